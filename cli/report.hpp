@@ -1,0 +1,28 @@
+#ifndef SYNTHPLAN_CLI_REPORT_HPP
+#define SYNTHPLAN_CLI_REPORT_HPP
+
+#include <cstddef>
+#include <string_view>
+
+#include "plan/plan.hpp"
+
+namespace synthplan {
+
+// One line of the report, newline included, in a buffer of its own.
+struct report_line {
+  char text[2 * fixed6_max + 64];
+  std::size_t size;
+
+  std::string_view view() const { return {text, size}; }
+};
+
+// "dds center = 10700 kHz, dds bw = 110 kHz, r1 = 23"
+report_line header_line();
+// "ddsout = 10720339.361578 Hz"
+report_line dds_line(const plan& p);
+// "pllout = 55000001.942010 Hz (desired = 55000002.000000 Hz)"
+report_line pll_line(const plan& p);
+
+} // namespace synthplan
+
+#endif

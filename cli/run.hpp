@@ -1,0 +1,29 @@
+#ifndef SYNTHPLAN_CLI_RUN_HPP
+#define SYNTHPLAN_CLI_RUN_HPP
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace synthplan {
+
+// The desired frequency when no argument is given, Hz.
+inline constexpr std::int32_t default_desired = 55'000'002;
+
+// Where the run writes text: a stream and the function that writes to it,
+// which returns false when the write fails.
+struct sink {
+  void* stream;
+  bool (*write)(void* stream, std::string_view text);
+};
+
+// One run of synthplan with its first command-line argument, if any.
+// Writes the header line, then the DDS and PLL lines of the plan, to out.
+// Returns the exit status: 0 when all three lines were written; 1 for a
+// negative desired frequency (nothing written), for a frequency with no plan
+// (the header, then one line on err) or for a failed write.
+int run(std::optional<std::string_view> argument, sink out, sink err);
+
+} // namespace synthplan
+
+#endif

@@ -1,0 +1,88 @@
+// Runs the built synthplan and checks every byte it writes and its status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/process.hpp"
+
+namespace synthplan {
+namespace {
+
+using testing::process_result;
+using testing::run_process;
+
+const std::string header = "dds center = 10700 kHz, dds bw = 110 kHz, r1 = 23\n";
+const std::string default_plan = header + "ddsout = 10720339.361578 Hz\n"
+                                          "pllout = 55000001.942010 Hz (desired = 55000002.000000 Hz)\n";
+const std::string plan_60mhz = header + "ddsout = 10697674.416006 Hz\n"
+                                        "pllout = 59999999.985423 Hz (desired = 60000000.000000 Hz)\n";
+const std::string plan_largest =
+    header + "ddsout = 10644854.269922 Hz\n"
+             "pllout = 2147483644.019002 Hz (desired = 2147483647.000000 Hz)\n";
+
+process_result synthplan(const std::vector<std::string>& args, const char* out_path = nullptr) {
+  return run_process(SYNTHPLAN_EXE, args, out_path);
+}
+
+struct run_case {
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+TEST(SynthplanCli, PlansAreWrittenInFull) {
+  const run_case cases[] = {
+      {{}, default_plan, 0},
+      {{"55000002"}, default_plan, 0},
+      {{"  +55000002"}, default_plan, 0},
+      {{"55000002xyz"}, default_plan, 0},
+      {{"60000000"}, plan_60mhz, 0},
+      {{"60000000", "55000002"}, plan_60mhz, 0},
+      {{"2147483647"}, plan_largest, 0},
+      {{"99999999999"}, plan_largest, 0},
+      {{"462813"}, header + "ddsout = 10644698.683172 Hz\n"
+                            "pllout = 462812.986225 Hz (desired = 462813.000000 Hz)\n",
+       0},
+      {{"11278660"}, header + "ddsout = 10808715.820312 Hz\n"
+                              "pllout = 11278659.986413 Hz (desired = 11278660.000000 Hz)\n",
+       0},
+      {{"50004424"}, header + "ddsout = 10649090.278894 Hz\n"
+                              "pllout = 50004423.918283 Hz (desired = 50004424.000000 Hz)\n",
+       0},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args.front());
+    const process_result r = synthplan(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST(SynthplanCli, NegativeValueEndsSilently) {
+  for (const char* arg : {"-5", "-99999999999", "-1"}) {
+    const process_result r = synthplan({arg});
+    EXPECT_EQ(r.out, "") << arg;
+    EXPECT_EQ(r.err, "") << arg;
+    EXPECT_EQ(r.status, 1) << arg;
+  }
+}
+
+TEST(SynthplanCli, NoPlanBelowTheLowestFrequency) {
+  for (const char* arg : {"462812", "0", "abc", "", "-0", "0x100"}) {
+    const process_result r = synthplan({arg});
+    EXPECT_EQ(r.out, header) << '"' << arg << '"';
+    EXPECT_EQ(r.err, "synthplan: no plan exists below 462813 Hz\n") << '"' << arg << '"';
+    EXPECT_EQ(r.status, 1) << '"' << arg << '"';
+  }
+}
+
+TEST(SynthplanCli, FailedWriteIsNotSuccess) {
+  const process_result r = synthplan({}, "/dev/full");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "synthplan: cannot write to standard output\n");
+}
+
+} // namespace
+} // namespace synthplan
