@@ -8,9 +8,9 @@ namespace synthplan::testing {
 
 // What a finished program left behind.
 struct process_result {
-  std::string out;  // bytes on standard output
-  std::string err;  // bytes on standard error
-  int status = -1;  // exit status, or 128 + the signal that ended it
+  std::string out; // bytes on standard output
+  std::string err; // bytes on standard error
+  int status = -1; // exit status, or 128 + the signal that ended it
 };
 
 // Runs program with args (argv[0] excluded) and no standard input. Standard

@@ -13,13 +13,15 @@ using testing::process_result;
 using testing::run_process;
 
 const std::string header = "dds center = 10700 kHz, dds bw = 110 kHz, r1 = 23\n";
-const std::string default_plan = header + "ddsout = 10720339.361578 Hz\n"
-                                          "pllout = 55000001.942010 Hz (desired = 55000002.000000 Hz)\n";
-const std::string plan_60mhz = header + "ddsout = 10697674.416006 Hz\n"
-                                        "pllout = 59999999.985423 Hz (desired = 60000000.000000 Hz)\n";
-const std::string plan_largest =
-    header + "ddsout = 10644854.269922 Hz\n"
-             "pllout = 2147483644.019002 Hz (desired = 2147483647.000000 Hz)\n";
+const std::string default_plan = header +
+                                 "ddsout = 10720339.361578 Hz\n"
+                                 "pllout = 55000001.942010 Hz (desired = 55000002.000000 Hz)\n";
+const std::string plan_60mhz = header +
+                               "ddsout = 10697674.416006 Hz\n"
+                               "pllout = 59999999.985423 Hz (desired = 60000000.000000 Hz)\n";
+const std::string plan_largest = header +
+                                 "ddsout = 10644854.269922 Hz\n"
+                                 "pllout = 2147483644.019002 Hz (desired = 2147483647.000000 Hz)\n";
 
 process_result synthplan(const std::vector<std::string>& args, const char* out_path = nullptr) {
   return run_process(SYNTHPLAN_EXE, args, out_path);
@@ -41,14 +43,17 @@ TEST(SynthplanCli, PlansAreWrittenInFull) {
       {{"60000000", "55000002"}, plan_60mhz, 0},
       {{"2147483647"}, plan_largest, 0},
       {{"99999999999"}, plan_largest, 0},
-      {{"462813"}, header + "ddsout = 10644698.683172 Hz\n"
-                            "pllout = 462812.986225 Hz (desired = 462813.000000 Hz)\n",
+      {{"462813"},
+       header + "ddsout = 10644698.683172 Hz\n"
+                "pllout = 462812.986225 Hz (desired = 462813.000000 Hz)\n",
        0},
-      {{"11278660"}, header + "ddsout = 10808715.820312 Hz\n"
-                              "pllout = 11278659.986413 Hz (desired = 11278660.000000 Hz)\n",
+      {{"11278660"},
+       header + "ddsout = 10808715.820312 Hz\n"
+                "pllout = 11278659.986413 Hz (desired = 11278660.000000 Hz)\n",
        0},
-      {{"50004424"}, header + "ddsout = 10649090.278894 Hz\n"
-                              "pllout = 50004423.918283 Hz (desired = 50004424.000000 Hz)\n",
+      {{"50004424"},
+       header + "ddsout = 10649090.278894 Hz\n"
+                "pllout = 50004423.918283 Hz (desired = 50004424.000000 Hz)\n",
        0},
   };
   for (const run_case& c : cases) {
