@@ -1,0 +1,174 @@
+// Plans every 32-bit desired frequency on all cores and checks what a plan
+// must satisfy, in exact integers where it can: properties of the result,
+// not a second copy of the steps.
+//
+// The error bound. With q = ddsclk / 2^32 Hz (one tuning-word step) and
+// pllout* = ftw * ndiv * q / 23, the exact PLL output,
+//   desired - pllout* = (desired - ftwwant * q) + (ftwscaled - ftw * ndiv) * q / 23.
+// Truncation makes 0 <= desired - ftwwant * q < q, and
+// 0 <= ftwscaled - ftw * ndiv <= ndiv - 1, so
+//   0 <= desired - pllout* < q * (ndiv + 22) / 23,
+// which at ndiv 4640 is 3.7755 Hz. pllout itself is pllout* after three
+// roundings (ddsout * ndiv, r1inv against 1/23, and the product with r1inv),
+// each within 2^-53 relative: at most 3 * 2^-53 * desired from pllout*, under
+// 7.2e-7 Hz. The checks allow 4 * 2^-53 * desired for it.
+#include <algorithm>
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "plan/plan.hpp"
+
+namespace {
+
+using synthplan::ddsclk;
+using synthplan::lowest_desired;
+
+constexpr std::int64_t ftwbase = 571'482'496;
+constexpr double step_hz = ddsclk / 4294967296.0;
+constexpr double rounding = 4.0 / 9007199254740992.0; // 4 * 2^-53
+// ddsout at ftwbase, exactly: printed 10644690.990448, a hair below it.
+const double ddsout_floor = std::ldexp(static_cast<double>(ftwbase * 78'125), -22);
+
+struct findings {
+  std::uint64_t failures = 0;
+  double largest_error = 0; // desired - pllout
+  std::int32_t largest_error_at = 0;
+  double highest_overshoot = -1; // pllout - desired
+  std::int32_t highest_overshoot_at = 0;
+};
+
+// Every 32-bit value, negative ones included, in blocks handed out to
+// whichever thread is free.
+constexpr std::int64_t first = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t last = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t block = 1 << 20;
+
+std::mutex report_lock;
+
+void fail(findings& f, std::int32_t desired, const char* what) {
+  if (f.failures++ < 5) {
+    const std::lock_guard<std::mutex> hold(report_lock);
+    std::printf("FAIL desired=%" PRId32 ": %s\n", desired, what);
+  }
+}
+
+void check(std::int32_t desired, findings& f) {
+  const std::optional<synthplan::plan> found = synthplan::make_plan(desired);
+  if (found.has_value() != (desired >= lowest_desired)) {
+    fail(f, desired, "a plan must exist exactly from 462813 Hz up");
+    return;
+  }
+  if (!found) {
+    return;
+  }
+  const synthplan::plan& p = *found;
+  // From here desired is positive and every product below is under 2^64.
+  const std::uint64_t want = static_cast<std::uint64_t>(p.ftwwant);
+  const std::uint64_t scaled = static_cast<std::uint64_t>(p.ftwscaled);
+  const std::uint64_t ndiv = static_cast<std::uint64_t>(p.ndiv);
+  const std::uint64_t ftw = static_cast<std::uint64_t>(p.ftw);
+  const std::uint64_t target = static_cast<std::uint64_t>(desired) << 32;
+  const std::uint64_t clock = ddsclk;
+
+  if (p.desired != desired || p.ftwbase != ftwbase) {
+    fail(f, desired, "desired and ftwbase are carried unchanged");
+  }
+  if (!(want * clock <= target && target < (want + 1) * clock)) {
+    fail(f, desired, "ftwwant is the truncated tuning word of desired");
+  }
+  if (scaled != want * 23) {
+    fail(f, desired, "ftwscaled is ftwwant * 23");
+  }
+  if (!(p.ndiv >= 1 && p.ndiv <= 4640)) {
+    fail(f, desired, "1 <= ndiv <= 4640");
+  }
+  if (!(p.ftw >= ftwbase && scaled / (ndiv + 1) < static_cast<std::uint64_t>(ftwbase))) {
+    fail(f, desired, "ndiv is the largest divider keeping ftw at or above ftwbase");
+  }
+  if (!(ftw * ndiv <= scaled && scaled < (ftw + 1) * ndiv)) {
+    fail(f, desired, "ftw is the truncated quotient ftwscaled / ndiv");
+  }
+  // ddsclk = 2^10 * 78125, and ftw * 78125 is far below 2^53: exact.
+  if (p.ddsout != std::ldexp(static_cast<double>(ftw * 78'125), -22)) {
+    fail(f, desired, "ddsout is exactly ftw * ddsclk / 2^32");
+  }
+  if (p.ddsout < ddsout_floor) {
+    fail(f, desired, "ddsout never falls below the tuning word of ddsbase");
+  }
+  // pllout is within a factor of two of desired, so both differences are exact.
+  const double d = desired;
+  const double error = d - p.pllout;
+  const double slack = rounding * d;
+  if (!(error >= -slack)) {
+    fail(f, desired, "pllout exceeds desired by more than rounding");
+  }
+  if (!(error < step_hz * (p.ndiv + 22) / 23 + slack)) {
+    fail(f, desired, "desired - pllout stays below q * (ndiv + 22) / 23");
+  }
+  if (error > f.largest_error) {
+    f.largest_error = error;
+    f.largest_error_at = desired;
+  }
+  const double overshoot = p.pllout - d;
+  if (overshoot > f.highest_overshoot) {
+    f.highest_overshoot = overshoot;
+    f.highest_overshoot_at = desired;
+  }
+}
+
+} // namespace
+
+int main() {
+  std::atomic<std::int64_t> next{first};
+
+  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<findings> found(workers);
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&next, &f = found[w]] {
+      for (std::int64_t start; (start = next.fetch_add(block)) <= last;) {
+        const std::int64_t end = std::min(last, start + block - 1);
+        for (std::int64_t d = start; d <= end; ++d) {
+          check(static_cast<std::int32_t>(d), f);
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) {
+    t.join();
+  }
+
+  // Each thread keeps the lowest desired of its extremes; so does the merge,
+  // so the report is the same on any number of threads.
+  findings all;
+  for (const findings& f : found) {
+    all.failures += f.failures;
+    if (f.largest_error > all.largest_error ||
+        (f.largest_error == all.largest_error && f.largest_error_at < all.largest_error_at)) {
+      all.largest_error = f.largest_error;
+      all.largest_error_at = f.largest_error_at;
+    }
+    if (f.highest_overshoot > all.highest_overshoot ||
+        (f.highest_overshoot == all.highest_overshoot &&
+         f.highest_overshoot_at < all.highest_overshoot_at)) {
+      all.highest_overshoot = f.highest_overshoot;
+      all.highest_overshoot_at = f.highest_overshoot_at;
+    }
+  }
+  std::printf("planned every desired from %" PRId64 " to %" PRId64 " on %u threads\n", first, last,
+              workers);
+  std::printf("largest desired - pllout: %.9f Hz at %" PRId32 " Hz (bound 3.7755 Hz)\n",
+              all.largest_error, all.largest_error_at);
+  std::printf("largest pllout - desired: %.3g Hz at %" PRId32 " Hz\n", all.highest_overshoot,
+              all.highest_overshoot_at);
+  std::printf("%" PRIu64 " plans broke a property\n", all.failures);
+  return all.failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,163 @@
+// A second model of the plan, built another way: exact integers throughout,
+// with each double step of the plan taken as the exact product rounded to
+// the nearest double (ties to even) by hand. make_plan must agree with it
+// bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <random>
+
+#include "plan/plan.hpp"
+
+namespace synthplan {
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+int bit_length(u128 m) {
+  int bits = 0;
+  for (; m != 0; m >>= 1) {
+    ++bits;
+  }
+  return bits;
+}
+
+// m * 2^e rounded to the nearest double, an exact tie to the even mantissa.
+// The results here are all normal numbers.
+double round_to_double(u128 m, int e) {
+  const int excess = bit_length(m) - 53;
+  if (excess > 0) {
+    const u128 rest = m & ((u128{1} << excess) - 1);
+    const u128 half = u128{1} << (excess - 1);
+    m >>= excess;
+    e += excess;
+    if (rest > half || (rest == half && (m & 1) != 0)) {
+      ++m; // may reach 2^53, which is still exact
+    }
+  }
+  return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(m)), e);
+}
+
+// A positive double as its exact integer mantissa and exponent.
+void split(double value, std::uint64_t& mantissa, int& exponent) {
+  int e = 0;
+  const double fraction = std::frexp(value, &e);
+  mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  exponent = e - 53;
+}
+
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+struct model_plan {
+  std::int64_t ftwwant, ftwscaled, ftw;
+  std::int32_t ndiv;
+  double ddsout, pllout;
+};
+
+std::optional<model_plan> model(std::int32_t desired) {
+  if (desired < 0) {
+    return std::nullopt;
+  }
+  model_plan m{};
+  // desired * 2^32 / 80e6 = desired * 2^22 / 78125.
+  m.ftwwant = static_cast<std::int64_t>((std::uint64_t(desired) << 22) / 78'125);
+  m.ftwscaled = 23 * m.ftwwant;
+  // The largest divider whose multiple of ftwbase stays within ftwscaled.
+  std::int64_t low = 0, high = 8192;
+  while (high - low > 1) {
+    const std::int64_t mid = (low + high) / 2;
+    if (mid * 571'482'496 <= m.ftwscaled) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  if (low == 0) {
+    return std::nullopt;
+  }
+  m.ndiv = static_cast<std::int32_t>(low);
+  m.ftw = m.ftwscaled / low;
+  // ddsout = ftw * 80e6 / 2^32 = ftw * 78125 * 2^-22.
+  m.ddsout = round_to_double(u128(m.ftw) * 78'125, -22);
+  std::uint64_t mantissa = 0;
+  int exponent = 0;
+  split(m.ddsout, mantissa, exponent);
+  const double product = round_to_double(u128(mantissa) * u128(m.ndiv), exponent);
+  std::uint64_t inv_mantissa = 0;
+  int inv_exponent = 0;
+  split(r1inv, inv_mantissa, inv_exponent);
+  split(product, mantissa, exponent);
+  m.pllout = round_to_double(u128(mantissa) * inv_mantissa, exponent + inv_exponent);
+  return m;
+}
+
+void expect_same(std::int32_t desired) {
+  const std::optional<plan> p = make_plan(desired);
+  const std::optional<model_plan> m = model(desired);
+  ASSERT_EQ(p.has_value(), m.has_value()) << desired;
+  if (!p) {
+    return;
+  }
+  EXPECT_EQ(p->ftwwant, m->ftwwant) << desired;
+  EXPECT_EQ(p->ftwscaled, m->ftwscaled) << desired;
+  EXPECT_EQ(p->ndiv, m->ndiv) << desired;
+  EXPECT_EQ(p->ftw, m->ftw) << desired;
+  EXPECT_EQ(bits_of(p->ddsout), bits_of(m->ddsout)) << desired;
+  EXPECT_EQ(bits_of(p->pllout), bits_of(m->pllout)) << desired;
+}
+
+TEST(PlanModel, AgreesAtEveryDividerBoundary) {
+  for (std::int32_t ndiv = 1; ndiv <= 4640; ++ndiv) {
+    // The first desired whose model divider reaches ndiv (it never falls
+    // as desired grows).
+    std::int64_t low = 0, high = std::numeric_limits<std::int32_t>::max();
+    while (low < high) {
+      const std::int64_t mid = (low + high) / 2;
+      const std::optional<model_plan> m = model(static_cast<std::int32_t>(mid));
+      if (m && m->ndiv >= ndiv) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    const std::int32_t first = static_cast<std::int32_t>(low);
+    ASSERT_EQ(model(first)->ndiv, ndiv);
+    expect_same(first);
+    expect_same(first - 1);
+    if (ndiv == 1) {
+      EXPECT_EQ(first, lowest_desired);
+    } else {
+      EXPECT_EQ(make_plan(first - 1)->ndiv, ndiv - 1);
+    }
+  }
+}
+
+TEST(PlanModel, AgreesOnASeededSample) {
+  std::mt19937_64 generator(20261221);
+  std::uniform_int_distribution<std::int32_t> any_desired(0,
+                                                          std::numeric_limits<std::int32_t>::max());
+  for (int i = 0; i < 2'000'000; ++i) {
+    expect_same(any_desired(generator));
+    if (::testing::Test::HasFailure()) {
+      return;
+    }
+  }
+}
+
+TEST(PlanModel, DividingBy23WouldDifferInTheLastBit) {
+  // Shows the model does follow the multiplication by r1inv.
+  const std::optional<model_plan> m = model(50'003'388);
+  ASSERT_TRUE(m.has_value());
+  EXPECT_NE(bits_of(m->pllout), bits_of(m->ddsout * m->ndiv / 23));
+}
+
+} // namespace
+} // namespace synthplan
