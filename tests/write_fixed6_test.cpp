@@ -137,8 +137,8 @@ TEST(WriteFixed6, AnyMagnitude) {
   for (int i = 0; i < 20'000; ++i) {
     expect_exact(std::ldexp(mantissa(generator), exponent(generator)));
   }
-  for (const double value :
-       {0.0, -0.0, DBL_MIN, DBL_TRUE_MIN, 0.4999999, -1e-7, 1e15, DBL_MAX, -DBL_MAX}) {
+  for (const double value : {0.0, -0.0, DBL_MIN, DBL_TRUE_MIN, 0.4999999, -1e-7, 1e15,
+                             std::nextafter(1e12, 0.0), 1e12, DBL_MAX, -DBL_MAX}) {
     expect_exact(value);
   }
   EXPECT_EQ(written(-DBL_MAX).size(), std::size_t{fixed6_max});
