@@ -1,7 +1,6 @@
 // synthplan-sweep FROM TO [STEP]: the plan of every desired frequency in a
 // band, as CSV on standard output.
 #include <cstdio>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -23,11 +22,11 @@ bool put(std::string_view text, std::FILE* stream) {
 
 // Rows are gathered in one block and written a block at a time, so the
 // memory stays the same however long the band.
-constexpr std::size_t block_size = 1 << 18;
+constexpr std::size_t block_size = 1 << 17;
 
 bool write_sweep(const synthplan::sweep_args& a) {
-  const std::unique_ptr<char[]> block(new char[block_size]);
-  char* const start = block.get();
+  char block[block_size];
+  char* const start = block;
   char* const flush_at = start + block_size - synthplan::csv_row_max;
   char* out = start;
   if (!put(synthplan::csv_header, stdout)) {
