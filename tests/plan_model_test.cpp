@@ -133,7 +133,7 @@ TEST(PlanModel, AgreesAtEveryDividerBoundary) {
     expect_same(first);
     expect_same(first - 1);
     if (ndiv == 1) {
-      EXPECT_EQ(first, lowest_desired);
+      EXPECT_EQ(first, 462'813);
     } else {
       EXPECT_EQ(make_plan(first - 1)->ndiv, ndiv - 1);
     }

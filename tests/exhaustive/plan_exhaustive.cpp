@@ -29,8 +29,8 @@
 namespace {
 
 using synthplan::ddsclk;
-using synthplan::lowest_desired;
 
+constexpr std::int32_t lowest_with_plan = 462'813;
 constexpr std::int64_t ftwbase = 571'482'496;
 constexpr double step_hz = ddsclk / 4294967296.0;
 constexpr double rounding = 4.0 / 9007199254740992.0; // 4 * 2^-53
@@ -62,7 +62,7 @@ void fail(findings& f, std::int32_t desired, const char* what) {
 
 void check(std::int32_t desired, findings& f) {
   const std::optional<synthplan::plan> found = synthplan::make_plan(desired);
-  if (found.has_value() != (desired >= lowest_desired)) {
+  if (found.has_value() != (desired >= lowest_with_plan)) {
     fail(f, desired, "a plan must exist exactly from 462813 Hz up");
     return;
   }
