@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // synthplan: the frequency plan of a DDS-driven PLL synthesizer.
 //
 // A direct digital synthesizer (32-bit phase accumulator, 80 MHz clock) feeds
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+
+#include "version.h"
 
 namespace synthplan {
 
@@ -101,9 +104,10 @@ inline constexpr int fixed6_max = 317;
 
 // Writes value in fixed point with exactly six decimals, as "%.6f" does in
 // the C locale: correctly rounded, an exact tie to even, "." as the decimal
-// mark, no grouping, no exponent. The same text on every platform and in
-// every locale. out must have room for fixed6_max characters; returns the end
-// of the text written.
+// mark, no grouping, no exponent; "inf" and "nan" with their sign. The same
+// text on every platform and in every locale, in 64-bit integer arithmetic.
+// out must have room for fixed6_max characters; returns the end of the text
+// written.
 char* write_fixed6(char* out, double value);
 
 } // namespace synthplan

@@ -1,5 +1,6 @@
-#include <charconv>
-#include <cmath>
+// The six-decimal text of a double, exact for every value, in integer
+// arithmetic of its own: no library formatting, no 128-bit integers needed,
+// so it is the same on a microcontroller, in a browser and on a PC.
 #include <cstdint>
 #include <cstring>
 
@@ -9,57 +10,177 @@ namespace synthplan {
 
 namespace {
 
-#ifdef __SIZEOF_INT128__
-__extension__ typedef unsigned __int128 u128;
+constexpr std::uint64_t one_bit(int n) { return std::uint64_t{1} << n; }
 
-// The common case, fast and exact: a finite double below 10^12 in
-// magnitude. It is m * 2^e with m < 2^53, so value * 10^6 is
-// m * 15625 / 2^k with k = -(e + 6) >= 7 and m * 15625 < 2^67: one 128-bit
-// product and a shift, rounded to nearest with a tie to even, give the
-// micro-units exactly.
-char* write_fixed6_small(char* out, double value) {
+// The parts of a double: value = (-1)^negative * m * 2^e, m < 2^53.
+struct binary {
+  bool negative;
+  int biased; // the raw exponent field; 0x7ff for infinities and NaNs
+  std::uint64_t m;
+  int e;
+};
+
+binary decode(double value) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>(bits >> 52 & 0x7ff);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  const std::uint64_t m = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
-  const int k = (biased == 0 ? 1074 : 1075 - biased) - 6;
+  const std::uint64_t fraction = bits & (one_bit(52) - 1);
+  if (biased == 0) {
+    return {bits >> 63 != 0, biased, fraction, -1074}; // zero or subnormal
+  }
+  return {bits >> 63 != 0, biased, fraction | one_bit(52), biased - 1075};
+}
 
-  std::uint64_t micro = 0; // below 2^67 / 2^(k-1) <= 0.5 when k >= 68
-  if (k < 68) {
-    const u128 scaled = u128{m} * 15625;
-    const u128 rest = scaled & ((u128{1} << k) - 1);
-    const u128 half = u128{1} << (k - 1);
-    micro = static_cast<std::uint64_t>(scaled >> k);
-    if (rest > half || (rest == half && (micro & 1) != 0)) {
-      ++micro;
+char* put(char* out, const char* text) {
+  while (*text != '\0') {
+    *out++ = *text++;
+  }
+  return out;
+}
+
+// value in decimal, no leading zeros. 32-bit steps where they do, since a
+// small CPU divides 64-bit numbers in software.
+char* put_decimal(char* out, std::uint64_t value) {
+  char digits[20];
+  int n = 0;
+  while (value > 0xffffffff) {
+    std::uint32_t low = static_cast<std::uint32_t>(value % 1'000'000'000);
+    value /= 1'000'000'000;
+    for (int i = 0; i < 9; ++i, low /= 10) {
+      digits[n++] = static_cast<char>('0' + low % 10);
     }
   }
-
-  if (bits >> 63 != 0) {
-    *out++ = '-'; // as printf writes -0.000000
+  std::uint32_t rest = static_cast<std::uint32_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (n > 0) {
+    *out++ = digits[--n];
   }
-  out = std::to_chars(out, out + 20, micro / 1'000'000).ptr;
+  return out;
+}
+
+// The point and six decimals of micro < 10^6.
+char* put_decimals(char* out, std::uint32_t micro) {
   *out++ = '.';
-  std::uint64_t decimals = micro % 1'000'000;
-  for (int i = 6; i-- > 0; decimals /= 10) {
-    out[i] = static_cast<char>('0' + decimals % 10);
+  for (int i = 6; i-- > 0; micro /= 10) {
+    out[i] = static_cast<char>('0' + micro % 10);
   }
   return out + 6;
 }
+
+// r * 15625 / 2^j rounded to nearest, an exact tie to even, for r < 2^53 and
+// j >= 1. The product needs up to 67 bits.
+std::uint64_t round_product(std::uint64_t r, int j) {
+  if (j >= 68) {
+    return 0; // the product is below 2^67, at most half of 2^j
+  }
+#if defined(__SIZEOF_INT128__) && !defined(SYNTHPLAN_NO_INT128)
+  __extension__ typedef unsigned __int128 u128;
+  const u128 x = u128{r} * 15625;
+  const u128 rest = x & ((u128{1} << j) - 1);
+  const u128 half = u128{1} << (j - 1);
+  std::uint64_t q = static_cast<std::uint64_t>(x >> j);
+  const bool up = rest > half || (rest == half && (q & 1) != 0);
+#else
+  // The product as hi * 2^64 + lo, from 32-bit halves of r.
+  const std::uint64_t low = (r & 0xffffffff) * 15625; // < 2^46
+  const std::uint64_t high = (r >> 32) * 15625;       // < 2^35
+  const std::uint64_t lo = low + (high << 32);
+  const std::uint64_t hi = (high >> 32) + (lo < low ? 1 : 0); // < 8
+  // Split hi:lo at bit j into the quotient q and the rest, beside the half.
+  std::uint64_t q = 0, rest_hi = 0, rest_lo = lo, half_hi = 0, half_lo = 0;
+  if (j < 64) {
+    q = lo >> j | hi << (64 - j);
+    rest_lo = lo & (one_bit(j) - 1);
+    half_lo = one_bit(j - 1);
+  } else {
+    const int s = j - 64; // 0 to 3
+    q = hi >> s;
+    rest_hi = hi & (one_bit(s) - 1);
+    half_hi = s == 0 ? 0 : one_bit(s - 1);
+    half_lo = s == 0 ? one_bit(63) : 0;
+  }
+  const bool above = rest_hi > half_hi || (rest_hi == half_hi && rest_lo > half_lo);
+  const bool tie = rest_hi == half_hi && rest_lo == half_lo;
+  const bool up = above || (tie && (q & 1) != 0);
 #endif
+  return up ? q + 1 : q;
+}
+
+// |value| = m / 2^k with k >= 1, so below 2^52: the integer part and the six
+// decimals of the fraction, each in 64 bits.
+char* put_with_fraction(char* out, std::uint64_t m, int k) {
+  std::uint64_t whole = 0;
+  std::uint64_t fraction = m; // the bits below the point, < 2^k
+  if (k < 64) {
+    whole = m >> k;
+    fraction = m & (one_bit(k) - 1);
+  }
+  // fraction / 2^k * 10^6 = fraction * 15625 / 2^(k - 6). A tie to even at
+  // the sixth decimal is a tie to even of whole * 10^6 + micro too.
+  std::uint64_t micro =
+      k <= 6 ? fraction * 15625 << (6 - k) : round_product(fraction, k - 6); // k <= 6: exact
+  if (micro == 1'000'000) {
+    ++whole;
+    micro = 0;
+  }
+  out = put_decimal(out, whole);
+  return put_decimals(out, static_cast<std::uint32_t>(micro));
+}
+
+// |value| = m * 2^e with e >= 0, so an integer of at least 2^52 and up to 309
+// digits, in base 10^9 limbs on the stack. Rare, so simple rather than fast.
+char* put_integer(char* out, std::uint64_t m, int e) {
+  constexpr int limb_count = 36; // 2^1024 < 10^309 < 10^(9 * 35)
+  constexpr std::uint32_t limb_base = 1'000'000'000;
+  std::uint32_t limbs[limb_count] = {};
+  limbs[0] = static_cast<std::uint32_t>(m % limb_base);
+  limbs[1] = static_cast<std::uint32_t>(m / limb_base % limb_base);
+  limbs[2] = static_cast<std::uint32_t>(m / limb_base / limb_base);
+  int used = 3;
+  while (e > 0) {
+    const int shift = e < 29 ? e : 29; // a limb times 2^29 stays below 2^59
+    std::uint64_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      const std::uint64_t x = (std::uint64_t{limbs[i]} << shift) + carry;
+      limbs[i] = static_cast<std::uint32_t>(x % limb_base);
+      carry = x / limb_base;
+    }
+    if (carry != 0) {
+      limbs[used++] = static_cast<std::uint32_t>(carry);
+    }
+    e -= shift;
+  }
+  while (used > 1 && limbs[used - 1] == 0) {
+    --used;
+  }
+  out = put_decimal(out, limbs[used - 1]);
+  for (int i = used - 1; i-- > 0;) {
+    std::uint32_t limb = limbs[i];
+    for (int d = 9; d-- > 0; limb /= 10) {
+      out[d] = static_cast<char>('0' + limb % 10);
+    }
+    out += 9;
+  }
+  return put_decimals(out, 0);
+}
 
 } // namespace
 
 char* write_fixed6(char* out, double value) {
-#ifdef __SIZEOF_INT128__
-  if (std::fabs(value) < 1e12) {
-    return write_fixed6_small(out, value);
+  const binary b = decode(value);
+  if (b.negative) {
+    *out++ = '-'; // as printf writes -0.000000 and -nan
   }
-#endif
-  // std::to_chars with a precision is exact and ignores the locale, unlike
-  // the C library's printf on some platforms.
-  return std::to_chars(out, out + fixed6_max, value, std::chars_format::fixed, 6).ptr;
+  if (b.biased == 0x7ff) {
+    return put(out, b.m == one_bit(52) ? "inf" : "nan");
+  }
+  if (b.e < 0) {
+    return put_with_fraction(out, b.m, -b.e);
+  }
+  return put_integer(out, b.m, b.e);
 }
 
 } // namespace synthplan

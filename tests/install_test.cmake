@@ -1,17 +1,12 @@
 # Installs the build into a fresh prefix, checks the installed tree, then
-# configures, builds and runs a user's project against it.
-# Run with -DBUILD_DIR, WORK_DIR, SOURCE_DIR, CXX, CXXFLAGS, CONFIG and the install
-# directories BINDIR, INCLUDEDIR, LIBDIR and MANDIR as configured.
+# builds and runs a user's project against it: with find_package, and with
+# nothing but the compiler and pkg-config, from C++ and from C.
+# Run with BUILD_DIR, the install directories BINDIR, INCLUDEDIR, LIBDIR,
+# MANDIR and DOCDIR as configured, and what tests/consumer/common.cmake needs.
+cmake_minimum_required(VERSION 3.20)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed: ${ARGN}\n${out}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${SOURCE_DIR}/tests/consumer/common.cmake)
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
 
@@ -21,12 +16,15 @@ string(TOLOWER "${CONFIG}" config)
 set(expected
     ${BINDIR}/synthplan
     ${BINDIR}/synthplan-sweep
+    ${INCLUDEDIR}/synthplan/plan.h
     ${INCLUDEDIR}/synthplan/plan.hpp
+    ${INCLUDEDIR}/synthplan/version.h
     ${LIBDIR}/cmake/synthplan/synthplanConfig.cmake
     ${LIBDIR}/cmake/synthplan/synthplanConfigVersion.cmake
     ${LIBDIR}/cmake/synthplan/synthplanTargets-${config}.cmake
     ${LIBDIR}/cmake/synthplan/synthplanTargets.cmake
     ${LIBDIR}/libsynthplan.a
+    ${LIBDIR}/pkgconfig/synthplan.pc
     ${MANDIR}/man1/synthplan-sweep.1
     ${MANDIR}/man1/synthplan.1)
 list(SORT expected)
@@ -34,13 +32,26 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed tree:\n${installed}\nexpected:\n${expected}")
 endif()
 
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/consumer
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXXFLAGS}"
-    -DCMAKE_BUILD_TYPE=${CONFIG})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer --config ${CONFIG})
-file(GLOB_RECURSE app ${WORK_DIR}/consumer/app ${WORK_DIR}/consumer/*/app)
-run(${app})
-if(NOT output STREQUAL "ndiv 129 ftw 574327022 ddsout 10697674.416006\n")
-  message(FATAL_ERROR "the consumer printed: ${output}")
+build_consumer(-DHOW=package -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=${CONFIG})
+
+# pkg-config, as a Makefile would use it: the flags, then the compiler.
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+run(pkg-config --modversion synthplan)
+if(NOT output STREQUAL "${version}\n")
+  message(FATAL_ERROR "pkg-config --modversion synthplan: ${output}")
 endif()
+run(pkg-config --cflags --libs synthplan)
+separate_arguments(pc_flags UNIX_COMMAND "${output}")
+if(NOT "-ffp-contract=off" IN_LIST pc_flags)
+  message(FATAL_ERROR "pkg-config gives no -ffp-contract=off: ${output}")
+endif()
+separate_arguments(cxx_flags UNIX_COMMAND "${CXXFLAGS}")
+separate_arguments(c_flags UNIX_COMMAND "${CFLAGS}")
+# C++17, which g++ 11 and later take by default and clang 14 does not.
+run(${CXX} -std=c++17 ${cxx_flags} ${SOURCE_DIR}/tests/consumer/main.cpp ${pc_flags} -o ${WORK_DIR}/pc_app)
+expect_output(${WORK_DIR}/pc_app "${expected_cxx}")
+# The C compiler driver links no C++ runtime: the library must not need one.
+run(${CC} -std=c99 -Wall -Wextra -Wpedantic -Werror ${c_flags} ${SOURCE_DIR}/tests/consumer/main.c
+    ${pc_flags} -o ${WORK_DIR}/pc_app_c)
+expect_output(${WORK_DIR}/pc_app_c "${expected_c}")
 message(STATUS "installed and used: ${prefix}")

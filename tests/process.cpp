@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 extern char** environ;
@@ -34,6 +35,19 @@ std::string read_all(int fd) {
   return text;
 }
 
+// The emulator that runs the build's programs (a cross build's qemu), as its
+// words, or none. CMake hands it over with the words split by \037.
+std::vector<std::string> emulator() {
+  std::vector<std::string> words;
+  const std::string all = SYNTHPLAN_EMULATOR;
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = std::min(all.find('\037', start), all.size());
+    words.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
 } // namespace
 
 process_result run_process(const std::string& program, const std::vector<std::string>& args,
@@ -46,8 +60,12 @@ process_result run_process(const std::string& program, const std::vector<std::st
     return result;
   }
 
+  std::vector<std::string> words = emulator();
+  words.push_back(program);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
   for (const std::string& arg : args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
@@ -59,7 +77,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
   posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
 
   if (spawned == 0) {

@@ -10,7 +10,7 @@ int main() {
   }
   char ddsout[synthplan::fixed6_max + 1];
   *synthplan::write_fixed6(ddsout, p->ddsout) = '\0';
-  std::printf("ndiv %d ftw %lld ddsout %s\n", static_cast<int>(p->ndiv),
-              static_cast<long long>(p->ftw), ddsout);
+  std::printf("ndiv %d ftw %lld ddsout %s synthplan %s\n", static_cast<int>(p->ndiv),
+              static_cast<long long>(p->ftw), ddsout, SYNTHPLAN_VERSION);
   return 0;
 }

@@ -1,0 +1,14 @@
+/* The C side of plan_c_test: compiled as C99, so plan.h is checked as C too. */
+#include "tests/plan_c_check.h"
+
+#include <synthplan/plan.h>
+
+bool plan_from_c(int32_t desired, struct synthplan_plan* out) {
+  return synthplan_make_plan(desired, out);
+}
+
+char* fixed6_from_c(char* out, double value) { return synthplan_write_fixed6(out, value); }
+
+int64_t hz_to_ftw_from_c(int32_t clock, int32_t freq) { return synthplan_hz_to_ftw(clock, freq); }
+
+double ftw_to_hz_from_c(int32_t clock, int64_t word) { return synthplan_ftw_to_hz(clock, word); }

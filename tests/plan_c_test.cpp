@@ -1,0 +1,94 @@
+// The C interface, called from C, against the C++ one: field for field at
+// every divider boundary and the value below it, and on the no-plan side.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "plan/plan.hpp"
+#include "tests/plan_c_check.h"
+
+namespace synthplan {
+namespace {
+
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+void expect_same(std::int32_t desired) {
+  SCOPED_TRACE(desired);
+  const std::optional<plan> p = make_plan(desired);
+  synthplan_plan c;
+  std::memset(&c, 0xa5, sizeof c);
+  const synthplan_plan untouched = c;
+  ASSERT_EQ(plan_from_c(desired, &c), p.has_value());
+  if (!p) {
+    EXPECT_EQ(std::memcmp(&c, &untouched, sizeof c), 0) << "no plan leaves *out as it was";
+    return;
+  }
+  EXPECT_EQ(c.desired, p->desired);
+  EXPECT_EQ(c.ftwbase, p->ftwbase);
+  EXPECT_EQ(c.ftwwant, p->ftwwant);
+  EXPECT_EQ(c.ftwscaled, p->ftwscaled);
+  EXPECT_EQ(c.ndiv, p->ndiv);
+  EXPECT_EQ(c.ftw, p->ftw);
+  EXPECT_EQ(bits_of(c.ddsout), bits_of(p->ddsout));
+  EXPECT_EQ(bits_of(c.pllout), bits_of(p->pllout));
+  char from_c[SYNTHPLAN_FIXED6_MAX];
+  char from_cxx[fixed6_max];
+  EXPECT_EQ(std::string(from_c, fixed6_from_c(from_c, c.pllout)),
+            std::string(from_cxx, write_fixed6(from_cxx, p->pllout)));
+}
+
+TEST(PlanC, AgreesWithCxxAtEveryDividerBoundary) {
+  std::int64_t low = SYNTHPLAN_LOWEST_DESIRED;
+  for (std::int32_t ndiv = 1; ndiv <= 4640; ++ndiv) {
+    // The first desired whose divider reaches ndiv; ndiv never falls as
+    // desired grows.
+    std::int64_t high = std::numeric_limits<std::int32_t>::max();
+    while (low < high) {
+      const std::int64_t mid = (low + high) / 2;
+      if (make_plan(static_cast<std::int32_t>(mid))->ndiv >= ndiv) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    ASSERT_EQ(make_plan(static_cast<std::int32_t>(low))->ndiv, ndiv);
+    expect_same(static_cast<std::int32_t>(low));
+    expect_same(static_cast<std::int32_t>(low - 1));
+  }
+}
+
+TEST(PlanC, NoPlanLeavesTheRecordUntouched) {
+  for (const std::int32_t desired : {462'812, 1, 0, -1, std::numeric_limits<std::int32_t>::min()}) {
+    expect_same(desired);
+  }
+  expect_same(std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(PlanC, Conversions) {
+  for (const std::int32_t freq : {0, 1, -1, 10'644'691, std::numeric_limits<std::int32_t>::max(),
+                                  std::numeric_limits<std::int32_t>::min()}) {
+    EXPECT_EQ(hz_to_ftw_from_c(ddsclk, freq), hz_to_ftw(ddsclk, freq)) << freq;
+  }
+  for (const std::int64_t word : {std::int64_t{0}, std::int64_t{1}, std::int64_t{571'482'496},
+                                  std::int64_t{-4'294'967'296}, std::int64_t{115'292'150'406}}) {
+    EXPECT_EQ(bits_of(ftw_to_hz_from_c(ddsclk, word)), bits_of(ftw_to_hz(ddsclk, word))) << word;
+  }
+}
+
+TEST(PlanC, VersionMacrosAreTheProjectVersion) {
+  EXPECT_STREQ(SYNTHPLAN_VERSION, SYNTHPLAN_PROJECT_VERSION);
+  EXPECT_EQ(std::string(SYNTHPLAN_VERSION), std::to_string(SYNTHPLAN_VERSION_MAJOR) + "." +
+                                                std::to_string(SYNTHPLAN_VERSION_MINOR) + "." +
+                                                std::to_string(SYNTHPLAN_VERSION_PATCH));
+}
+
+} // namespace
+} // namespace synthplan
