@@ -1,5 +1,5 @@
 // Any eight bytes as a double: write_fixed6 writes what std::to_chars with
-// six fixed decimals writes, on its fast path and off it.
+// six fixed decimals writes, whatever the magnitude.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -142,6 +144,25 @@ TEST(WriteFixed6, AnyMagnitude) {
     expect_exact(value);
   }
   EXPECT_EQ(written(-DBL_MAX).size(), std::size_t{fixed6_max});
+}
+
+// A second opinion from the C++ library, which the plan library itself must
+// not use: any bit pattern, so every exponent, NaNs and infinities included.
+TEST(WriteFixed6, SameAsToCharsForAnyBits) {
+  std::mt19937_64 generator(1222);
+  for (int i = 0; i < 200'000; ++i) {
+    const std::uint64_t bits = generator();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    char expected[fixed6_max];
+    char* end =
+        std::to_chars(expected, expected + fixed6_max, value, std::chars_format::fixed, 6).ptr;
+    ASSERT_EQ(written(value), std::string(expected, end)) << std::hexfloat << value;
+  }
+  EXPECT_EQ(written(HUGE_VAL), "inf");
+  EXPECT_EQ(written(-HUGE_VAL), "-inf");
+  EXPECT_EQ(written(std::nan("")), "nan");
+  EXPECT_EQ(written(-std::nan("")), "-nan");
 }
 
 } // namespace

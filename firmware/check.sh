@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the firmware for each Cortex-M toolchain, runs its plan check under
+# QEMU with semihosting, and compares the rows byte for byte with the host's
+# own rows of the same inputs. Prints the flash of each image.
+# Usage: firmware/check.sh HOST_BUILD_DIR [WORK_DIR]
+#   HOST_BUILD_DIR: a host build with the tests (it has tests/plan_check_host)
+#   needs: gcc-arm-none-eabi, libnewlib-arm-none-eabi, qemu-system-arm
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$here")
+host_build=$1
+work=${2:-$(mktemp -d)}
+mkdir -p "$work"
+
+"$host_build/tests/plan_check_host" >"$work/host.csv"
+failed=0
+for cpu in cortex-m0plus cortex-m4f; do
+  build=$work/build-$cpu
+  cmake -S "$source_dir" -B "$build" --toolchain "$source_dir/cmake/toolchains/$cpu.cmake" \
+    -DSYNTHPLAN_WERROR=ON >"$work/$cpu.configure.log"
+  cmake --build "$build" --parallel >"$work/$cpu.build.log"
+  machine=$(sed -n 's/^SYNTHPLAN_QEMU_MACHINE:STRING=//p' "$build/CMakeCache.txt")
+  status=0
+  timeout 600 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
+    -semihosting-config enable=on,target=native -kernel "$build/firmware/plan_check.elf" \
+    >"$work/$cpu.csv" || status=$?
+  rows=$(wc -l <"$work/$cpu.csv")
+  if [ "$status" -ne 0 ]; then
+    echo "$cpu ($machine): the check ended with status $status after $rows rows"
+    failed=1
+  elif ! cmp -s "$work/host.csv" "$work/$cpu.csv"; then
+    echo "$cpu ($machine): rows differ from the host's"
+    diff "$work/host.csv" "$work/$cpu.csv" | head -10 || true
+    failed=1
+  else
+    echo "$cpu ($machine): $rows rows, the same as the host's"
+  fi
+  for image in plan_one plan_alone; do
+    read -r text data _ < <(arm-none-eabi-size "$build/firmware/$image.elf" | sed -n 2p)
+    echo "  $image: $((text + data)) bytes of flash (text $text + data $data)"
+  done
+done
+exit $failed

@@ -1,0 +1,99 @@
+/* Plans a fixed set of inputs and writes one CSV row each, the same rows on
+ * every target: the first desired of every divider from 1 to 4640 and the
+ * value below it, a few edge values, then seeded inputs across the range.
+ * Built for a microcontroller it writes over semihosting; built for the host,
+ * to standard output, and the two outputs must match byte for byte.
+ * Rows: desired,ndiv,ftw,ddsout,pllout,pllout-desired, or desired,none. */
+#include <stdint.h>
+
+#include <synthplan/plan.h>
+
+#include "semihost.h"
+
+/* Rows are sent a block at a time: one semihosting call is slow. */
+static char block[1024];
+static size_t used;
+
+static void flush(void) {
+  semihost_write(block, used);
+  used = 0;
+}
+
+static void put_text(const char* text, size_t size) {
+  if (used + size > sizeof block) {
+    flush();
+  }
+  for (size_t i = 0; i < size; ++i) {
+    block[used++] = text[i];
+  }
+}
+
+static void put_integer(int64_t value) {
+  char digits[24];
+  int n = 0;
+  uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
+  do {
+    digits[sizeof digits - 1 - n++] = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) {
+    digits[sizeof digits - 1 - n++] = '-';
+  }
+  put_text(digits + sizeof digits - n, (size_t)n);
+}
+
+static void put_fixed6(double value) {
+  char text[SYNTHPLAN_FIXED6_MAX];
+  put_text(text, (size_t)(synthplan_write_fixed6(text, value) - text));
+}
+
+static void put_row(int32_t desired) {
+  struct synthplan_plan p;
+  put_integer(desired);
+  if (!synthplan_make_plan(desired, &p)) {
+    put_text(",none\n", 6);
+    return;
+  }
+  put_text(",", 1);
+  put_integer(p.ndiv);
+  put_text(",", 1);
+  put_integer(p.ftw);
+  put_text(",", 1);
+  put_fixed6(p.ddsout);
+  put_text(",", 1);
+  put_fixed6(p.pllout);
+  put_text(",", 1);
+  put_fixed6(p.pllout - (double)desired);
+  put_text("\n", 1);
+}
+
+/* The first desired whose plan has a divider of at least ndiv: its tuning
+ * word times 23 must reach ndiv times that of the 10644691 Hz floor. */
+static int32_t first_of_divider(int32_t ndiv) {
+  const int64_t ftwbase = synthplan_hz_to_ftw(80000000, 10644691);
+  const int64_t want = (ndiv * ftwbase + 22) / 23;               /* ceil */
+  return (int32_t)((want * 78125 + (INT64_C(1) << 22) - 1) >> 22); /* ceil(want * 80e6 / 2^32) */
+}
+
+int main(void) {
+  for (int32_t ndiv = 1; ndiv <= 4640; ++ndiv) {
+    const int32_t first = first_of_divider(ndiv);
+    put_row(first - 1);
+    put_row(first);
+  }
+  static const int32_t edges[] = {INT32_MIN, -1, 0, 1000000, 11278660, 50003388, 50004424,
+                                  INT32_MAX};
+  for (size_t i = 0; i < sizeof edges / sizeof edges[0]; ++i) {
+    put_row(edges[i]);
+  }
+  /* xorshift32: the same inputs everywhere. */
+  uint32_t state = 20261222;
+  for (int i = 0; i < 4000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    put_row((int32_t)(state >> 1));
+  }
+  flush();
+  return 0;
+}
