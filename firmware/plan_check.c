@@ -71,7 +71,7 @@ static void put_row(int32_t desired) {
  * word times 23 must reach ndiv times that of the 10644691 Hz floor. */
 static int32_t first_of_divider(int32_t ndiv) {
   const int64_t ftwbase = synthplan_hz_to_ftw(80000000, 10644691);
-  const int64_t want = (ndiv * ftwbase + 22) / 23;               /* ceil */
+  const int64_t want = (ndiv * ftwbase + 22) / 23;                 /* ceil */
   return (int32_t)((want * 78125 + (INT64_C(1) << 22) - 1) >> 22); /* ceil(want * 80e6 / 2^32) */
 }
 
@@ -81,8 +81,8 @@ int main(void) {
     put_row(first - 1);
     put_row(first);
   }
-  static const int32_t edges[] = {INT32_MIN, -1, 0, 1000000, 11278660, 50003388, 50004424,
-                                  INT32_MAX};
+  static const int32_t edges[] = {INT32_MIN, -1,       0,        1000000,
+                                  11278660,  50003388, 50004424, INT32_MAX};
   for (size_t i = 0; i < sizeof edges / sizeof edges[0]; ++i) {
     put_row(edges[i]);
   }
