@@ -4,7 +4,6 @@ install(TARGETS synthplan synthplan-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 install(TARGETS synthplan_plan EXPORT synthplanTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 list(TRANSFORM SYNTHPLAN_PUBLIC_HEADERS PREPEND plan/ OUTPUT_VARIABLE synthplan_headers)
 install(FILES ${synthplan_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/synthplan)
-install(FILES man/synthplan.1 man/synthplan-sweep.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 include(CMakePackageConfigHelpers)
 set(SYNTHPLAN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/synthplan)
@@ -31,3 +30,40 @@ foreach(dir LIBDIR INCLUDEDIR)
 endforeach()
 configure_file(cmake/synthplan.pc.in ${PROJECT_BINARY_DIR}/synthplan.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/synthplan.pc DESTINATION ${synthplan_pc_dir})
+
+# The license as Debian's machine-readable copyright file, and the
+# changelog, where a distribution looks for them.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE synthplan_license)
+string(REGEX REPLACE "\n+$" "" synthplan_license "${synthplan_license}")
+string(REGEX REPLACE "\n\n" "\n.\n" synthplan_license "${synthplan_license}")
+string(REGEX REPLACE "\n" "\n " synthplan_license "${synthplan_license}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: synthplan\n\n"
+     "Files: *\nCopyright: 2026 the synthplan authors\nLicense: MIT\n ${synthplan_license}\n")
+install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Man pages and the changelog compressed, without a time stamp, as
+# distributions ship them; man reads them as they are. Plain where there is
+# no gzip.
+find_program(SYNTHPLAN_GZIP gzip)
+set(synthplan_docs man/synthplan.1 man/synthplan-sweep.1 CHANGELOG.md)
+set(synthplan_docs_dest ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR})
+set(synthplan_docs_name synthplan.1 synthplan-sweep.1 changelog)
+set(synthplan_docs_built)
+foreach(source dest name IN ZIP_LISTS synthplan_docs synthplan_docs_dest synthplan_docs_name)
+  if(SYNTHPLAN_GZIP)
+    set(built ${PROJECT_BINARY_DIR}/docs/${name}.gz)
+    add_custom_command(OUTPUT ${built}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
+                       COMMAND ${SYNTHPLAN_GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${built}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
+    list(APPEND synthplan_docs_built ${built})
+    install(FILES ${built} DESTINATION ${dest})
+  else()
+    install(FILES ${source} DESTINATION ${dest} RENAME ${name})
+  endif()
+endforeach()
+if(synthplan_docs_built)
+  add_custom_target(synthplan_docs ALL DEPENDS ${synthplan_docs_built})
+endif()

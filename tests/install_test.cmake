@@ -25,8 +25,10 @@ set(expected
     ${LIBDIR}/cmake/synthplan/synthplanTargets.cmake
     ${LIBDIR}/libsynthplan.a
     ${LIBDIR}/pkgconfig/synthplan.pc
-    ${MANDIR}/man1/synthplan-sweep.1
-    ${MANDIR}/man1/synthplan.1)
+    ${MANDIR}/man1/synthplan-sweep.1.gz
+    ${MANDIR}/man1/synthplan.1.gz
+    ${DOCDIR}/changelog.gz
+    ${DOCDIR}/copyright)
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed tree:\n${installed}\nexpected:\n${expected}")
