@@ -38,36 +38,93 @@ char* put(char* out, const char* text) {
   return out;
 }
 
-// value in decimal, no leading zeros. 32-bit steps where they do, since a
+// "00" to "99": two digits per division halves the divisions, which a small
+// CPU does in software and a sweep does millions of times.
+constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324"
+                               "25262728293031323334353637383940414243444546474849"
+                               "50515253545556575859606162636465666768697071727374"
+                               "75767778798081828384858687888990919293949596979899";
+
+void put_pair(char* out, std::uint32_t pair) { std::memcpy(out, digit_pairs + 2 * pair, 2); }
+
+// Eight digits of value < 10^8, leading zeros included. Split in halves
+// first, so the divisions form a short tree rather than one long chain.
+void put_eight(char* out, std::uint32_t value) {
+  const std::uint32_t high = value / 10'000, low = value % 10'000;
+  put_pair(out, high / 100);
+  put_pair(out + 2, high % 100);
+  put_pair(out + 4, low / 100);
+  put_pair(out + 6, low % 100);
+}
+
+void put_four(char* out, std::uint32_t value) {
+  put_pair(out, value / 100);
+  put_pair(out + 2, value % 100);
+}
+
+// value < 10^4 with no leading zeros.
+char* put_up_to_four(char* out, std::uint32_t value) {
+  if (value >= 100) {
+    if (value >= 1'000) {
+      put_four(out, value);
+      return out + 4;
+    }
+    *out = static_cast<char>('0' + value / 100);
+    put_pair(out + 1, value % 100);
+    return out + 3;
+  }
+  if (value >= 10) {
+    put_pair(out, value);
+    return out + 2;
+  }
+  *out = static_cast<char>('0' + value);
+  return out + 1;
+}
+
+// value in decimal, no leading zeros. The digits go straight to out, so no
+// load has to wait for the small stores before it.
+char* put_decimal32(char* out, std::uint32_t value) {
+  const std::uint32_t high = value / 100'000'000, low = value % 100'000'000;
+  if (high != 0) {
+    out = put_up_to_four(out, high);
+    put_eight(out, low);
+    return out + 8;
+  }
+  if (low >= 10'000) {
+    out = put_up_to_four(out, low / 10'000);
+    put_four(out, low % 10'000);
+    return out + 4;
+  }
+  return put_up_to_four(out, low);
+}
+
+// Nine digits of value < 10^9, leading zeros included.
+void put_nine(char* out, std::uint32_t value) {
+  *out = static_cast<char>('0' + value / 100'000'000);
+  put_eight(out + 1, value % 100'000'000);
+}
+
+// value in decimal, no leading zeros; 32-bit steps where they do, since a
 // small CPU divides 64-bit numbers in software.
 char* put_decimal(char* out, std::uint64_t value) {
-  char digits[20];
-  int n = 0;
-  while (value > 0xffffffff) {
-    std::uint32_t low = static_cast<std::uint32_t>(value % 1'000'000'000);
-    value /= 1'000'000'000;
-    for (int i = 0; i < 9; ++i, low /= 10) {
-      digits[n++] = static_cast<char>('0' + low % 10);
-    }
+  if (value > 0xffffffff) {
+    // At most 20 digits: the top ones, then groups of nine.
+    const std::uint32_t low = static_cast<std::uint32_t>(value % 1'000'000'000);
+    out = put_decimal(out, value / 1'000'000'000);
+    put_nine(out, low);
+    return out + 9;
   }
-  std::uint32_t rest = static_cast<std::uint32_t>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  while (n > 0) {
-    *out++ = digits[--n];
-  }
-  return out;
+  return put_decimal32(out, static_cast<std::uint32_t>(value));
 }
 
 // The point and six decimals of micro < 10^6.
 char* put_decimals(char* out, std::uint32_t micro) {
-  *out++ = '.';
-  for (int i = 6; i-- > 0; micro /= 10) {
-    out[i] = static_cast<char>('0' + micro % 10);
-  }
-  return out + 6;
+  const std::uint32_t low = micro % 10'000;
+  *out = '.';
+  put_pair(out + 1, micro / 10'000);
+  put_pair(out + 3, low / 100);
+  put_pair(out + 5, low % 100);
+  return out + 7;
 }
 
 // r * 15625 / 2^j rounded to nearest, an exact tie to even, for r < 2^53 and
@@ -158,10 +215,7 @@ char* put_integer(char* out, std::uint64_t m, int e) {
   }
   out = put_decimal(out, limbs[used - 1]);
   for (int i = used - 1; i-- > 0;) {
-    std::uint32_t limb = limbs[i];
-    for (int d = 9; d-- > 0; limb /= 10) {
-      out[d] = static_cast<char>('0' + limb % 10);
-    }
+    put_nine(out, limbs[i]);
     out += 9;
   }
   return put_decimals(out, 0);

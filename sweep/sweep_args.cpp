@@ -34,14 +34,20 @@ sweep_args failure(std::string message) {
   return a;
 }
 
-} // namespace
-
-sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-    sweep_args a;
-    a.what = sweep_args::action::help;
-    return a;
+bool asks_for(const std::vector<std::string_view>& args, std::string_view option) {
+  for (const std::string_view arg : args) {
+    if (arg == "--") {
+      return false;
+    }
+    if (arg == option) {
+      return true;
+    }
   }
+  return false;
+}
+
+// FROM TO [STEP] of a band.
+sweep_args parse_band(const std::vector<std::string_view>& args) {
   if (args.size() < 2 || args.size() > 3) {
     return failure("expected FROM and TO, and STEP if any");
   }
@@ -70,11 +76,100 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     return failure("STEP is below 1");
   }
   sweep_args a;
-  a.what = sweep_args::action::sweep;
+  a.what = sweep_args::action::band;
   a.from = static_cast<std::int32_t>(from);
   a.to = static_cast<std::int32_t>(to);
   a.step = step;
   return a;
+}
+
+} // namespace
+
+sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
+  sweep_args options;
+  if (asks_for(args, "--help")) {
+    options.what = sweep_args::action::help;
+    return options;
+  }
+  if (asks_for(args, "--version")) {
+    options.what = sweep_args::action::version;
+    return options;
+  }
+  std::vector<std::string_view> operands;
+  std::optional<std::string_view> format, list;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_end || arg.size() < 2 || arg.substr(0, 2) != "--") {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    }
+    if (name == "--quiet") {
+      if (value) {
+        return failure("--quiet takes no value");
+      }
+      if (options.quiet) {
+        return failure("--quiet is given twice");
+      }
+      options.quiet = true;
+      continue;
+    }
+    std::optional<std::string_view>* slot = nullptr;
+    if (name == "--format") {
+      slot = &format;
+    } else if (name == "--list") {
+      slot = &list;
+    } else {
+      return failure("unknown option \"" + std::string(name) + "\"");
+    }
+    if (*slot) {
+      return failure(std::string(name) + " is given twice");
+    }
+    if (!value) {
+      if (i + 1 == args.size()) {
+        return failure(std::string(name) + " needs a value");
+      }
+      value = args[++i];
+    }
+    *slot = value;
+  }
+
+  if (format) {
+    if (*format == "csv") {
+      options.format = sweep_format::csv;
+    } else if (*format == "c") {
+      options.format = sweep_format::c;
+    } else {
+      return failure("unknown format \"" + std::string(*format) + "\" (csv or c)");
+    }
+  }
+  if (list) {
+    if (list->empty()) {
+      return failure("--list needs a file name, or - for standard input");
+    }
+    if (!operands.empty()) {
+      return failure("--list takes no FROM, TO or STEP");
+    }
+    options.what = sweep_args::action::list;
+    options.list = std::string(*list);
+    return options;
+  }
+  sweep_args band = parse_band(operands);
+  if (band.what == sweep_args::action::band) {
+    band.format = options.format;
+    band.quiet = options.quiet;
+  }
+  return band;
 }
 
 } // namespace synthplan

@@ -16,30 +16,59 @@
 namespace synthplan {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+// An unsigned 128-bit product as two 64-bit halves, so that the model runs
+// the same on CPUs without a 128-bit integer type (32-bit ARM and x86).
+struct u128 {
+  std::uint64_t high, low;
+};
+
+u128 multiply(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & 0xffffffff, a1 = a >> 32;
+  const std::uint64_t b0 = b & 0xffffffff, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffff)};
+}
 
 int bit_length(u128 m) {
   int bits = 0;
-  for (; m != 0; m >>= 1) {
+  for (std::uint64_t word = m.high != 0 ? m.high : m.low; word != 0; word >>= 1) {
     ++bits;
   }
-  return bits;
+  return m.high != 0 ? bits + 64 : bits;
+}
+
+bool bit(u128 m, int i) { return ((i < 64 ? m.low >> i : m.high >> (i - 64)) & 1) != 0; }
+
+// Whether any bit below bit i is set.
+bool any_below(u128 m, int i) {
+  if (i <= 64) {
+    return i > 0 && (m.low << (64 - i)) != 0;
+  }
+  return m.low != 0 || (m.high << (128 - i)) != 0;
+}
+
+// m >> n, for a result that fits in 64 bits; 0 < n < 128.
+std::uint64_t shift_right(u128 m, int n) {
+  if (n >= 64) {
+    return m.high >> (n - 64);
+  }
+  return (m.low >> n) | (m.high << (64 - n));
 }
 
 // m * 2^e rounded to the nearest double, an exact tie to the even mantissa.
 // The results here are all normal numbers.
 double round_to_double(u128 m, int e) {
   const int excess = bit_length(m) - 53;
+  std::uint64_t mantissa = m.low;
   if (excess > 0) {
-    const u128 rest = m & ((u128{1} << excess) - 1);
-    const u128 half = u128{1} << (excess - 1);
-    m >>= excess;
+    mantissa = shift_right(m, excess);
     e += excess;
-    if (rest > half || (rest == half && (m & 1) != 0)) {
-      ++m; // may reach 2^53, which is still exact
+    if (bit(m, excess - 1) && (any_below(m, excess - 1) || (mantissa & 1) != 0)) {
+      ++mantissa; // may reach 2^53, which is still exact
     }
   }
-  return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(m)), e);
+  return std::ldexp(static_cast<double>(mantissa), e);
 }
 
 // A positive double as its exact integer mantissa and exponent.
@@ -86,16 +115,16 @@ std::optional<model_plan> model(std::int32_t desired) {
   m.ndiv = static_cast<std::int32_t>(low);
   m.ftw = m.ftwscaled / low;
   // ddsout = ftw * 80e6 / 2^32 = ftw * 78125 * 2^-22.
-  m.ddsout = round_to_double(u128(m.ftw) * 78'125, -22);
+  m.ddsout = round_to_double(multiply(std::uint64_t(m.ftw), 78'125), -22);
   std::uint64_t mantissa = 0;
   int exponent = 0;
   split(m.ddsout, mantissa, exponent);
-  const double product = round_to_double(u128(mantissa) * u128(m.ndiv), exponent);
+  const double product = round_to_double(multiply(mantissa, std::uint64_t(m.ndiv)), exponent);
   std::uint64_t inv_mantissa = 0;
   int inv_exponent = 0;
   split(r1inv, inv_mantissa, inv_exponent);
   split(product, mantissa, exponent);
-  m.pllout = round_to_double(u128(mantissa) * inv_mantissa, exponent + inv_exponent);
+  m.pllout = round_to_double(multiply(mantissa, inv_mantissa), exponent + inv_exponent);
   return m;
 }
 

@@ -13,11 +13,42 @@ struct process_result {
   int status = -1; // exit status, or 128 + the signal that ended it
 };
 
-// Runs program with args (argv[0] excluded) and no standard input. Standard
-// output goes to out_path when given (for example /dev/full), else it is
-// captured.
+// Runs program with args (argv[0] excluded), through the build's emulator
+// when it has one. Standard input is in_path when given, else empty.
+// Standard output goes to out_path when given (for example /dev/full), else
+// it is captured.
 process_result run_process(const std::string& program, const std::vector<std::string>& args,
-                           const char* out_path = nullptr);
+                           const char* out_path = nullptr, const char* in_path = nullptr);
+
+// The same for a program of the build machine (a compiler): no emulator.
+process_result run_host_process(const std::string& program, const std::vector<std::string>& args);
+
+// A program of the build that is still running: its standard input is a
+// pipe the test writes to, its standard output is discarded, and its
+// standard error is a pseudo-terminal or a file the test reads.
+class running_process {
+public:
+  running_process(const std::string& program, const std::vector<std::string>& args,
+                  bool error_on_terminal);
+  ~running_process();
+  running_process(const running_process&) = delete;
+  running_process& operator=(const running_process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void write_input(const std::string& text);
+  // What standard error has shown so far, waiting up to wait_ms for more
+  // when it is a terminal.
+  const std::string& error_so_far(int wait_ms);
+  // Closes standard input and waits for the end; standard error in full.
+  process_result finish();
+
+private:
+  int pid_ = -1;
+  int input_ = -1;  // the pipe's write end
+  int error_ = -1;  // the terminal's master side, or the file
+  bool terminal_ = false;
+  std::string error_text_;
+};
 
 } // namespace synthplan::testing
 

@@ -70,14 +70,56 @@ TEST(SweepArgs, Errors) {
   }
 }
 
+TEST(SweepArgs, OptionErrors) {
+  const args_case cases[] = {
+      {{"--format", "xml", "462813", "462814"}, "unknown format \"xml\" (csv or c)"},
+      {{"--format=", "462813", "462814"}, "unknown format \"\" (csv or c)"},
+      {{"462813", "462814", "--format"}, "--format needs a value"},
+      {{"--list"}, "--list needs a value"},
+      {{"--list="}, "--list needs a file name, or - for standard input"},
+      {{"--format", "c", "--format=csv", "462813", "462814"}, "--format is given twice"},
+      {{"--list", "a", "--list", "b"}, "--list is given twice"},
+      {{"--quiet", "--quiet", "462813", "462814"}, "--quiet is given twice"},
+      {{"--quiet=yes", "462813", "462814"}, "--quiet takes no value"},
+      {{"--lists", "a"}, "unknown option \"--lists\""},
+      {{"--list", "a", "462813"}, "--list takes no FROM, TO or STEP"},
+      // After "--", everything is FROM TO STEP.
+      {{"--", "--quiet", "462814"}, "FROM is not plain decimal digits: \"--quiet\""},
+  };
+  for (const args_case& c : cases) {
+    const sweep_args a = parse_sweep_args(c.args);
+    EXPECT_EQ(a.what, sweep_args::action::error) << c.error;
+    EXPECT_EQ(a.error, std::string("synthplan-sweep: ") + c.error + "\n");
+  }
+}
+
+TEST(SweepArgs, Options) {
+  const sweep_args list = parse_sweep_args({"--quiet", "--format", "c", "--list", "-"});
+  ASSERT_EQ(list.what, sweep_args::action::list);
+  EXPECT_EQ(list.list, "-");
+  EXPECT_EQ(list.format, sweep_format::c);
+  EXPECT_TRUE(list.quiet);
+  const sweep_args band = parse_sweep_args({"462813", "--format=csv", "462814", "--", "2"});
+  ASSERT_EQ(band.what, sweep_args::action::band);
+  EXPECT_EQ(band.format, sweep_format::csv);
+  EXPECT_FALSE(band.quiet);
+  EXPECT_EQ(band.step, 2);
+  const sweep_args dashed = parse_sweep_args({"--list", "--quiet"}); // a file named --quiet
+  ASSERT_EQ(dashed.what, sweep_args::action::list);
+  EXPECT_EQ(dashed.list, "--quiet");
+  EXPECT_FALSE(dashed.quiet);
+  EXPECT_EQ(parse_sweep_args({"--format", "xml", "--version"}).what, sweep_args::action::version);
+  EXPECT_EQ(parse_sweep_args({"--version", "--help"}).what, sweep_args::action::help);
+}
+
 TEST(SweepArgs, Ranges) {
   const sweep_args whole = parse_sweep_args({"462813", "2147483647"});
-  ASSERT_EQ(whole.what, sweep_args::action::sweep);
+  ASSERT_EQ(whole.what, sweep_args::action::band);
   EXPECT_EQ(whole.from, 462'813);
   EXPECT_EQ(whole.to, 2'147'483'647);
   EXPECT_EQ(whole.step, 1);
   const sweep_args stepped = parse_sweep_args({"0000500000", "600000", "99999999999999999999"});
-  ASSERT_EQ(stepped.what, sweep_args::action::sweep);
+  ASSERT_EQ(stepped.what, sweep_args::action::band);
   EXPECT_EQ(stepped.from, 500'000);
   EXPECT_GT(stepped.step, 2'147'483'647);
   EXPECT_EQ(parse_sweep_args({"1", "--help"}).what, sweep_args::action::help);
@@ -152,11 +194,30 @@ TEST(SweepCli, ArgumentErrorsGiveUsageAndStatus2) {
   }
 }
 
-TEST(SweepCli, HelpAndFailedWrites) {
+TEST(SweepCli, OptionErrorsGiveUsageAndStatus2) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--format", "xml", "462813", "462813"},
+           {"462813", "462813", "--format"},
+           {"--format=c", "--format=c", "462813", "462813"},
+           {"--list", "-", "462813"}}) {
+    const process_result r = sweep(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), sweep_usage) << args[0];
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(SweepCli, HelpVersionAndFailedWrites) {
   const process_result help = sweep({"--help"});
   EXPECT_EQ(help.out.substr(0, sweep_usage.size()), sweep_usage);
+  for (const char* option : {"--list FILE", "--format csv|c", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  }
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.status, 0);
+  const process_result version = sweep({"--version"});
+  EXPECT_EQ(version.out, "synthplan-sweep " SYNTHPLAN_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.status, 0);
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"462813", "462813"}, {"462813", "2462813"}}) {
     const process_result full = sweep(args, "/dev/full");

@@ -1,0 +1,90 @@
+#include "sweep/list_parser.hpp"
+
+#include <algorithm>
+
+namespace synthplan {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+void list_parser::take(char c) {
+  take_pending_return();
+  if (c == '\r') {
+    carriage_return_ = true; // a line end if '\n' follows, else a bad character
+    return;
+  }
+  step(c);
+}
+
+void list_parser::take_pending_return() {
+  if (carriage_return_) {
+    carriage_return_ = false;
+    step('\r');
+  }
+}
+
+void list_parser::step(char c) {
+  if (length_ < shown_max) {
+    shown_[length_] = c;
+  }
+  ++length_;
+  constexpr std::int64_t cap = 1'000'000'000'000'000;
+  switch (phase_) {
+  case phase::leading:
+    if (c == '#') {
+      phase_ = phase::comment;
+    } else if (c >= '0' && c <= '9') {
+      phase_ = phase::digits;
+      value_ = c - '0';
+    } else if (!blank(c)) {
+      phase_ = phase::bad;
+    }
+    break;
+  case phase::digits:
+    if (c >= '0' && c <= '9') {
+      value_ = std::min(cap, value_ * 10 + (c - '0'));
+    } else {
+      phase_ = blank(c) ? phase::trailing : phase::bad;
+    }
+    break;
+  case phase::trailing:
+    if (!blank(c)) {
+      phase_ = phase::bad;
+    }
+    break;
+  case phase::comment:
+  case phase::bad:
+    break;
+  }
+}
+
+const list_line& list_parser::end_line() {
+  carriage_return_ = false; // "\r\n" is one line end
+  line_ = list_line{};
+  line_.number = ++number_;
+  line_.shown = std::string_view(shown_, static_cast<std::size_t>(std::min<std::uint64_t>(length_, shown_max)));
+  line_.shortened = length_ > shown_max;
+  switch (phase_) {
+  case phase::leading:
+  case phase::comment:
+    line_.what = list_line::kind::skip;
+    break;
+  case phase::digits:
+  case phase::trailing:
+    line_.what = list_line::kind::value;
+    line_.value = value_;
+    break;
+  case phase::bad:
+    line_.what = list_line::kind::bad;
+    break;
+  }
+  phase_ = phase::leading;
+  value_ = 0;
+  length_ = 0;
+  return line_;
+}
+
+} // namespace synthplan

@@ -1,0 +1,142 @@
+// synthplan-sweep --format c: a C99 header that a C compiler takes with
+// every warning as an error, and whose rows are those of the CSV.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/process.hpp"
+
+namespace synthplan {
+namespace {
+
+using testing::process_result;
+using testing::run_host_process;
+using testing::run_process;
+
+// A scratch directory, removed with what it holds.
+class scratch_dir {
+public:
+  scratch_dir() {
+    char name[] = "/tmp/synthplan-table-XXXXXX";
+    path_ = mkdtemp(name) ? name : "";
+  }
+  ~scratch_dir() {
+    for (const std::string& file : files_) {
+      std::remove(file.c_str());
+    }
+    rmdir(path_.c_str());
+  }
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+
+  std::string file(const std::string& name, const std::string& text = {}) {
+    const std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    files_.push_back(path);
+    return path;
+  }
+  const std::string& path() const { return path_; }
+
+private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+// Prints the table back, one "desired_hz,ndiv,ftw" line per row. The header
+// is included twice, as a firmware build may, to prove its guard.
+constexpr const char* read_back = R"(#include <stdio.h>
+
+#include "rows.h"
+#include "rows.h"
+
+int main(void) {
+  size_t i;
+  for (i = 0; i < sizeof synthplan_rows / sizeof synthplan_rows[0]; ++i) {
+    printf("%ld,%ld,%lu\n", (long)synthplan_rows[i].desired_hz, (long)synthplan_rows[i].ndiv,
+           (unsigned long)synthplan_rows[i].ftw);
+  }
+  return 0;
+}
+)";
+
+// The first three columns of the CSV rows, without the header.
+std::string settings_of(const std::string& csv) {
+  std::istringstream lines(csv);
+  std::string line, settings;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const std::size_t third = line.find(',', line.find(',', line.find(',') + 1) + 1);
+    settings += line.substr(0, third) + "\n";
+  }
+  return settings;
+}
+
+TEST(SweepCTable, CompilesWithoutAWarningAndHoldsTheCsvRows) {
+  scratch_dir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string list = dir.file("channels.txt", "# two channels\n60000000\n462813\r\n");
+  const std::vector<std::vector<std::string>> sweeps = {
+      {"462813", "2147483647", "1000003"}, // across every divider step
+      {"--list", list},
+      {"2147483647", "2147483647"},
+  };
+  for (const std::vector<std::string>& args : sweeps) {
+    const process_result csv = run_process(SYNTHPLAN_SWEEP_EXE, args);
+    ASSERT_EQ(csv.status, 0);
+    std::vector<std::string> c_args = {"--format", "c"};
+    c_args.insert(c_args.end(), args.begin(), args.end());
+    const process_result table = run_process(SYNTHPLAN_SWEEP_EXE, c_args);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.err, "");
+
+    std::string command = "/* synthplan-sweep";
+    for (const std::string& arg : c_args) {
+      command += " " + arg;
+    }
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), command + " */");
+
+    dir.file("rows.h", table.out);
+    const std::string source = dir.file("read_back.c", read_back);
+    const std::string program = dir.file("read_back");
+    const process_result compiled = run_host_process(
+        SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+                               "-I" + dir.path(), source, "-o", program});
+    ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+    const process_result rows = run_process(program, {});
+    ASSERT_EQ(rows.status, 0);
+    EXPECT_EQ(rows.out, settings_of(csv.out)) << args[0];
+  }
+}
+
+TEST(SweepCTable, NamesInTheCommentCannotEndIt) {
+  scratch_dir dir;
+  // A folder whose name ends in '*' makes "*/" in the path.
+  const std::string folder = dir.path() + "/x*";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string list = dir.file("x*/a\nb.txt", "50000000\n");
+  const process_result table = run_process(SYNTHPLAN_SWEEP_EXE, {"--format=c", "--list", list});
+  std::remove(list.c_str());
+  rmdir(folder.c_str());
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
+            "/* synthplan-sweep --format=c --list " + dir.path() + "/x?/a?b.txt */");
+}
+
+TEST(SweepCTable, AnEmptyListIsAnErrorWithNothingWritten) {
+  scratch_dir dir;
+  const std::string list = dir.file("empty.txt", "# none yet\n");
+  const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--list", list});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "synthplan-sweep: " + list + " has no frequencies, and a C table cannot be empty\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+} // namespace
+} // namespace synthplan
