@@ -43,25 +43,31 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
      "Files: *\nCopyright: 2026 the synthplan authors\nLicense: MIT\n ${synthplan_license}\n")
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Man pages and the changelog compressed, without a time stamp, as
-# distributions ship them; man reads them as they are. Plain where there is
-# no gzip.
+# Man pages (with the version filled in) and the changelog, compressed
+# without a time stamp as distributions ship them; man reads them as they
+# are. Plain where there is no gzip.
 find_program(SYNTHPLAN_GZIP gzip)
-set(synthplan_docs man/synthplan.1 man/synthplan-sweep.1 CHANGELOG.md)
-set(synthplan_docs_dest ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR})
-set(synthplan_docs_name synthplan.1 synthplan-sweep.1 changelog)
+set(synthplan_docs_dir ${PROJECT_BINARY_DIR}/docs)
+foreach(page synthplan.1 synthplan-sweep.1)
+  configure_file(man/${page} ${synthplan_docs_dir}/${page} @ONLY)
+endforeach()
+configure_file(CHANGELOG.md ${synthplan_docs_dir}/changelog COPYONLY)
 set(synthplan_docs_built)
-foreach(source dest name IN ZIP_LISTS synthplan_docs synthplan_docs_dest synthplan_docs_name)
+foreach(doc IN ITEMS synthplan.1 synthplan-sweep.1 changelog)
+  if(doc STREQUAL "changelog")
+    set(dest ${CMAKE_INSTALL_DOCDIR})
+  else()
+    set(dest ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
   if(SYNTHPLAN_GZIP)
-    set(built ${PROJECT_BINARY_DIR}/docs/${name}.gz)
+    set(built ${synthplan_docs_dir}/${doc}.gz)
     add_custom_command(OUTPUT ${built}
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/docs
-                       COMMAND ${SYNTHPLAN_GZIP} -9nc ${PROJECT_SOURCE_DIR}/${source} > ${built}
-                       DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
+                       COMMAND ${SYNTHPLAN_GZIP} -9nkf ${synthplan_docs_dir}/${doc}
+                       DEPENDS ${synthplan_docs_dir}/${doc} VERBATIM)
     list(APPEND synthplan_docs_built ${built})
     install(FILES ${built} DESTINATION ${dest})
   else()
-    install(FILES ${source} DESTINATION ${dest} RENAME ${name})
+    install(FILES ${synthplan_docs_dir}/${doc} DESTINATION ${dest})
   endif()
 endforeach()
 if(synthplan_docs_built)

@@ -1,7 +1,8 @@
 #include "sweep/c_table.hpp"
 
-#include <charconv>
 #include <cstdint>
+
+#include "plan/decimal_digits.hpp"
 
 namespace synthplan {
 
@@ -40,14 +41,14 @@ char* write_c_row(char* out, const plan& p) {
   *out++ = ' ';
   *out++ = ' ';
   *out++ = '{';
-  out = std::to_chars(out, out + 11, p.desired).ptr;
+  out = digits::put_decimal32(out, static_cast<std::uint32_t>(p.desired));
   *out++ = ',';
   *out++ = ' ';
-  out = std::to_chars(out, out + 11, p.ndiv).ptr;
+  out = digits::put_decimal32(out, static_cast<std::uint32_t>(p.ndiv));
   *out++ = ',';
   *out++ = ' ';
   // Every tuning word of a plan is below 2^31, so it needs no suffix.
-  out = std::to_chars(out, out + 20, p.ftw).ptr;
+  out = digits::put_decimal32(out, static_cast<std::uint32_t>(p.ftw));
   *out++ = '}';
   *out++ = ',';
   *out++ = '\n';

@@ -1,30 +1,50 @@
 #include "sweep/csv_row.hpp"
 
-#include <charconv>
 #include <cstdint>
+
+#include "plan/decimal_digits.hpp"
+#include "plan/fixed6_parts.hpp"
 
 namespace synthplan {
 
 namespace {
 
+// desired, ndiv and ftw of a plan are all positive and below 2^31.
 char* write_integer(char* out, std::int64_t value) {
-  return std::to_chars(out, out + 20, value).ptr;
+  return digits::put_decimal32(out, static_cast<std::uint32_t>(value));
 }
 
 } // namespace
 
-char* write_csv_row(char* out, const plan& p) {
+char* write_csv_row(char* out, const plan& row_plan) {
+  // A copy, since the plan might overlap out as far as the compiler knows,
+  // and would be read again after each character written.
+  const plan p = row_plan;
   out = write_integer(out, p.desired);
   *out++ = ',';
   out = write_integer(out, p.ndiv);
   *out++ = ',';
   out = write_integer(out, p.ftw);
   *out++ = ',';
-  out = write_fixed6(out, p.ddsout);
+  out = write_fixed6_parts(out, round_fixed6(p.ddsout));
   *out++ = ',';
-  out = write_fixed6(out, p.pllout);
+  const fixed6_parts pllout = round_fixed6(p.pllout);
+  out = write_fixed6_parts(out, pllout);
   *out++ = ',';
-  out = write_fixed6(out, p.pllout - static_cast<double>(p.desired));
+  // error_hz is pllout - desired, which is exact in double, since pllout is
+  // within a factor of two of desired. Taking the integer desired off a
+  // number changes neither how its six decimals round nor the parity of a
+  // tie, so the error's text is pllout's rounding less desired: the text of
+  // write_fixed6(pllout - desired), without rounding a third number.
+  constexpr std::int64_t million = 1'000'000;
+  const std::int64_t units = static_cast<std::int64_t>(pllout.whole) * million + pllout.micro -
+                             std::int64_t{p.desired} * million;
+  if (p.pllout < static_cast<double>(p.desired)) {
+    *out++ = '-'; // as printf writes -0.000000 for a small negative error
+  }
+  const auto magnitude = static_cast<std::uint64_t>(units < 0 ? -units : units);
+  out = write_fixed6_parts(out,
+                           {magnitude / million, static_cast<std::uint32_t>(magnitude % million)});
   *out++ = '\n';
   return out;
 }

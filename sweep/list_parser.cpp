@@ -65,7 +65,8 @@ const list_line& list_parser::end_line() {
   carriage_return_ = false; // "\r\n" is one line end
   line_ = list_line{};
   line_.number = ++number_;
-  line_.shown = std::string_view(shown_, static_cast<std::size_t>(std::min<std::uint64_t>(length_, shown_max)));
+  line_.shown = std::string_view(
+      shown_, static_cast<std::size_t>(std::min<std::uint64_t>(length_, shown_max)));
   line_.shortened = length_ > shown_max;
   switch (phase_) {
   case phase::leading:

@@ -66,7 +66,8 @@ public:
 
   void append(std::string_view text) {
     for (std::size_t done = 0; done < text.size();) {
-      const std::size_t part = std::min(text.size() - done, static_cast<std::size_t>(block_ + size - out_));
+      const std::size_t part =
+          std::min(text.size() - done, static_cast<std::size_t>(block_ + size - out_));
       std::memcpy(out_, text.data() + done, part);
       done += part;
       advance(out_ + part);
@@ -141,7 +142,8 @@ row_format format_of(const sweep_args& a, const std::vector<std::string_view>& c
 
 template <char* (*Row)(char*, const plan&)>
 void write_band(const sweep_args& a, block_output& output) {
-  const std::uint64_t total = static_cast<std::uint64_t>((std::int64_t{a.to} - a.from) / a.step) + 1;
+  const std::uint64_t total =
+      static_cast<std::uint64_t>((std::int64_t{a.to} - a.from) / a.step) + 1;
   terminal_progress progress(!a.quiet, total, 0);
   std::uint64_t rows = 0;
   for (std::int64_t desired = a.from; desired <= a.to; desired += a.step) {
@@ -225,7 +227,8 @@ int write_list(const sweep_args& a, const row_format& format, block_output& outp
       failure = where + "above 2147483647 Hz: " + quoted(line) + "\n";
       return false;
     }
-    output.advance(format.row(output.cursor(), *synthplan::make_plan(static_cast<std::int32_t>(line.value))));
+    output.advance(
+        format.row(output.cursor(), *synthplan::make_plan(static_cast<std::int32_t>(line.value))));
     if (++rows % rows_per_tick == 0) {
       progress.tick(rows, bytes);
     }
@@ -263,7 +266,8 @@ int write_list(const sweep_args& a, const row_format& format, block_output& outp
   }
   if (rows == 0 && !format.end.empty()) {
     output.discard();
-    put("synthplan-sweep: " + name + " has no frequencies, and a C table cannot be empty\n", stderr);
+    put("synthplan-sweep: " + name + " has no frequencies, and a C table cannot be empty\n",
+        stderr);
     return 2;
   }
   output.append(format.end);

@@ -42,7 +42,8 @@ std::string_view progress_meter::update(clock::time_point now, std::uint64_t row
   if (done > 0) {
     const auto left = static_cast<std::uint64_t>(std::max(0.0, seconds / done - seconds) + 0.5);
     if (left >= 3600) {
-      append(", %" PRIu64 ":%02u:%02u left", left / 3600, unsigned(left / 60 % 60), unsigned(left % 60));
+      append(", %" PRIu64 ":%02u:%02u left", left / 3600, unsigned(left / 60 % 60),
+             unsigned(left % 60));
     } else {
       append(", %u:%02u left", unsigned(left / 60), unsigned(left % 60));
     }

@@ -78,7 +78,8 @@ pid_t spawn(std::vector<std::string> words, posix_spawn_file_actions_t& actions)
   return spawned == 0 ? pid : -1;
 }
 
-process_result run(const std::vector<std::string>& words, const char* out_path, const char* in_path) {
+process_result run(const std::vector<std::string>& words, const char* out_path,
+                   const char* in_path) {
   process_result result;
   const int out_fd = out_path ? open(out_path, O_WRONLY) : temporary_file();
   const int err_fd = temporary_file();

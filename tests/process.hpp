@@ -44,8 +44,8 @@ public:
 
 private:
   int pid_ = -1;
-  int input_ = -1;  // the pipe's write end
-  int error_ = -1;  // the terminal's master side, or the file
+  int input_ = -1; // the pipe's write end
+  int error_ = -1; // the terminal's master side, or the file
   bool terminal_ = false;
   std::string error_text_;
 };

@@ -134,7 +134,8 @@ TEST(SweepCTable, AnEmptyListIsAnErrorWithNothingWritten) {
   const std::string list = dir.file("empty.txt", "# none yet\n");
   const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--list", list});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "synthplan-sweep: " + list + " has no frequencies, and a C table cannot be empty\n");
+  EXPECT_EQ(r.err,
+            "synthplan-sweep: " + list + " has no frequencies, and a C table cannot be empty\n");
   EXPECT_EQ(r.status, 2);
 }
 

@@ -91,10 +91,17 @@ TEST(SweepList, BadLinesStopWithTheirNumberAfterTheRowsBefore) {
       {"50000000 60000000\n", {}, "1: not plain decimal digits: \"50000000 60000000\""},
       {"50000000 # why\n", {}, "1: not plain decimal digits: \"50000000 # why\""},
       {"5e7\n", {}, "1: not plain decimal digits: \"5e7\""},
-      {"\n\n50\xc2\xa0" "000\n", {}, "3: not plain decimal digits: \"50\\xc2\\xa0000\""},
+      {"\n\n50\xc2\xa0"
+       "000\n",
+       {},
+       "3: not plain decimal digits: \"50\\xc2\\xa0000\""},
       {"50000000\r60000000\n", {}, "1: not plain decimal digits: \"50000000\\r60000000\""},
       {"50000000\r", {}, "1: not plain decimal digits: \"50000000\\r\""},
-      {std::string("5000\0" "0000\n", 10), {}, "1: not plain decimal digits: \"5000\\x000000\""},
+      {std::string("5000\0"
+                   "0000\n",
+                   10),
+       {},
+       "1: not plain decimal digits: \"5000\\x000000\""},
       {"\"quoted\"\n", {}, "1: not plain decimal digits: \"\\\"quoted\\\"\""},
       {long_line + "\n", {}, "1: not plain decimal digits: \"" + long_line.substr(0, 60) + "\"..."},
       {"462813\n462812\n", {462'813}, "2: no plan exists below 462813 Hz: \"462812\""},
@@ -111,7 +118,8 @@ TEST(SweepList, BadLinesStopWithTheirNumberAfterTheRowsBefore) {
   }
   // Standard input is named as such.
   const list_file list("50000000\nabc\n");
-  const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--list", "-"}, nullptr, list.path().c_str());
+  const process_result r =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--list", "-"}, nullptr, list.path().c_str());
   EXPECT_EQ(r.err, "synthplan-sweep: standard input:2: not plain decimal digits: \"abc\"\n");
   EXPECT_EQ(r.status, 2);
 }
@@ -126,7 +134,8 @@ TEST(SweepList, AFileThatCannotBeReadWritesNothing) {
   };
   for (const auto& c : cases) {
     for (const char* format : {"csv", "c"}) {
-      const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--format", format, "--list", c.path});
+      const process_result r =
+          run_process(SYNTHPLAN_SWEEP_EXE, {"--format", format, "--list", c.path});
       EXPECT_EQ(r.out, "") << c.path;
       EXPECT_EQ(r.err, "synthplan-sweep: " + c.message + "\n");
       EXPECT_EQ(r.status, 2);

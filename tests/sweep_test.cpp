@@ -195,11 +195,11 @@ TEST(SweepCli, ArgumentErrorsGiveUsageAndStatus2) {
 }
 
 TEST(SweepCli, OptionErrorsGiveUsageAndStatus2) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--format", "xml", "462813", "462813"},
-           {"462813", "462813", "--format"},
-           {"--format=c", "--format=c", "462813", "462813"},
-           {"--list", "-", "462813"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--format", "xml", "462813", "462813"},
+                                             {"462813", "462813", "--format"},
+                                             {"--format=c", "--format=c", "462813", "462813"},
+                                             {"--list", "-", "462813"}}) {
     const process_result r = sweep(args);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), sweep_usage) << args[0];

@@ -14,10 +14,12 @@
 // 7.2e-7 Hz. The checks allow 4 * 2^-53 * desired for it.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -46,9 +48,10 @@ struct findings {
 };
 
 // Every 32-bit value, negative ones included, in blocks handed out to
-// whichever thread is free.
-constexpr std::int64_t first = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t last = std::numeric_limits<std::int32_t>::max();
+// whichever thread is free; or the range given, where an emulator would take
+// hours over all of them.
+constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t block = 1 << 20;
 
 std::mutex report_lock;
@@ -124,16 +127,35 @@ void check(std::int32_t desired, findings& f) {
   }
 }
 
+// A 32-bit integer argument, or nullopt.
+std::optional<std::int64_t> bound(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < lowest || value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::int64_t first = lowest, last = highest;
+  if (argc == 3 && bound(argv[1]) && bound(argv[2]) && *bound(argv[1]) <= *bound(argv[2])) {
+    first = *bound(argv[1]);
+    last = *bound(argv[2]);
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: plan_exhaustive [FIRST LAST]  (32-bit desired frequencies, Hz)\n");
+    return 2;
+  }
   std::atomic<std::int64_t> next{first};
 
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   std::vector<findings> found(workers);
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&next, &f = found[w]] {
+    threads.emplace_back([&next, last, &f = found[w]] {
       for (std::int64_t start; (start = next.fetch_add(block)) <= last;) {
         const std::int64_t end = std::min(last, start + block - 1);
         for (std::int64_t d = start; d <= end; ++d) {
