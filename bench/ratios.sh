@@ -23,17 +23,25 @@ seconds() { awk -v s="$1" 'BEGIN { printf "%.2f s", s }'; }
 run_cost=$(instructions "$synthplan")
 empty_cost=$(instructions "$work/empty")
 
-from=462813 to=5462813
+# 10,000,000 rows, the same bytes from both (checked once through files),
+# then timed writing to /dev/null, so that the figure is the programs' own
+# work rather than the file system's.
+from=462813 to=10462812
 "$sweep" $from $to >"$work/sweep.csv"
 "$work/printf_sweep" $from $to >"$work/printf.csv"
 cmp -s "$work/sweep.csv" "$work/printf.csv" || { echo "the sweep and the printf loop differ" >&2; exit 1; }
-hyperfine --warmup 1 --runs 5 --export-csv "$work/times.csv" \
-  "$sweep $from $to >$work/sweep.csv" "$work/printf_sweep $from $to >$work/printf.csv" >/dev/null
-# Columns: command,mean,stddev,median,...; one row per command, in order.
-read -r sweep_time printf_time < <(awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$work/times.csv")
+rm -f "$work/sweep.csv" "$work/printf.csv"
+hyperfine -N --warmup 1 --runs 10 --export-csv "$work/sweep_times.csv" "$sweep $from $to" >/dev/null
+hyperfine -N --runs 3 --export-csv "$work/printf_times.csv" "$work/printf_sweep $from $to" >/dev/null
+# Columns: command,mean,stddev,median,user,system,min,max.
+sweep_time=$(awk -F, 'NR == 2 { print $4 }' "$work/sweep_times.csv")
+printf_time=$(awk -F, 'NR == 2 { print $4 }' "$work/printf_times.csv")
+sweep_min=$(awk -F, 'NR == 2 { print $7 }' "$work/sweep_times.csv")
+printf_min=$(awk -F, 'NR == 2 { print $7 }' "$work/printf_times.csv")
 
 peak_kib=$(/usr/bin/time -f %M "$sweep" 462813 20462812 2>&1 >/dev/null)
 
 echo "synthplan (no argument) / static C 'return 0', instructions: $(ratio "$run_cost" "$empty_cost")  ($run_cost / $empty_cost, goal <= 1.25)"
-echo "synthplan-sweep / printf loop, 5,000,001 rows, median time:  $(ratio "$sweep_time" "$printf_time")  ($(seconds "$sweep_time") / $(seconds "$printf_time"), same bytes, goal <= 0.3)"
+echo "synthplan-sweep / printf loop, 10,000,000 rows, median time: $(ratio "$sweep_time" "$printf_time")  ($(seconds "$sweep_time") / $(seconds "$printf_time"), same bytes, goal <= 0.04)"
+echo "  the same, fastest runs:                                      $(ratio "$sweep_min" "$printf_min")  ($(seconds "$sweep_min") / $(seconds "$printf_min"))"
 echo "synthplan-sweep peak memory / 16 MiB, 20,000,000 rows:        $(ratio "$peak_kib" 16384)  (${peak_kib} KiB)"

@@ -14,6 +14,19 @@ char* write_integer(char* out, std::int64_t value) {
   return digits::put_decimal32(out, static_cast<std::uint32_t>(value));
 }
 
+// ddsout is exactly ftw * 80e6 / 2^32 = ftw * 78125 / 2^22: the product is
+// below 2^53, so the double holds it whole. Its six decimals are then
+// round(ftw * 78125 * 10^6 / 2^22) = round(ftw * 1220703125 / 2^16) in
+// micro-units, a tie to even: one product in 64 bits, with no double to
+// take apart first.
+fixed6_parts ddsout_parts(std::int64_t ftw) {
+  const std::uint64_t x = static_cast<std::uint64_t>(ftw) * 1'220'703'125; // ftw < 2^31: below 2^62
+  std::uint64_t units = x >> 16;
+  const std::uint64_t rest = x & 0xffff;
+  units += rest + (units & 1) > 0x8000 ? 1 : 0;
+  return {units / 1'000'000, static_cast<std::uint32_t>(units % 1'000'000)};
+}
+
 } // namespace
 
 char* write_csv_row(char* out, const plan& row_plan) {
@@ -26,7 +39,7 @@ char* write_csv_row(char* out, const plan& row_plan) {
   *out++ = ',';
   out = write_integer(out, p.ftw);
   *out++ = ',';
-  out = write_fixed6_parts(out, round_fixed6(p.ddsout));
+  out = write_fixed6_parts(out, ddsout_parts(p.ftw));
   *out++ = ',';
   const fixed6_parts pllout = round_fixed6(p.pllout);
   out = write_fixed6_parts(out, pllout);

@@ -146,8 +146,15 @@ void write_band(const sweep_args& a, block_output& output) {
       static_cast<std::uint64_t>((std::int64_t{a.to} - a.from) / a.step) + 1;
   terminal_progress progress(!a.quiet, total, 0);
   std::uint64_t rows = 0;
+  // Each plan is made a row ahead: its long chain of dependent steps (a
+  // division, then the doubles) then runs while the row before is written.
+  plan next = *synthplan::make_plan(a.from);
   for (std::int64_t desired = a.from; desired <= a.to; desired += a.step) {
-    output.advance(Row(output.cursor(), *synthplan::make_plan(static_cast<std::int32_t>(desired))));
+    const plan current = next;
+    if (desired + a.step <= a.to) {
+      next = *synthplan::make_plan(static_cast<std::int32_t>(desired + a.step));
+    }
+    output.advance(Row(output.cursor(), current));
     if (++rows % rows_per_tick == 0) {
       if (!output.written()) {
         return;

@@ -41,6 +41,53 @@ TEST(CsvRow, HandVerifiedPlans) {
   }
 }
 
+// A row written field by field with write_fixed6, as the CSV is defined.
+std::string reference_row(const plan& p) {
+  char text[3 * 20 + 3 * fixed6_max + 6];
+  char* end = std::to_chars(text, text + 20, p.desired).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, end + 20, p.ndiv).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, end + 20, p.ftw).ptr;
+  *end++ = ',';
+  end = write_fixed6(end, p.ddsout);
+  *end++ = ',';
+  end = write_fixed6(end, p.pllout);
+  *end++ = ',';
+  end = write_fixed6(end, p.pllout - static_cast<double>(p.desired));
+  *end++ = '\n';
+  return {text, end};
+}
+
+TEST(CsvRow, SameAsFieldByFieldAtDividerStepsTiesAndASample) {
+  // The edges, a tie in ddsout, the largest error and errors that round to
+  // -0.000000.
+  std::vector<std::int32_t> inputs = {462'813, 11'278'660, 2'147'483'647, 2'147'482'404,
+                                      514'463, 530'669,    592'588};
+  for (std::int64_t ndiv = 1; ndiv <= 4640; ++ndiv) {
+    // The lowest desired of each divider, from ftwbase * ndiv <= ftwscaled.
+    const std::int64_t ftwwant = (571'482'496 * ndiv + 22) / 23;
+    const std::int64_t desired = (ftwwant * 80'000'000 + 4'294'967'295) >> 32;
+    for (std::int64_t d = desired - 1; d <= desired + 1; ++d) {
+      if (d >= lowest_desired && d <= 2'147'483'647) {
+        inputs.push_back(static_cast<std::int32_t>(d));
+      }
+    }
+  }
+  std::uint32_t state = 2'463'534'242; // xorshift32
+  for (int i = 0; i < 300'000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    inputs.push_back(
+        static_cast<std::int32_t>(lowest_desired + state % (2'147'483'647u - lowest_desired + 1)));
+  }
+  for (const std::int32_t desired : inputs) {
+    const plan p = *make_plan(desired);
+    ASSERT_EQ(csv_row(desired), reference_row(p)) << desired;
+  }
+}
+
 struct args_case {
   std::vector<std::string_view> args;
   const char* error;
