@@ -1,4 +1,4 @@
-// Google Benchmark: one plan, and one CSV row of it.
+// Google Benchmark: one plan, one CSV row of it, and its PLL output as text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,6 +26,16 @@ void write_csv_row(benchmark::State& state) {
   }
 }
 BENCHMARK(write_csv_row);
+
+void write_fixed6(benchmark::State& state) {
+  const synthplan::plan p = *synthplan::make_plan(55'000'002);
+  char text[synthplan::fixed6_max];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(synthplan::write_fixed6(text, p.pllout));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(write_fixed6);
 
 } // namespace
 
