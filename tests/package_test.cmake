@@ -2,8 +2,9 @@
 # exactly the installed tree with sound permissions, then unpacks the Debian
 # package into a scratch root and runs its synthplan.
 # Run with BUILD_DIR, WORK_DIR, CONFIG, SYNTHPLAN (the built command, whose
-# default plan the packaged one must print) and DPKG_DEB (empty where the
-# machine has none: then only the tarball is checked).
+# default plan the packaged one must print), STATIC (whether it is linked
+# statically) and DPKG_DEB (empty where the machine has none: then only the
+# tarball is checked).
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -71,10 +72,13 @@ foreach(field Package Version Architecture Maintainer Section Description)
     message(FATAL_ERROR "${deb} has no ${field} field")
   endif()
 endforeach()
-# Static executables: no dependencies on shared libraries.
+# Static executables: no dependencies on shared libraries. Dynamic ones
+# depend on the C library at least, as dpkg-shlibdeps finds.
 run(${DPKG_DEB} --field ${deb} Depends)
-if(NOT output MATCHES "^\n?$")
-  message(FATAL_ERROR "${deb} depends on: ${output}")
+if(STATIC AND NOT output MATCHES "^\n?$")
+  message(FATAL_ERROR "${deb} has static executables but depends on: ${output}")
+elseif(NOT STATIC AND NOT output MATCHES "libc6")
+  message(FATAL_ERROR "${deb} has dynamic executables but depends on: \"${output}\"")
 endif()
 
 # Its contents, under /usr, owned by root: executables 0755, the rest 0644.
