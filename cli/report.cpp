@@ -1,8 +1,9 @@
 #include "cli/report.hpp"
 
-#include <charconv>
 #include <cstring>
 #include <iterator>
+
+#include "plan/decimal_digits.hpp"
 
 namespace synthplan {
 
@@ -13,9 +14,12 @@ char* put(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// The header's constants are positive. Digits of the library's own, not
+// std::to_chars, so the report needs no C++ runtime either and compiles to
+// WebAssembly as it is.
 char* put(char* out, std::int32_t value) {
-  // Room for any 32-bit value: a sign and ten digits.
-  return std::to_chars(out, out + 11, value).ptr;
+  static_assert(ddscenter > 0 && ddsbw > 0 && r1 > 0, "the header's numbers have no sign");
+  return digits::put_decimal32(out, static_cast<std::uint32_t>(value));
 }
 
 std::size_t size_from(const report_line& line, const char* end) {
