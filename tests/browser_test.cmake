@@ -5,10 +5,7 @@
 # row, and that the plot has drawn.
 #   cmake -DCHROMIUM=… -DPAGE=…/index.html -DSYNTHPLAN=… -DSWEEP=… -DWORK=dir
 #         -DGIVEN=0|1 -DARG=text -P browser_test.cmake
-function(fail)
-  string(JOIN "" text ${ARGN})
-  message(FATAL_ERROR "${text}")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/browser_page.cmake")
 
 # Percent-encodes all but the unreserved characters, so "+" and spaces reach
 # the page as they are.
@@ -31,19 +28,6 @@ function(percent_encode text out)
   set(${out} "${encoded}" PARENT_SCOPE)
 endfunction()
 
-# The text of the element with the given id, as Chromium serialized it.
-function(element_text dom tag id out)
-  if(NOT dom MATCHES "<${tag} id=\"${id}\"[^>]*>([^<]*)</${tag}>")
-    fail("the page has no <${tag} id=\"${id}\">")
-  endif()
-  set(text "${CMAKE_MATCH_1}")
-  string(REPLACE "&lt;" "<" text "${text}")
-  string(REPLACE "&gt;" ">" text "${text}")
-  string(REPLACE "&quot;" "\"" text "${text}")
-  string(REPLACE "&amp;" "&" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
 # The argument is passed even when empty: "" is an argument that reads as 0.
 if(GIVEN)
   percent_encode("${ARG}" query)
@@ -56,25 +40,11 @@ else()
                   ERROR_VARIABLE expected_message)
 endif()
 
-# A fresh profile each time; Chromium runs as root only without its sandbox.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-set(chromium_flags --headless --disable-gpu --no-first-run --no-default-browser-check --disable-background-networking
-                   --disable-component-update --disable-sync --disable-extensions "--user-data-dir=${WORK}/profile"
-                   --virtual-time-budget=10000)
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(uid STREQUAL "0")
-  list(APPEND chromium_flags --no-sandbox)
-endif()
-execute_process(COMMAND "${CHROMIUM}" ${chromium_flags} --dump-dom "${address}" RESULT_VARIABLE chromium_status
-                OUTPUT_VARIABLE dom ERROR_VARIABLE chromium_log TIMEOUT 120)
-if(NOT chromium_status EQUAL 0 OR NOT dom MATCHES "<html[^>]* data-state=\"ready\"")
-  fail("the page did not get ready (Chromium status ${chromium_status}) at ${address}\n" "${dom}\n${chromium_log}")
-endif()
+open_page("${address}" dom)
 
 element_text("${dom}" pre report report)
 if(NOT report STREQUAL expected_report)
-  fail("#report differs from synthplan's standard output for ${address}\n--- page:\n${report}\n--- command:\n",
+  fail("#report differs from synthplan's standard output for ${address}\n--- page:\n${report}\n--- command:\n"
        "${expected_report}")
 endif()
 element_text("${dom}" p message message)
@@ -122,7 +92,7 @@ string(REGEX REPLACE "^0X0*" "" row_ftw_hex "${row_ftw_hex}")
 string(REGEX REPLACE "^0x0*" "" page_ftw_hex "${ftw_hex}")
 if(NOT ndiv STREQUAL row_ndiv OR NOT ftw STREQUAL row_ftw OR NOT page_ftw_hex STREQUAL row_ftw_hex
    OR NOT error_hz STREQUAL row_error)
-  fail("the page's settings (ndiv ${ndiv}, ftw ${ftw} = ${ftw_hex}, error ${error_hz} Hz) are not the sweep's row:\n",
+  fail("the page's settings (ndiv ${ndiv}, ftw ${ftw} = ${ftw_hex}, error ${error_hz} Hz) are not the sweep's row:\n"
        "${rows}")
 endif()
 if(NOT error_ppm MATCHES "^-?[0-9]+\\.[0-9][0-9][0-9][0-9][0-9][0-9]$")
