@@ -1,20 +1,15 @@
 # Makes the Debian package and the tarball with CPack, checks that each holds
 # exactly the installed tree with sound permissions, then unpacks the Debian
 # package into a scratch root and runs its synthplan.
-# Run with BUILD_DIR, WORK_DIR, CONFIG, SYNTHPLAN (the built command, whose
+# Run with SOURCE_DIR, BUILD_DIR, WORK_DIR, CONFIG, SYNTHPLAN (the built command, whose
 # default plan the packaged one must print), STATIC (whether it is linked
 # statically) and DPKG_DEB (empty where the machine has none: then only the
 # tarball is checked).
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${out}${err}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+# run(), as the consumer checks have it.
+include(${SOURCE_DIR}/tests/consumer/common.cmake)
 
 # The files of a directory, relative to it and sorted.
 function(files_under dir out_var)

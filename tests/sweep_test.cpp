@@ -93,6 +93,14 @@ struct args_case {
   const char* error;
 };
 
+template <std::size_t n> void expect_errors(const args_case (&cases)[n]) {
+  for (const args_case& c : cases) {
+    const sweep_args a = parse_sweep_args(c.args);
+    EXPECT_EQ(a.what, sweep_args::action::error) << c.error;
+    EXPECT_EQ(a.error, std::string("synthplan-sweep: ") + c.error + "\n");
+  }
+}
+
 TEST(SweepArgs, Errors) {
   const args_case cases[] = {
       {{}, "expected FROM and TO, and STEP if any"},
@@ -110,11 +118,7 @@ TEST(SweepArgs, Errors) {
       {{"462814", "462813"}, "FROM is above TO"},
       {{"462813", "462814", "0"}, "STEP is below 1"},
   };
-  for (const args_case& c : cases) {
-    const sweep_args a = parse_sweep_args(c.args);
-    EXPECT_EQ(a.what, sweep_args::action::error) << c.error;
-    EXPECT_EQ(a.error, std::string("synthplan-sweep: ") + c.error + "\n");
-  }
+  expect_errors(cases);
 }
 
 TEST(SweepArgs, OptionErrors) {
@@ -133,11 +137,7 @@ TEST(SweepArgs, OptionErrors) {
       // After "--", everything is FROM TO STEP.
       {{"--", "--quiet", "462814"}, "FROM is not plain decimal digits: \"--quiet\""},
   };
-  for (const args_case& c : cases) {
-    const sweep_args a = parse_sweep_args(c.args);
-    EXPECT_EQ(a.what, sweep_args::action::error) << c.error;
-    EXPECT_EQ(a.error, std::string("synthplan-sweep: ") + c.error + "\n");
-  }
+  expect_errors(cases);
 }
 
 TEST(SweepArgs, Options) {
