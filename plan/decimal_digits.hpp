@@ -18,19 +18,42 @@ inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192
 
 inline void put_pair(char* out, std::uint32_t pair) { std::memcpy(out, digit_pairs + 2 * pair, 2); }
 
-// Eight digits of value < 10^8, leading zeros included. Split in halves
-// first, so the divisions form a short tree rather than one long chain.
+// The digits come from a fixed-point fraction rather than a division per
+// pair: y holds value / 100^(n-1) with 32 bits below the point, each pair is
+// its integer part, and multiplying what is below the point by 100 brings
+// up the next. The multipliers round 2^32 / 100^(n-1) up, so y is never
+// below the true fraction and stays within 2^32 / 100^(n-1) of it, which
+// keeps every pair exact (a test checks each value).
+
+// Eight digits of value < 10^8, leading zeros included. 2^48 / 10^6 keeps
+// the fraction's error below 2^32 / 10^6 for every eight-digit value.
 inline void put_eight(char* out, std::uint32_t value) {
-  const std::uint32_t high = value / 10'000, low = value % 10'000;
-  put_pair(out, high / 100);
-  put_pair(out + 2, high % 100);
-  put_pair(out + 4, low / 100);
-  put_pair(out + 6, low % 100);
+  std::uint64_t y = (std::uint64_t{value} * 281'474'977 >> 16) + 1;
+  put_pair(out, static_cast<std::uint32_t>(y >> 32));
+  y = (y & 0xffffffff) * 100;
+  put_pair(out + 2, static_cast<std::uint32_t>(y >> 32));
+  y = (y & 0xffffffff) * 100;
+  put_pair(out + 4, static_cast<std::uint32_t>(y >> 32));
+  y = (y & 0xffffffff) * 100;
+  put_pair(out + 6, static_cast<std::uint32_t>(y >> 32));
 }
 
+// Six digits of value < 10^6, leading zeros included.
+inline void put_six(char* out, std::uint32_t value) {
+  std::uint64_t y = std::uint64_t{value} * 429'497; // 2^32 / 10^4, rounded up
+  put_pair(out, static_cast<std::uint32_t>(y >> 32));
+  y = (y & 0xffffffff) * 100;
+  put_pair(out + 2, static_cast<std::uint32_t>(y >> 32));
+  y = (y & 0xffffffff) * 100;
+  put_pair(out + 4, static_cast<std::uint32_t>(y >> 32));
+}
+
+// Four digits of value < 10^4, leading zeros included.
 inline void put_four(char* out, std::uint32_t value) {
-  put_pair(out, value / 100);
-  put_pair(out + 2, value % 100);
+  std::uint64_t y = std::uint64_t{value} * 42'949'673; // 2^32 / 100, rounded up
+  put_pair(out, static_cast<std::uint32_t>(y >> 32));
+  y = (y & 0xffffffff) * 100;
+  put_pair(out + 2, static_cast<std::uint32_t>(y >> 32));
 }
 
 // value < 10^4 with no leading zeros.
@@ -53,20 +76,24 @@ inline char* put_up_to_four(char* out, std::uint32_t value) {
 }
 
 // value in decimal, no leading zeros. The digits go straight to out, so no
-// load has to wait for the small stores before it.
+// load has to wait for the small stores before it. Eight digits, the most
+// common width of a plan's numbers, take one fixed-width conversion.
 inline char* put_decimal32(char* out, std::uint32_t value) {
-  const std::uint32_t high = value / 100'000'000, low = value % 100'000'000;
-  if (high != 0) {
-    out = put_up_to_four(out, high);
-    put_eight(out, low);
+  if (value >= 100'000'000) {
+    out = put_up_to_four(out, value / 100'000'000);
+    put_eight(out, value % 100'000'000);
     return out + 8;
   }
-  if (low >= 10'000) {
-    out = put_up_to_four(out, low / 10'000);
-    put_four(out, low % 10'000);
+  if (value >= 10'000'000) {
+    put_eight(out, value);
+    return out + 8;
+  }
+  if (value >= 10'000) {
+    out = put_up_to_four(out, value / 10'000);
+    put_four(out, value % 10'000);
     return out + 4;
   }
-  return put_up_to_four(out, low);
+  return put_up_to_four(out, value);
 }
 
 } // namespace synthplan::digits

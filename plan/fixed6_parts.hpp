@@ -65,11 +65,8 @@ static inline char* put_decimal(char* out, std::uint64_t value) {
 
 // The point and six decimals of micro < 10^6.
 static inline char* put_decimals(char* out, std::uint32_t micro) {
-  const std::uint32_t low = micro % 10'000;
   *out = '.';
-  put_pair(out + 1, micro / 10'000);
-  put_pair(out + 3, low / 100);
-  put_pair(out + 5, low % 100);
+  put_six(out + 1, micro);
   return out + 7;
 }
 
