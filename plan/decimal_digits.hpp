@@ -25,8 +25,10 @@ inline void put_pair(char* out, std::uint32_t pair) { std::memcpy(out, digit_pai
 // below the true fraction and stays within 2^32 / 100^(n-1) of it, which
 // keeps every pair exact (a test checks each value).
 
-// Eight digits of value < 10^8, leading zeros included. 2^48 / 10^6 keeps
-// the fraction's error below 2^32 / 10^6 for every eight-digit value.
+// Eight digits of value < 10^8, leading zeros included. 2^32 / 10^6 rounded
+// up would err by too much over eight digits, so the multiplier is 2^48 /
+// 10^6 rounded up, less 16 bits after the product, and the + 1 makes up for
+// what the shift drops: an error below 442, under 2^32 / 10^6 = 4294.
 inline void put_eight(char* out, std::uint32_t value) {
   std::uint64_t y = (std::uint64_t{value} * 281'474'977 >> 16) + 1;
   put_pair(out, static_cast<std::uint32_t>(y >> 32));
