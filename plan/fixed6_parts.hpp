@@ -142,8 +142,6 @@ static inline fixed6_parts round_with_fraction(std::uint64_t m, int k) {
   return {whole, static_cast<std::uint32_t>(micro)};
 }
 
-// |value| = m * 2^e with e >= 0, so an integer of at least 2^52 and up to 309
-// digits, in base 10^9 limbs on the stack. Rare, so simple rather than fast.
 } // namespace fixed6
 
 // value rounded as write_fixed6 rounds it: to nearest, an exact tie to even.

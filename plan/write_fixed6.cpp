@@ -20,7 +20,9 @@ char* put(char* out, const char* text) {
   return out;
 }
 
-// Kept out of line, so that the common path needs no room for the limbs.
+// |value| = m * 2^e with e >= 0, so an integer of at least 2^52 and up to 309
+// digits, in base 10^9 limbs on the stack. Rare, so simple rather than fast,
+// and kept out of line, so that the common path needs no room for the limbs.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif

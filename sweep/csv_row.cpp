@@ -21,9 +21,7 @@ char* write_integer(char* out, std::int64_t value) {
 // take apart first.
 fixed6_parts ddsout_parts(std::int64_t ftw) {
   const std::uint64_t x = static_cast<std::uint64_t>(ftw) * 1'220'703'125; // ftw < 2^31: below 2^62
-  std::uint64_t units = x >> 16;
-  const std::uint64_t rest = x & 0xffff;
-  units += rest + (units & 1) > 0x8000 ? 1 : 0;
+  const std::uint64_t units = fixed6::round_half_even(x >> 16, x & 0xffff, std::uint64_t{0x8000});
   return {units / 1'000'000, static_cast<std::uint32_t>(units % 1'000'000)};
 }
 
