@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "plan/plan.hpp"
 #include "sweep/csv_row.hpp"
+#include <synthplan/plan.hpp>
 
 namespace {
 

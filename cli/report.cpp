@@ -3,13 +3,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "plan/decimal_digits.hpp"
+#include <synthplan/detail/decimal_digits.hpp>
 
 namespace synthplan {
 
 namespace {
 
-char* put(char* out, std::string_view text) {
+char* append_text(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
@@ -17,9 +17,9 @@ char* put(char* out, std::string_view text) {
 // The header's constants are positive. Digits of the library's own, not
 // std::to_chars, so the report needs no C++ runtime either and compiles to
 // WebAssembly as it is.
-char* put(char* out, std::int32_t value) {
+char* append_number(char* out, std::int32_t value) {
   static_assert(ddscenter > 0 && ddsbw > 0 && r1 > 0, "the header's numbers have no sign");
-  return digits::put_decimal32(out, static_cast<std::uint32_t>(value));
+  return detail::digits::put_decimal32(out, static_cast<std::uint32_t>(value));
 }
 
 std::size_t size_from(const report_line& line, const char* end) {
@@ -30,33 +30,33 @@ std::size_t size_from(const report_line& line, const char* end) {
 
 report_line header_line() {
   report_line line;
-  char* out = put(line.text, "dds center = ");
-  out = put(out, ddscenter);
-  out = put(out, " kHz, dds bw = ");
-  out = put(out, ddsbw);
-  out = put(out, " kHz, r1 = ");
-  out = put(out, r1);
-  out = put(out, "\n");
+  char* out = append_text(line.text, "dds center = ");
+  out = append_number(out, ddscenter);
+  out = append_text(out, " kHz, dds bw = ");
+  out = append_number(out, ddsbw);
+  out = append_text(out, " kHz, r1 = ");
+  out = append_number(out, r1);
+  out = append_text(out, "\n");
   line.size = size_from(line, out);
   return line;
 }
 
 report_line dds_line(const plan& p) {
   report_line line;
-  char* out = put(line.text, "ddsout = ");
+  char* out = append_text(line.text, "ddsout = ");
   out = write_fixed6(out, p.ddsout);
-  out = put(out, " Hz\n");
+  out = append_text(out, " Hz\n");
   line.size = size_from(line, out);
   return line;
 }
 
 report_line pll_line(const plan& p) {
   report_line line;
-  char* out = put(line.text, "pllout = ");
+  char* out = append_text(line.text, "pllout = ");
   out = write_fixed6(out, p.pllout);
-  out = put(out, " Hz (desired = ");
+  out = append_text(out, " Hz (desired = ");
   out = write_fixed6(out, static_cast<double>(p.desired));
-  out = put(out, " Hz)\n");
+  out = append_text(out, " Hz)\n");
   line.size = size_from(line, out);
   return line;
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 namespace synthplan {
 

@@ -3,7 +3,7 @@
 # QEMU with semihosting, and compares the rows byte for byte with the host's
 # own rows of the same inputs. Prints the flash of each image.
 # Usage: firmware/check.sh HOST_BUILD_DIR [WORK_DIR]
-#   HOST_BUILD_DIR: a host build with the tests (it has tests/plan_check_host)
+#   HOST_BUILD_DIR: a host build with the tests (it has firmware/plan_check_host)
 #   needs: gcc-arm-none-eabi, libnewlib-arm-none-eabi, qemu-system-arm
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +12,7 @@ host_build=$1
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 
-"$host_build/tests/plan_check_host" >"$work/host.csv"
+"$host_build/firmware/plan_check_host" >"$work/host.csv"
 failed=0
 for cpu in cortex-m0plus cortex-m4f; do
   build=$work/build-$cpu

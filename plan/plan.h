@@ -61,6 +61,11 @@ double synthplan_ftw_to_hz(int32_t clock, int64_t word);
  * text. */
 char* synthplan_write_fixed6(char* out, double value);
 
+/* The version of the library linked, as "1.1.0". A program built against
+ * these headers can compare it with SYNTHPLAN_VERSION to find a library of
+ * another version than its headers. */
+const char* synthplan_version(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -98,6 +98,33 @@ inline constexpr std::int32_t lowest_desired = 462'813;
 static_assert(make_plan(lowest_desired).has_value() && !make_plan(lowest_desired - 1).has_value(),
               "lowest_desired must be the first frequency with a plan");
 
+// What the commands say of a desired frequency below lowest_desired.
+inline constexpr char no_plan_message[] = "no plan exists below 462813 Hz";
+
+namespace detail {
+// Whether text holds the decimal digits of value, for the message above.
+constexpr bool names_number(const char* text, std::int32_t value) {
+  char digits[10] = {};
+  int count = 0;
+  for (; value > 0; value /= 10) {
+    digits[count++] = static_cast<char>('0' + value % 10);
+  }
+  for (; *text != '\0'; ++text) {
+    int i = 0;
+    while (i < count && text[i] == digits[count - 1 - i]) {
+      ++i;
+    }
+    if (i == count) {
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace detail
+
+static_assert(detail::names_number(no_plan_message, lowest_desired),
+              "the no-plan message names the lowest frequency with a plan");
+
 // Longest text that write_fixed6 can produce: a sign, the 309 integer digits
 // of the largest double, the point and six decimals.
 inline constexpr int fixed6_max = 317;
@@ -109,6 +136,10 @@ inline constexpr int fixed6_max = 317;
 // out must have room for fixed6_max characters; returns the end of the text
 // written.
 char* write_fixed6(char* out, double value);
+
+// The version of the library linked, "1.1.0": beside SYNTHPLAN_VERSION, the
+// version of the headers built against, it shows a mismatch.
+const char* version();
 
 } // namespace synthplan
 

@@ -8,6 +8,10 @@
 #define SYNTHPLAN_VERSION_MINOR 1
 #define SYNTHPLAN_VERSION_PATCH 0
 
+/* 10100 for 1.1.0: major * 10000 + minor * 100 + patch, for #if tests. */
+#define SYNTHPLAN_VERSION_NUMBER                                                                   \
+  (SYNTHPLAN_VERSION_MAJOR * 10000 + SYNTHPLAN_VERSION_MINOR * 100 + SYNTHPLAN_VERSION_PATCH)
+
 #define SYNTHPLAN_VERSION_TEXT_(major, minor, patch) #major "." #minor "." #patch
 #define SYNTHPLAN_VERSION_TEXT(major, minor, patch) SYNTHPLAN_VERSION_TEXT_(major, minor, patch)
 /* "1.1.0" */

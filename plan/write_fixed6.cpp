@@ -4,16 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "plan/fixed6_parts.hpp"
-#include "plan/plan.hpp"
+#include <synthplan/detail/fixed6_parts.hpp>
+#include <synthplan/plan.hpp>
 
 namespace synthplan {
 
 namespace {
 
-using namespace fixed6;
+using namespace detail;
+using namespace detail::fixed6;
 
-char* put(char* out, const char* text) {
+char* copy_text(char* out, const char* text) {
   while (*text != '\0') {
     *out++ = *text++;
   }
@@ -50,12 +51,12 @@ char* put_integer(char* out, std::uint64_t m, int e) {
   while (used > 1 && limbs[used - 1] == 0) {
     --used;
   }
-  out = put_decimal(out, limbs[used - 1]);
+  out = put_decimal64(out, limbs[used - 1]);
   for (int i = used - 1; i-- > 0;) {
     put_nine(out, limbs[i]);
     out += 9;
   }
-  return put_decimals(out, 0);
+  return put_fraction(out, 0);
 }
 
 } // namespace
@@ -66,7 +67,7 @@ char* write_fixed6(char* out, double value) {
     *out++ = '-'; // as printf writes -0.000000 and -nan
   }
   if (b.biased == 0x7ff) {
-    return put(out, b.m == one_bit(52) ? "inf" : "nan");
+    return copy_text(out, b.m == one_bit(52) ? "inf" : "nan");
   }
   if (b.e < 0) {
     return write_fixed6_parts(out, round_with_fraction(b.m, -b.e));

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plan/decimal_digits.hpp"
+#include <synthplan/detail/decimal_digits.hpp>
 
 namespace synthplan {
 
@@ -41,14 +41,14 @@ char* write_c_row(char* out, const plan& p) {
   *out++ = ' ';
   *out++ = ' ';
   *out++ = '{';
-  out = digits::put_decimal32(out, static_cast<std::uint32_t>(p.desired));
+  out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(p.desired));
   *out++ = ',';
   *out++ = ' ';
-  out = digits::put_decimal32(out, static_cast<std::uint32_t>(p.ndiv));
+  out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(p.ndiv));
   *out++ = ',';
   *out++ = ' ';
   // Every tuning word of a plan is below 2^31, so it needs no suffix.
-  out = digits::put_decimal32(out, static_cast<std::uint32_t>(p.ftw));
+  out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(p.ftw));
   *out++ = '}';
   *out++ = ',';
   *out++ = '\n';

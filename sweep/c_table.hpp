@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 namespace synthplan {
 

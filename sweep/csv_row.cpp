@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "plan/decimal_digits.hpp"
-#include "plan/fixed6_parts.hpp"
+#include <synthplan/detail/decimal_digits.hpp>
+#include <synthplan/detail/fixed6_parts.hpp>
 
 namespace synthplan {
 
@@ -11,7 +11,7 @@ namespace {
 
 // desired, ndiv and ftw of a plan are all positive and below 2^31.
 char* write_integer(char* out, std::int64_t value) {
-  return digits::put_decimal32(out, static_cast<std::uint32_t>(value));
+  return detail::digits::put_decimal32(out, static_cast<std::uint32_t>(value));
 }
 
 // ddsout is exactly ftw * 80e6 / 2^32 = ftw * 78125 / 2^22: the product is
@@ -19,9 +19,10 @@ char* write_integer(char* out, std::int64_t value) {
 // round(ftw * 78125 * 10^6 / 2^22) = round(ftw * 1220703125 / 2^16) in
 // micro-units, a tie to even: one product in 64 bits, with no double to
 // take apart first.
-fixed6_parts ddsout_parts(std::int64_t ftw) {
+detail::fixed6_parts ddsout_parts(std::int64_t ftw) {
   const std::uint64_t x = static_cast<std::uint64_t>(ftw) * 1'220'703'125; // ftw < 2^31: below 2^62
-  const std::uint64_t units = fixed6::round_half_even(x >> 16, x & 0xffff, std::uint64_t{0x8000});
+  const std::uint64_t units =
+      detail::fixed6::round_half_even(x >> 16, x & 0xffff, std::uint64_t{0x8000});
   return {units / 1'000'000, static_cast<std::uint32_t>(units % 1'000'000)};
 }
 
@@ -37,10 +38,10 @@ char* write_csv_row(char* out, const plan& row_plan) {
   *out++ = ',';
   out = write_integer(out, p.ftw);
   *out++ = ',';
-  out = write_fixed6_parts(out, ddsout_parts(p.ftw));
+  out = detail::write_fixed6_parts(out, ddsout_parts(p.ftw));
   *out++ = ',';
-  const fixed6_parts pllout = round_fixed6(p.pllout);
-  out = write_fixed6_parts(out, pllout);
+  const detail::fixed6_parts pllout = detail::round_fixed6(p.pllout);
+  out = detail::write_fixed6_parts(out, pllout);
   *out++ = ',';
   // error_hz is pllout - desired, which is exact in double, since pllout is
   // within a factor of two of desired. Taking the integer desired off a
@@ -54,8 +55,8 @@ char* write_csv_row(char* out, const plan& row_plan) {
     *out++ = '-'; // as printf writes -0.000000 for a small negative error
   }
   const auto magnitude = static_cast<std::uint64_t>(units < 0 ? -units : units);
-  out = write_fixed6_parts(out,
-                           {magnitude / million, static_cast<std::uint32_t>(magnitude % million)});
+  out = detail::write_fixed6_parts(
+      out, {magnitude / million, static_cast<std::uint32_t>(magnitude % million)});
   *out++ = '\n';
   return out;
 }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 namespace synthplan {
 

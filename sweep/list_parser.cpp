@@ -71,15 +71,15 @@ const list_line& list_parser::end_line() {
   switch (phase_) {
   case phase::leading:
   case phase::comment:
-    line_.what = list_line::kind::skip;
+    line_.kind = list_line::line_kind::skip;
     break;
   case phase::digits:
   case phase::trailing:
-    line_.what = list_line::kind::value;
+    line_.kind = list_line::line_kind::value;
     line_.value = value_;
     break;
   case phase::bad:
-    line_.what = list_line::kind::bad;
+    line_.kind = list_line::line_kind::bad;
     break;
   }
   phase_ = phase::leading;

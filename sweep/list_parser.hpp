@@ -9,8 +9,9 @@ namespace synthplan {
 
 // One line of a frequency list, once it has ended.
 struct list_line {
-  enum class kind { skip, value, bad } what = kind::skip;
-  std::int64_t value = 0;   // for kind::value: the digits, capped past 10^15
+  enum class line_kind { skip, value, bad };
+  line_kind kind = line_kind::skip;
+  std::int64_t value = 0;   // for line_kind::value: the digits, capped past 10^15
   std::uint64_t number = 0; // the line number, from 1
   std::string_view shown;   // the line as read, shortened if long
   bool shortened = false;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 namespace synthplan {
 
@@ -29,9 +29,9 @@ std::optional<std::int64_t> plain_number(std::string_view text) {
 }
 
 sweep_args failure(std::string message) {
-  sweep_args a;
-  a.error = "synthplan-sweep: " + std::move(message) + "\n";
-  return a;
+  sweep_args args;
+  args.error = "synthplan-sweep: " + std::move(message) + "\n";
+  return args;
 }
 
 bool asks_for(const std::vector<std::string_view>& args, std::string_view option) {
@@ -62,9 +62,8 @@ sweep_args parse_band(const std::vector<std::string_view>& args) {
     values[i] = *value;
   }
   const auto [from, to, step] = values;
-  static_assert(lowest_desired == 462'813, "the message names the lowest frequency with a plan");
   if (from < lowest_desired) {
-    return failure("no plan exists below 462813 Hz");
+    return failure(no_plan_message);
   }
   if (to > std::numeric_limits<std::int32_t>::max()) {
     return failure("TO is above 2147483647 Hz");
@@ -75,12 +74,12 @@ sweep_args parse_band(const std::vector<std::string_view>& args) {
   if (step < 1) {
     return failure("STEP is below 1");
   }
-  sweep_args a;
-  a.what = sweep_args::action::band;
-  a.from = static_cast<std::int32_t>(from);
-  a.to = static_cast<std::int32_t>(to);
-  a.step = step;
-  return a;
+  sweep_args band;
+  band.action = sweep_action::band;
+  band.from = static_cast<std::int32_t>(from);
+  band.to = static_cast<std::int32_t>(to);
+  band.step = step;
+  return band;
 }
 
 } // namespace
@@ -88,11 +87,11 @@ sweep_args parse_band(const std::vector<std::string_view>& args) {
 sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   sweep_args options;
   if (asks_for(args, "--help")) {
-    options.what = sweep_args::action::help;
+    options.action = sweep_action::help;
     return options;
   }
   if (asks_for(args, "--version")) {
-    options.what = sweep_args::action::version;
+    options.action = sweep_action::version;
     return options;
   }
   std::vector<std::string_view> operands;
@@ -160,12 +159,12 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     if (!operands.empty()) {
       return failure("--list takes no FROM, TO or STEP");
     }
-    options.what = sweep_args::action::list;
+    options.action = sweep_action::list;
     options.list = std::string(*list);
     return options;
   }
   sweep_args band = parse_band(operands);
-  if (band.what == sweep_args::action::band) {
+  if (band.action == sweep_action::band) {
     band.format = options.format;
     band.quiet = options.quiet;
   }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plan/decimal_digits.hpp"
+#include <synthplan/detail/decimal_digits.hpp>
 
 namespace {
 
@@ -47,7 +47,7 @@ bool check_fixed(const char* name, Writer write, int width, std::uint32_t end) {
 bool check_decimal32(std::uint32_t value) {
   char got[16], want[16];
   const int width = width_of(value);
-  const char* end = synthplan::digits::put_decimal32(got, value);
+  const char* end = synthplan::detail::digits::put_decimal32(got, value);
   reference(want, value, width);
   if (end - got != width || std::memcmp(got, want, static_cast<std::size_t>(width)) != 0) {
     std::printf("put_decimal32(%" PRIu32 ") wrote %.*s\n", value, static_cast<int>(end - got), got);
@@ -59,7 +59,7 @@ bool check_decimal32(std::uint32_t value) {
 } // namespace
 
 int main() {
-  using namespace synthplan::digits;
+  using namespace synthplan::detail::digits;
   bool good = check_fixed("put_eight", put_eight, 8, 100'000'000) &&
               check_fixed("put_six", put_six, 6, 1'000'000) &&
               check_fixed("put_four", put_four, 4, 10'000);

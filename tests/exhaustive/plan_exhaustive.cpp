@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 namespace {
 

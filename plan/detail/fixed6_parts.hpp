@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_PLAN_FIXED6_PARTS_HPP
-#define SYNTHPLAN_PLAN_FIXED6_PARTS_HPP
+#ifndef SYNTHPLAN_DETAIL_FIXED6_PARTS_HPP
+#define SYNTHPLAN_DETAIL_FIXED6_PARTS_HPP
 
 // The rounding and the digits of the six-decimal text, for write_fixed6 and
 // for the sweep, which compiles them into its rows and works out each row's
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "plan/decimal_digits.hpp"
+#include <synthplan/detail/decimal_digits.hpp>
 
-namespace synthplan {
+namespace synthplan::detail {
 
 // A magnitude rounded to six decimals: whole + micro / 10^6.
 struct fixed6_parts {
@@ -52,11 +52,11 @@ static inline void put_nine(char* out, std::uint32_t value) {
 
 // value in decimal, no leading zeros; 32-bit steps where they do, since a
 // small CPU divides 64-bit numbers in software.
-static inline char* put_decimal(char* out, std::uint64_t value) {
+static inline char* put_decimal64(char* out, std::uint64_t value) {
   if (value > 0xffffffff) {
     // At most 20 digits: the top ones, then groups of nine.
     const std::uint32_t low = static_cast<std::uint32_t>(value % 1'000'000'000);
-    out = put_decimal(out, value / 1'000'000'000);
+    out = put_decimal64(out, value / 1'000'000'000);
     put_nine(out, low);
     return out + 9;
   }
@@ -64,7 +64,7 @@ static inline char* put_decimal(char* out, std::uint64_t value) {
 }
 
 // The point and six decimals of micro < 10^6.
-static inline char* put_decimals(char* out, std::uint32_t micro) {
+static inline char* put_fraction(char* out, std::uint32_t micro) {
   *out = '.';
   put_six(out + 1, micro);
   return out + 7;
@@ -157,10 +157,10 @@ static inline char* write_fixed6_parts(char* out, fixed6_parts parts) {
   // Every plan frequency takes the first way.
   out = parts.whole <= 0xffffffff
             ? digits::put_decimal32(out, static_cast<std::uint32_t>(parts.whole))
-            : fixed6::put_decimal(out, parts.whole);
-  return fixed6::put_decimals(out, parts.micro);
+            : fixed6::put_decimal64(out, parts.whole);
+  return fixed6::put_fraction(out, parts.micro);
 }
 
-} // namespace synthplan
+} // namespace synthplan::detail
 
 #endif

@@ -4,8 +4,8 @@
 # against its standard error, the settings and error against the sweep's
 # row, and that the plot has drawn.
 #   cmake -DCHROMIUM=… -DPAGE=…/index.html -DSYNTHPLAN=… -DSWEEP=… -DWORK=dir
-#         -DGIVEN=0|1 -DARG=text -P browser_test.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/browser_page.cmake")
+#         -DGIVEN=0|1 -DARG=text -P report_test.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/page.cmake")
 
 # Percent-encodes all but the unreserved characters, so "+" and spaces reach
 # the page as they are.

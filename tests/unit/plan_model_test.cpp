@@ -11,10 +11,15 @@
 #include <optional>
 #include <random>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
+
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
+
+using testing::bits_of;
+using testing::first_desired_of;
 
 // An unsigned 128-bit product as two 64-bit halves, so that the model runs
 // the same on CPUs without a 128-bit integer type (32-bit ARM and x86).
@@ -79,12 +84,6 @@ void split(double value, std::uint64_t& mantissa, int& exponent) {
   exponent = e - 53;
 }
 
-std::uint64_t bits_of(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 struct model_plan {
   std::int64_t ftwwant, ftwscaled, ftw;
   std::int32_t ndiv;
@@ -145,19 +144,10 @@ void expect_same(std::int32_t desired) {
 
 TEST(PlanModel, AgreesAtEveryDividerBoundary) {
   for (std::int32_t ndiv = 1; ndiv <= 4640; ++ndiv) {
-    // The first desired whose model divider reaches ndiv (it never falls
-    // as desired grows).
-    std::int64_t low = 0, high = std::numeric_limits<std::int32_t>::max();
-    while (low < high) {
-      const std::int64_t mid = (low + high) / 2;
-      const std::optional<model_plan> m = model(static_cast<std::int32_t>(mid));
-      if (m && m->ndiv >= ndiv) {
-        high = mid;
-      } else {
-        low = mid + 1;
-      }
-    }
-    const std::int32_t first = static_cast<std::int32_t>(low);
+    const std::int32_t first = first_desired_of(ndiv, [](std::int32_t desired) {
+      const std::optional<model_plan> m = model(desired);
+      return m ? m->ndiv : 0;
+    });
     ASSERT_EQ(model(first)->ndiv, ndiv);
     expect_same(first);
     expect_same(first - 1);

@@ -2,11 +2,11 @@
 # builds and runs a user's project against it: with find_package, and with
 # nothing but the compiler and pkg-config, from C++ and from C.
 # Run with BUILD_DIR, the install directories BINDIR, INCLUDEDIR, LIBDIR,
-# MANDIR and DOCDIR as configured, and what tests/consumer/common.cmake needs.
+# MANDIR and DOCDIR as configured, and what tests/packaging/consumer/common.cmake needs.
 cmake_minimum_required(VERSION 3.20)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-include(${SOURCE_DIR}/tests/consumer/common.cmake)
+include(${SOURCE_DIR}/tests/packaging/consumer/common.cmake)
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
 
@@ -50,10 +50,10 @@ endif()
 separate_arguments(cxx_flags UNIX_COMMAND "${CXXFLAGS}")
 separate_arguments(c_flags UNIX_COMMAND "${CFLAGS}")
 # C++17, which g++ 11 and later take by default and clang 14 does not.
-run(${CXX} -std=c++17 ${cxx_flags} ${SOURCE_DIR}/tests/consumer/main.cpp ${pc_flags} -o ${WORK_DIR}/pc_app)
+run(${CXX} -std=c++17 ${cxx_flags} ${SOURCE_DIR}/tests/packaging/consumer/main.cpp ${pc_flags} -o ${WORK_DIR}/pc_app)
 expect_output(${WORK_DIR}/pc_app "${expected_cxx}")
 # The C compiler driver links no C++ runtime: the library must not need one.
-run(${CC} -std=c99 -Wall -Wextra -Wpedantic -Werror ${c_flags} ${SOURCE_DIR}/tests/consumer/main.c
+run(${CC} -std=c99 -Wall -Wextra -Wpedantic -Werror ${c_flags} ${SOURCE_DIR}/tests/packaging/consumer/main.c
     ${pc_flags} -o ${WORK_DIR}/pc_app_c)
 expect_output(${WORK_DIR}/pc_app_c "${expected_c}")
 message(STATUS "installed and used: ${prefix}")

@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK_DIR})
 
 # run(), as the consumer checks have it.
-include(${SOURCE_DIR}/tests/consumer/common.cmake)
+include(${SOURCE_DIR}/tests/packaging/consumer/common.cmake)
 
 # The files of a directory, relative to it and sorted.
 function(files_under dir out_var)

@@ -10,6 +10,7 @@
 
 #include "sweep/csv_row.hpp"
 #include "tests/process.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -29,22 +30,11 @@ std::string csv_rows(const std::vector<std::int32_t>& desired) {
 // A list file that removes itself.
 class list_file {
 public:
-  explicit list_file(const std::string& text) {
-    char name[] = "/tmp/synthplan-list-XXXXXX";
-    const int fd = mkstemp(name);
-    path_ = name;
-    if (fd >= 0) {
-      const bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      close(fd);
-      EXPECT_TRUE(whole);
-    }
-  }
-  ~list_file() { std::remove(path_.c_str()); }
-  list_file(const list_file&) = delete;
-  list_file& operator=(const list_file&) = delete;
+  explicit list_file(const std::string& text) : path_(dir_.file("list.txt", text)) {}
   const std::string& path() const { return path_; }
 
 private:
+  testing::scratch_dir dir_;
   std::string path_;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 namespace synthplan {
 namespace {

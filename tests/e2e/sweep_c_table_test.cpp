@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/process.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -19,35 +20,7 @@ namespace {
 using testing::process_result;
 using testing::run_host_process;
 using testing::run_process;
-
-// A scratch directory, removed with what it holds.
-class scratch_dir {
-public:
-  scratch_dir() {
-    char name[] = "/tmp/synthplan-table-XXXXXX";
-    path_ = mkdtemp(name) ? name : "";
-  }
-  ~scratch_dir() {
-    for (const std::string& file : files_) {
-      std::remove(file.c_str());
-    }
-    rmdir(path_.c_str());
-  }
-  scratch_dir(const scratch_dir&) = delete;
-  scratch_dir& operator=(const scratch_dir&) = delete;
-
-  std::string file(const std::string& name, const std::string& text = {}) {
-    const std::string path = path_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    files_.push_back(path);
-    return path;
-  }
-  const std::string& path() const { return path_; }
-
-private:
-  std::string path_;
-  std::vector<std::string> files_;
-};
+using testing::scratch_dir;
 
 // Prints the table back, one "desired_hz,ndiv,ftw" line per row. The header
 // is included twice, as a firmware build may, to prove its guard.

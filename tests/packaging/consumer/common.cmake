@@ -1,5 +1,5 @@
 # Shared by the consumer checks: running a step, and building and running
-# tests/consumer. Needs SOURCE_DIR, WORK_DIR, CC, CXX, CFLAGS, CXXFLAGS,
+# tests/packaging/consumer. Needs SOURCE_DIR, WORK_DIR, CC, CXX, CFLAGS, CXXFLAGS,
 # CONFIG and GENERATOR.
 file(STRINGS ${SOURCE_DIR}/plan/version.h version_lines REGEX "^#define SYNTHPLAN_VERSION_[A-Z]+ ")
 string(REGEX MATCHALL "[0-9]+" version_parts "${version_lines}")
@@ -22,11 +22,11 @@ function(expect_output program expected)
   endif()
 endfunction()
 
-# Configures, builds, tests and installs tests/consumer into ${WORK_DIR}/app.
+# Configures, builds, tests and installs tests/packaging/consumer into ${WORK_DIR}/app.
 # Extra arguments go to the configure step.
 function(build_consumer)
   set(build ${WORK_DIR}/consumer)
-  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${build} -G ${GENERATOR}
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/packaging/consumer -B ${build} -G ${GENERATOR}
       -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_C_FLAGS=${CFLAGS}"
       "-DCMAKE_CXX_FLAGS=${CXXFLAGS}" ${ARGN})
   run(${CMAKE_COMMAND} --build ${build} --config ${CONFIG} --parallel)

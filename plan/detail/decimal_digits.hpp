@@ -1,13 +1,13 @@
-#ifndef SYNTHPLAN_PLAN_DECIMAL_DIGITS_HPP
-#define SYNTHPLAN_PLAN_DECIMAL_DIGITS_HPP
+#ifndef SYNTHPLAN_DETAIL_DECIMAL_DIGITS_HPP
+#define SYNTHPLAN_DETAIL_DECIMAL_DIGITS_HPP
 
 // Decimal digits of 32-bit integers, two at a time: for the six-decimal text
 // and for the sweep's rows, which write millions of them. Internal to the
-// build, not installed.
+// build, not installed: synthplan::detail is no part of the interface.
 #include <cstdint>
 #include <cstring>
 
-namespace synthplan::digits {
+namespace synthplan::detail::digits {
 
 // "00" to "99": two digits per division halves the divisions, which a small
 // CPU does in software and a sweep does millions of times.
@@ -98,6 +98,6 @@ inline char* put_decimal32(char* out, std::uint32_t value) {
   return put_up_to_four(out, value);
 }
 
-} // namespace synthplan::digits
+} // namespace synthplan::detail::digits
 
 #endif

@@ -3,7 +3,7 @@
 # the text typed is in ?desired= and its report is synthplan's for it, and
 # an emptied field drops desired and shows the default plan again.
 #   cmake -DCHROMIUM=… -DPAGE=…/index.html -DSYNTHPLAN=… -DWORK=dir -P browser_typing_test.cmake
-include("${CMAKE_CURRENT_LIST_DIR}/browser_page.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/page.cmake")
 
 set(typed " +60000000Hz")
 set(typed_query "+%2B60000000Hz")

@@ -1,5 +1,5 @@
 /* The C side of plan_c_test: compiled as C99, so plan.h is checked as C too. */
-#include "tests/plan_c_check.h"
+#include "tests/unit/plan_c_check.h"
 
 #include <synthplan/plan.h>
 

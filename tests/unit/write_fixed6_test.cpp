@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 namespace synthplan {
 namespace {

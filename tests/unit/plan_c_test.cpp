@@ -8,17 +8,16 @@
 #include <optional>
 #include <string>
 
-#include "plan/plan.hpp"
-#include "tests/plan_c_check.h"
+#include <synthplan/plan.hpp>
+
+#include "tests/unit/plan_c_check.h"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
 
-std::uint64_t bits_of(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using testing::bits_of;
+using testing::first_desired_of;
 
 void expect_same(std::int32_t desired) {
   SCOPED_TRACE(desired);
@@ -46,19 +45,13 @@ void expect_same(std::int32_t desired) {
 }
 
 TEST(PlanC, AgreesWithCxxAtEveryDividerBoundary) {
-  std::int64_t low = SYNTHPLAN_LOWEST_DESIRED;
+  const auto divider_of = [](std::int32_t desired) {
+    const std::optional<plan> p = make_plan(desired);
+    return p ? p->ndiv : 0;
+  };
+  std::int32_t low = SYNTHPLAN_LOWEST_DESIRED;
   for (std::int32_t ndiv = 1; ndiv <= 4640; ++ndiv) {
-    // The first desired whose divider reaches ndiv; ndiv never falls as
-    // desired grows.
-    std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    while (low < high) {
-      const std::int64_t mid = (low + high) / 2;
-      if (make_plan(static_cast<std::int32_t>(mid))->ndiv >= ndiv) {
-        high = mid;
-      } else {
-        low = mid + 1;
-      }
-    }
+    low = first_desired_of(ndiv, divider_of, low);
     ASSERT_EQ(make_plan(static_cast<std::int32_t>(low))->ndiv, ndiv);
     expect_same(static_cast<std::int32_t>(low));
     expect_same(static_cast<std::int32_t>(low - 1));

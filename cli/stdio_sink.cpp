@@ -1,0 +1,15 @@
+#include "cli/stdio_sink.hpp"
+
+namespace synthplan {
+
+bool write_stdio(void* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), static_cast<std::FILE*>(stream)) == text.size();
+}
+
+bool flush_stdout() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+std::string cannot_write_message(std::string_view program) {
+  return std::string(program) + ": cannot write to standard output\n";
+}
+
+} // namespace synthplan

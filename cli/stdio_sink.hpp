@@ -1,0 +1,28 @@
+#ifndef SYNTHPLAN_CLI_STDIO_SINK_HPP
+#define SYNTHPLAN_CLI_STDIO_SINK_HPP
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/run.hpp"
+
+namespace synthplan {
+
+// Writes text to the std::FILE* stream; false when it did not all go out.
+bool write_stdio(void* stream, std::string_view text);
+
+inline sink stdout_sink() { return {stdout, write_stdio}; }
+inline sink stderr_sink() { return {stderr, write_stdio}; }
+
+// Flushes standard output. It is buffered, so a full disk or a closed pipe
+// often shows only here. Returns false when any write to it has failed.
+bool flush_stdout();
+
+// What a command says when its output could not be written:
+// "PROGRAM: cannot write to standard output", newline included.
+std::string cannot_write_message(std::string_view program);
+
+} // namespace synthplan
+
+#endif

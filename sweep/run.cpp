@@ -1,0 +1,200 @@
+#include "sweep/run.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <synthplan/plan.hpp>
+
+#include "cli/stdio_sink.hpp" // cannot_write_message
+#include "sweep/block_output.hpp"
+#include "sweep/c_table.hpp"
+#include "sweep/csv_row.hpp"
+#include "sweep/list_parser.hpp"
+#include "sweep/quote.hpp"
+#include "sweep/sweep_args.hpp"
+#include "sweep/terminal_progress.hpp"
+
+namespace synthplan {
+
+namespace {
+
+constexpr std::string_view program = "synthplan-sweep: ";
+constexpr std::string_view program_name = program.substr(0, program.size() - 2);
+
+bool write_text(sink to, std::string_view text) { return to.write(to.stream, text); }
+
+// Standard output written out, or the status 1 with its message.
+int finish_output(const sweep_system& system, bool written, int status) {
+  if (written && system.flush_out(system.context)) {
+    return status;
+  }
+  write_text(system.err, cannot_write_message(program_name));
+  return 1;
+}
+
+// How often, in rows, the clock is read for the progress line.
+constexpr std::uint64_t rows_per_tick = 1 << 16;
+
+// Writes the rows in the chosen format: the header, then a row per plan.
+struct row_format {
+  char* (*row)(char*, const plan&);
+  std::string start;
+  std::string_view end;
+};
+
+row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
+  if (args.format == sweep_format::c) {
+    return {write_c_row, c_table_start(command), c_table_end};
+  }
+  return {write_csv_row, std::string(csv_header), {}};
+}
+
+template <char* (*Row)(char*, const plan&)>
+void write_band(const sweep_args& args, const sweep_system& system, block_output& output) {
+  const std::uint64_t total =
+      static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
+  terminal_progress progress(system, !args.quiet, total, 0);
+  std::uint64_t rows = 0;
+  // Each plan is made a row ahead: its long chain of dependent steps (a
+  // division, then the doubles) then runs while the row before is written.
+  plan next = *make_plan(args.from);
+  for (std::int64_t desired = args.from; desired <= args.to; desired += args.step) {
+    const plan current = next;
+    if (desired + args.step <= args.to) {
+      next = *make_plan(static_cast<std::int32_t>(desired + args.step));
+    }
+    output.advance(Row(output.cursor(), current));
+    if (++rows % rows_per_tick == 0) {
+      if (!output.all_written()) {
+        return;
+      }
+      progress.tick(rows, 0);
+    }
+  }
+}
+
+// Plans each line of the list; returns the exit status.
+int write_list(const sweep_args& args, const sweep_system& system, const row_format& format,
+               block_output& output) {
+  const std::string name = args.list == "-" ? "standard input" : args.list;
+  list_file file;
+  std::string reason;
+  if (!system.open_list(system.context, args.list, file, reason)) {
+    write_text(system.err, std::string(program) + "cannot open " + name + ": " + reason + "\n");
+    return 2;
+  }
+  terminal_progress progress(system, !args.quiet, 0, file.size);
+
+  output.append(format.start);
+  list_parser parser;
+  std::uint64_t rows = 0, bytes = 0;
+  std::string failure;
+  const auto on_line = [&](const list_line& line) {
+    const std::string where =
+        std::string(program) + name + ":" + std::to_string(line.number) + ": ";
+    switch (line.kind) {
+    case list_line::line_kind::skip:
+      return true;
+    case list_line::line_kind::bad:
+      failure = where + "not plain decimal digits: " + quoted(line.shown, line.shortened) + "\n";
+      return false;
+    case list_line::line_kind::value:
+      break;
+    }
+    if (line.value < lowest_desired) {
+      failure = where + no_plan_message + ": " + quoted(line.shown, line.shortened) + "\n";
+      return false;
+    }
+    if (line.value > std::numeric_limits<std::int32_t>::max()) {
+      failure = where + "above 2147483647 Hz: " + quoted(line.shown, line.shortened) + "\n";
+      return false;
+    }
+    output.advance(format.row(output.cursor(), *make_plan(static_cast<std::int32_t>(line.value))));
+    if (++rows % rows_per_tick == 0) {
+      progress.tick(rows, bytes);
+    }
+    return output.all_written();
+  };
+
+  char chunk[1 << 16];
+  bool going = true;
+  while (going) {
+    const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
+    if (n < 0) {
+      failure = std::string(program) + "cannot read " + name + ": " + reason + "\n";
+      break;
+    }
+    if (n == 0) {
+      parser.finish(on_line);
+      break;
+    }
+    bytes += static_cast<std::uint64_t>(n);
+    going = parser.feed({chunk, static_cast<std::size_t>(n)}, on_line);
+    progress.tick(rows, bytes); // a slow pipe shows progress between rows too
+  }
+  system.close_list(system.context, file);
+  if (!failure.empty()) {
+    // The rows before the bad line stand; the table is not closed.
+    output.flush();
+    write_text(system.err, failure);
+    return 2;
+  }
+  if (rows == 0 && !format.end.empty()) {
+    output.discard();
+    write_text(system.err, std::string(program) + name +
+                               " has no frequencies, and a C table cannot be empty\n");
+    return 2;
+  }
+  output.append(format.end);
+  return 0;
+}
+
+// The rows of a band or a list; returns the exit status.
+int write_sweep(const sweep_args& args, const sweep_system& system,
+                const std::vector<std::string_view>& command) {
+  block_output output(system.out);
+  const row_format format = format_of(args, command);
+  int status = 0;
+  if (args.action == sweep_action::list) {
+    status = write_list(args, system, format, output);
+  } else {
+    output.append(format.start);
+    if (args.format == sweep_format::c) {
+      write_band<write_c_row>(args, system, output);
+    } else {
+      write_band<write_csv_row>(args, system, output);
+    }
+    output.append(format.end);
+  }
+  // A full disk or a closed pipe may show only when the last block goes out.
+  return finish_output(system, output.flush(), status);
+}
+
+} // namespace
+
+int run_sweep(const std::vector<std::string_view>& args, const sweep_system& system) {
+  // The command as a C table names it: by its name, not the path it ran from.
+  std::vector<std::string_view> command = {"synthplan-sweep"};
+  command.insert(command.end(), args.begin(), args.end());
+  const sweep_args parsed = parse_sweep_args(args);
+  bool written = true;
+  switch (parsed.action) {
+  case sweep_action::error:
+    write_text(system.err, parsed.error);
+    write_text(system.err, sweep_usage);
+    return 2;
+  case sweep_action::help:
+    written = write_text(system.out, sweep_usage) && write_text(system.out, sweep_help);
+    break;
+  case sweep_action::version:
+    written = write_text(system.out, "synthplan-sweep " SYNTHPLAN_VERSION "\n");
+    break;
+  case sweep_action::band:
+  case sweep_action::list:
+    return write_sweep(parsed, system, command);
+  }
+  return finish_output(system, written, 0);
+}
+
+} // namespace synthplan

@@ -1,0 +1,43 @@
+#ifndef SYNTHPLAN_SWEEP_SWEEP_SYSTEM_HPP
+#define SYNTHPLAN_SWEEP_SWEEP_SYSTEM_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "cli/run.hpp"
+#include "sweep/progress.hpp"
+
+namespace synthplan {
+
+// A list file as the sweep reads it.
+struct list_file {
+  std::intptr_t handle = -1; // the system's own: a file descriptor, say
+  std::uint64_t size = 0;    // of a regular file, in bytes; 0 where not known
+};
+
+// What the sweep asks of the operating system, so that it runs the same in
+// the command, in the tests and under a fuzzer. Each function gets context.
+struct sweep_system {
+  void* context = nullptr;
+  sink out; // standard output
+  sink err; // standard error
+  // Writes out what standard output holds back; false when any write to it
+  // has failed.
+  bool (*flush_out)(void* context) = nullptr;
+  // Opens the list named, "-" being standard input: true, or false with
+  // the reason (the system's words for its error).
+  bool (*open_list)(void* context, const std::string& name, list_file& file,
+                    std::string& reason) = nullptr;
+  // Reads up to room bytes: how many, 0 at the end, -1 with the reason.
+  std::ptrdiff_t (*read_list)(void* context, const list_file& file, char* into, std::size_t room,
+                              std::string& reason) = nullptr;
+  void (*close_list)(void* context, const list_file& file) = nullptr;
+  // Whether standard error is a terminal, where the progress line goes.
+  bool err_is_terminal = false;
+  progress_meter::clock::time_point (*now)(void* context) = nullptr;
+};
+
+} // namespace synthplan
+
+#endif

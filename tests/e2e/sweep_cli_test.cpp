@@ -1,0 +1,127 @@
+// synthplan-sweep as a process: bands, rows parsed back, errors with the
+// usage, help, version and failed writes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sweep/csv_row.hpp"
+#include "sweep/sweep_args.hpp"
+#include "tests/process.hpp"
+
+namespace synthplan {
+namespace {
+
+using testing::process_result;
+using testing::run_process;
+
+std::string csv_row(std::int32_t desired) {
+  char row[csv_row_max];
+  return {row, write_csv_row(row, *make_plan(desired))};
+}
+
+process_result sweep(const std::vector<std::string>& args, const char* out_path = nullptr) {
+  return run_process(SYNTHPLAN_SWEEP_EXE, args, out_path);
+}
+
+TEST(SweepCli, BandEdgesAndSteps) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::int32_t> rows;
+  } cases[] = {
+      {{"462813", "462813"}, {462'813}},
+      {{"2147483647", "2147483647"}, {2'147'483'647}},
+      {{"2147483640", "2147483647", "3"}, {2'147'483'640, 2'147'483'643, 2'147'483'646}},
+      {{"2147483640", "2147483647", "7"}, {2'147'483'640, 2'147'483'647}},
+      {{"462813", "462815", "99999999999"}, {462'813}},
+  };
+  for (const auto& c : cases) {
+    std::string expected(csv_header);
+    for (const std::int32_t desired : c.rows) {
+      expected += csv_row(desired);
+    }
+    const process_result r = sweep(c.args);
+    EXPECT_EQ(r.out, expected) << c.args[0];
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(SweepCli, RowsAreThePlansOfMakePlan) {
+  // Across divider steps, parsed back field by field.
+  const process_result r = sweep({"462813", "2147483647", "1000003"});
+  ASSERT_EQ(r.status, 0);
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line + "\n", csv_header);
+  std::int64_t desired = 462'813;
+  for (; std::getline(lines, line); desired += 1'000'003) {
+    std::istringstream fields(line);
+    std::int64_t d = 0, ndiv = 0, ftw = 0;
+    char comma = 0;
+    fields >> d >> comma >> ndiv >> comma >> ftw >> comma;
+    std::string rest;
+    std::getline(fields, rest);
+    const plan p = *make_plan(static_cast<std::int32_t>(desired));
+    ASSERT_EQ(d, desired);
+    EXPECT_EQ(ndiv, p.ndiv) << desired;
+    EXPECT_EQ(ftw, p.ftw) << desired;
+    char text[3 * fixed6_max + 2];
+    char* end = write_fixed6(text, p.ddsout);
+    *end++ = ',';
+    end = write_fixed6(end, p.pllout);
+    *end++ = ',';
+    end = write_fixed6(end, p.pllout - p.desired);
+    EXPECT_EQ(rest, std::string(text, end)) << desired;
+  }
+  EXPECT_EQ(desired, 462'813 + std::int64_t{2'148} * 1'000'003);
+}
+
+TEST(SweepCli, ArgumentErrorsGiveUsageAndStatus2) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"1", "2"}, {"462813", "x"}, {"462814", "462813"}, {"462813", "462813", "0"}}) {
+    const process_result r = sweep(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, 17), "synthplan-sweep: ");
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), sweep_usage);
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(SweepCli, OptionErrorsGiveUsageAndStatus2) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--format", "xml", "462813", "462813"},
+                                             {"462813", "462813", "--format"},
+                                             {"--format=c", "--format=c", "462813", "462813"},
+                                             {"--list", "-", "462813"}}) {
+    const process_result r = sweep(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), sweep_usage) << args[0];
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(SweepCli, HelpVersionAndFailedWrites) {
+  const process_result help = sweep({"--help"});
+  EXPECT_EQ(help.out.substr(0, sweep_usage.size()), sweep_usage);
+  for (const char* option : {"--list FILE", "--format csv|c", "--quiet", "--help", "--version"}) {
+    EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+  const process_result version = sweep({"--version"});
+  EXPECT_EQ(version.out, "synthplan-sweep " SYNTHPLAN_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.status, 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"462813", "462813"}, {"462813", "2462813"}}) {
+    const process_result full = sweep(args, "/dev/full");
+    EXPECT_EQ(full.err, "synthplan-sweep: cannot write to standard output\n");
+    EXPECT_EQ(full.status, 1);
+  }
+}
+
+} // namespace
+} // namespace synthplan

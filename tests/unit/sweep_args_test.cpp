@@ -1,0 +1,100 @@
+// synthplan-sweep's command line: each error's message, the options and
+// the ranges.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sweep/sweep_args.hpp"
+
+namespace synthplan {
+namespace {
+
+struct args_case {
+  std::vector<std::string_view> args;
+  const char* error;
+};
+
+template <std::size_t n> void expect_errors(const args_case (&cases)[n]) {
+  for (const args_case& c : cases) {
+    const sweep_args parsed = parse_sweep_args(c.args);
+    EXPECT_EQ(parsed.action, sweep_action::error) << c.error;
+    EXPECT_EQ(parsed.error, std::string("synthplan-sweep: ") + c.error + "\n");
+  }
+}
+
+TEST(SweepArgs, Errors) {
+  const args_case cases[] = {
+      {{}, "expected FROM and TO, and STEP if any"},
+      {{"462813"}, "expected FROM and TO, and STEP if any"},
+      {{"462813", "462814", "1", "1"}, "expected FROM and TO, and STEP if any"},
+      {{"+462813", "462814"}, "FROM is not plain decimal digits: \"+462813\""},
+      {{"462813", " 462814"}, "TO is not plain decimal digits: \" 462814\""},
+      {{"462813", "462814", "1k"}, "STEP is not plain decimal digits: \"1k\""},
+      {{"462813", ""}, "TO is not plain decimal digits: \"\""},
+      {{"-5", "462814"}, "FROM is not plain decimal digits: \"-5\""},
+      {{"462812", "462814"}, "no plan exists below 462813 Hz"},
+      {{"0", "0"}, "no plan exists below 462813 Hz"},
+      {{"462813", "2147483648"}, "TO is above 2147483647 Hz"},
+      {{"462813", "99999999999999999999999"}, "TO is above 2147483647 Hz"},
+      {{"462814", "462813"}, "FROM is above TO"},
+      {{"462813", "462814", "0"}, "STEP is below 1"},
+  };
+  expect_errors(cases);
+}
+
+TEST(SweepArgs, OptionErrors) {
+  const args_case cases[] = {
+      {{"--format", "xml", "462813", "462814"}, "unknown format \"xml\" (csv or c)"},
+      {{"--format=", "462813", "462814"}, "unknown format \"\" (csv or c)"},
+      {{"462813", "462814", "--format"}, "--format needs a value"},
+      {{"--list"}, "--list needs a value"},
+      {{"--list="}, "--list needs a file name, or - for standard input"},
+      {{"--format", "c", "--format=csv", "462813", "462814"}, "--format is given twice"},
+      {{"--list", "a", "--list", "b"}, "--list is given twice"},
+      {{"--quiet", "--quiet", "462813", "462814"}, "--quiet is given twice"},
+      {{"--quiet=yes", "462813", "462814"}, "--quiet takes no value"},
+      {{"--lists", "a"}, "unknown option \"--lists\""},
+      {{"--list", "a", "462813"}, "--list takes no FROM, TO or STEP"},
+      // After "--", everything is FROM TO STEP.
+      {{"--", "--quiet", "462814"}, "FROM is not plain decimal digits: \"--quiet\""},
+  };
+  expect_errors(cases);
+}
+
+TEST(SweepArgs, Options) {
+  const sweep_args list = parse_sweep_args({"--quiet", "--format", "c", "--list", "-"});
+  ASSERT_EQ(list.action, sweep_action::list);
+  EXPECT_EQ(list.list, "-");
+  EXPECT_EQ(list.format, sweep_format::c);
+  EXPECT_TRUE(list.quiet);
+  const sweep_args band = parse_sweep_args({"462813", "--format=csv", "462814", "--", "2"});
+  ASSERT_EQ(band.action, sweep_action::band);
+  EXPECT_EQ(band.format, sweep_format::csv);
+  EXPECT_FALSE(band.quiet);
+  EXPECT_EQ(band.step, 2);
+  const sweep_args dashed = parse_sweep_args({"--list", "--quiet"}); // a file named --quiet
+  ASSERT_EQ(dashed.action, sweep_action::list);
+  EXPECT_EQ(dashed.list, "--quiet");
+  EXPECT_FALSE(dashed.quiet);
+  EXPECT_EQ(parse_sweep_args({"--format", "xml", "--version"}).action, sweep_action::version);
+  EXPECT_EQ(parse_sweep_args({"--version", "--help"}).action, sweep_action::help);
+}
+
+TEST(SweepArgs, Ranges) {
+  const sweep_args whole = parse_sweep_args({"462813", "2147483647"});
+  ASSERT_EQ(whole.action, sweep_action::band);
+  EXPECT_EQ(whole.from, 462'813);
+  EXPECT_EQ(whole.to, 2'147'483'647);
+  EXPECT_EQ(whole.step, 1);
+  const sweep_args stepped = parse_sweep_args({"0000500000", "600000", "99999999999999999999"});
+  ASSERT_EQ(stepped.action, sweep_action::band);
+  EXPECT_EQ(stepped.from, 500'000);
+  EXPECT_GT(stepped.step, 2'147'483'647);
+  EXPECT_EQ(parse_sweep_args({"1", "--help"}).action, sweep_action::help);
+}
+
+} // namespace
+} // namespace synthplan

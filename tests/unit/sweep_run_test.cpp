@@ -1,0 +1,154 @@
+// synthplan-sweep's run with no process: the list from memory in pieces of
+// any size, standard output that fails, a list that cannot be opened or
+// read, and the progress line on a terminal with a clock the test moves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sweep/csv_row.hpp"
+#include "sweep/run.hpp"
+
+namespace synthplan {
+namespace {
+
+// A system whose files and streams are strings.
+struct fake_system {
+  std::string list;            // the list, whatever its name
+  std::size_t piece = 1 << 16; // the most one read gives
+  bool opens = true;
+  std::size_t fails_after = std::string::npos; // the read that fails, by count of bytes given
+  std::size_t out_room = std::string::npos;    // bytes standard output takes before it fails
+  std::string out, err;
+  std::size_t given = 0;
+  progress_meter::clock::time_point time{std::chrono::seconds(100)};
+  std::chrono::milliseconds tick{0}; // how far the clock moves at each look
+
+  static bool write_out(void* stream, std::string_view text) {
+    auto& self = *static_cast<fake_system*>(stream);
+    if (self.out.size() + text.size() > self.out_room) {
+      return false;
+    }
+    self.out.append(text);
+    return true;
+  }
+  static bool write_err(void* stream, std::string_view text) {
+    static_cast<fake_system*>(stream)->err.append(text);
+    return true;
+  }
+
+  sweep_system system(bool terminal = false) {
+    sweep_system s;
+    s.context = this;
+    s.out = {this, write_out};
+    s.err = {this, write_err};
+    s.flush_out = [](void*) { return true; };
+    s.open_list = [](void* context, const std::string&, list_file& file, std::string& reason) {
+      auto& self = *static_cast<fake_system*>(context);
+      if (!self.opens) {
+        reason = "Permission denied";
+        return false;
+      }
+      file.size = self.list.size();
+      return true;
+    };
+    s.read_list = [](void* context, const list_file&, char* into, std::size_t room,
+                     std::string& reason) -> std::ptrdiff_t {
+      auto& self = *static_cast<fake_system*>(context);
+      if (self.given >= self.fails_after) {
+        reason = "Input/output error";
+        return -1;
+      }
+      const std::size_t n = std::min({room, self.piece, self.list.size() - self.given});
+      self.list.copy(into, n, self.given);
+      self.given += n;
+      return static_cast<std::ptrdiff_t>(n);
+    };
+    s.close_list = [](void*, const list_file&) {};
+    s.err_is_terminal = terminal;
+    s.now = [](void* context) {
+      auto& self = *static_cast<fake_system*>(context);
+      self.time += self.tick;
+      return self.time;
+    };
+    return s;
+  }
+};
+
+std::string csv_rows(const std::vector<std::int32_t>& desired) {
+  std::string rows(csv_header);
+  for (const std::int32_t d : desired) {
+    char row[csv_row_max];
+    rows.append(row, write_csv_row(row, *make_plan(d)));
+  }
+  return rows;
+}
+
+TEST(SweepRun, ListsGiveTheSameRowsInPiecesOfAnySize) {
+  const std::string list = "# channels\r\n60000000\n\n  50000000 \n462813";
+  const std::string expected = csv_rows({60'000'000, 50'000'000, 462'813});
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, list.size()}) {
+    fake_system fake;
+    fake.list = list;
+    fake.piece = piece;
+    EXPECT_EQ(run_sweep({"--list", "channels.txt"}, fake.system()), 0) << piece;
+    EXPECT_EQ(fake.out, expected) << piece;
+    EXPECT_EQ(fake.err, "");
+  }
+}
+
+TEST(SweepRun, ListsThatCannotBeOpenedOrRead) {
+  fake_system closed;
+  closed.opens = false;
+  EXPECT_EQ(run_sweep({"--list", "-"}, closed.system()), 2);
+  EXPECT_EQ(closed.out, "");
+  EXPECT_EQ(closed.err, "synthplan-sweep: cannot open standard input: Permission denied\n");
+
+  // The rows of the lines read before the failure stand.
+  fake_system broken;
+  broken.list = "60000000\n50000000\n";
+  broken.piece = 9;
+  broken.fails_after = 9;
+  EXPECT_EQ(run_sweep({"--list", "l.txt"}, broken.system()), 2);
+  EXPECT_EQ(broken.out, csv_rows({60'000'000}));
+  EXPECT_EQ(broken.err, "synthplan-sweep: cannot read l.txt: Input/output error\n");
+}
+
+TEST(SweepRun, AFailedWriteIsStatus1WithOneMessage) {
+  for (const std::vector<std::string_view>& args :
+       std::vector<std::vector<std::string_view>>{{"462813", "10462813"}, {"--version"}}) {
+    fake_system full;
+    full.out_room = 10;
+    EXPECT_EQ(run_sweep(args, full.system()), 1) << args[0];
+    EXPECT_EQ(full.err, "synthplan-sweep: cannot write to standard output\n");
+  }
+}
+
+TEST(SweepRun, ProgressOnATerminalOnlyAndNotWhenQuiet) {
+  // 200,000 rows, the clock a second on at each look (every 65,536 rows):
+  // drawn from the first look, then blanked at the end.
+  fake_system shown;
+  shown.tick = std::chrono::seconds(1);
+  EXPECT_EQ(run_sweep({"462813", "662812"}, shown.system(true)), 0);
+  EXPECT_EQ(shown.err.substr(0, shown.err.find('\r', 1)),
+            "\r65536 of 200000 rows, 32.8%, 65536 rows/s, 0:02 left");
+  EXPECT_EQ(shown.err.back(), '\r');
+  EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 200'001);
+  for (const bool terminal : {false, true}) {
+    fake_system quiet;
+    quiet.tick = std::chrono::seconds(1);
+    const std::vector<std::string_view> args =
+        terminal ? std::vector<std::string_view>{"--quiet", "462813", "662812"}
+                 : std::vector<std::string_view>{"462813", "662812"};
+    EXPECT_EQ(run_sweep(args, quiet.system(terminal)), 0);
+    EXPECT_EQ(quiet.err, "") << terminal;
+    EXPECT_EQ(quiet.out, shown.out) << terminal;
+  }
+}
+
+} // namespace
+} // namespace synthplan
