@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "plan/plan.hpp"
+#include <synthplan/plan.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   double value = 0;

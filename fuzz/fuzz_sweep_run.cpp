@@ -1,0 +1,153 @@
+// Any bytes as synthplan-sweep's arguments and list, through its whole run
+// with standard output in memory: it returns 0, 1 or 2, writes nothing to
+// standard error when it returns 0, and writes only whole rows, each the
+// row of its plan.
+//
+// The input: a byte that sets how many bytes standard output takes before
+// it fails (0: no limit), then up to four NUL-terminated arguments, a
+// newline, and the list's bytes. Bands of more than 20,000 rows are left
+// out, so that each run stays short.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <synthplan/plan.hpp>
+
+#include "cli/stdio_sink.hpp"
+#include "sweep/c_table.hpp"
+#include "sweep/csv_row.hpp"
+#include "sweep/run.hpp"
+#include "sweep/sweep_args.hpp"
+
+namespace {
+
+void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "fuzz_sweep_run: %s\n", what);
+    std::abort();
+  }
+}
+
+struct memory_system {
+  std::string_view list;
+  std::size_t given = 0;
+  std::size_t out_room = std::string::npos;
+  std::string out, err;
+};
+
+bool write_out(void* stream, std::string_view text) {
+  auto& self = *static_cast<memory_system*>(stream);
+  if (self.out.size() + text.size() > self.out_room) {
+    return false; // a full disk: nothing of this write goes out
+  }
+  self.out.append(text);
+  return true;
+}
+
+bool write_err(void* stream, std::string_view text) {
+  static_cast<memory_system*>(stream)->err.append(text);
+  return true;
+}
+
+// Each row of out, after the header, is the row of its own plan.
+void require_whole_rows(std::string_view out, synthplan::sweep_format format) {
+  if (out.empty()) {
+    return;
+  }
+  require(out.back() == '\n', "the output ends with a whole line");
+  const bool csv = format == synthplan::sweep_format::csv;
+  if (csv) {
+    require(out.substr(0, synthplan::csv_header.size()) == synthplan::csv_header, "the header");
+    out.remove_prefix(synthplan::csv_header.size());
+  } else {
+    const std::size_t rows = out.find("[] = {\n");
+    require(rows != std::string_view::npos, "the table's start");
+    out.remove_prefix(rows + 7);
+  }
+  while (!out.empty() && out != synthplan::c_table_end) {
+    const std::string_view line = out.substr(0, out.find('\n') + 1);
+    out.remove_prefix(line.size());
+    std::int64_t desired = 0;
+    for (const char c : line.substr(csv ? 0 : 3)) {
+      if (c < '0' || c > '9') {
+        break;
+      }
+      desired = desired * 10 + (c - '0');
+    }
+    require(desired >= synthplan::lowest_desired && desired <= 2'147'483'647, "a row's desired");
+    const synthplan::plan p = *synthplan::make_plan(static_cast<std::int32_t>(desired));
+    char row[synthplan::csv_row_max];
+    const char* end = csv ? synthplan::write_csv_row(row, p) : synthplan::write_c_row(row, p);
+    require(line == std::string_view(row, static_cast<std::size_t>(end - row)), "a row's text");
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1 || size > 4096) {
+    return -1;
+  }
+  memory_system memory;
+  if (data[0] != 0) {
+    memory.out_room = std::size_t{data[0]} * 97;
+  }
+  std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::vector<std::string_view> args;
+  while (args.size() < 4 && !rest.empty() && rest.front() != '\n') {
+    const std::size_t end = rest.find('\0');
+    args.push_back(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  if (!rest.empty() && rest.front() == '\n') {
+    rest.remove_prefix(1);
+  }
+  memory.list = rest;
+  const synthplan::sweep_args parsed = synthplan::parse_sweep_args(args);
+  if (parsed.action == synthplan::sweep_action::band &&
+      (std::int64_t{parsed.to} - parsed.from) / parsed.step > 20'000) {
+    return -1;
+  }
+
+  synthplan::sweep_system system;
+  system.context = &memory;
+  system.out = {&memory, write_out};
+  system.err = {&memory, write_err};
+  system.flush_out = [](void*) { return true; };
+  system.open_list = [](void*, const std::string& name, synthplan::list_file&,
+                        std::string& reason) {
+    reason = "No such file or directory";
+    return name != "missing";
+  };
+  system.read_list = [](void* context, const synthplan::list_file&, char* into, std::size_t room,
+                        std::string&) -> std::ptrdiff_t {
+    auto& self = *static_cast<memory_system*>(context);
+    const std::size_t n = std::min({room, std::size_t{61}, self.list.size() - self.given});
+    self.list.copy(into, n, self.given);
+    self.given += n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+  system.close_list = [](void*, const synthplan::list_file&) {};
+  const int status = synthplan::run_sweep(args, system);
+
+  require(status == 0 || status == 1 || status == 2, "the status is 0, 1 or 2");
+  require(status != 0 || memory.err.empty(), "success writes nothing to standard error");
+  if (status == 1) {
+    const std::string message = synthplan::cannot_write_message("synthplan-sweep");
+    require(memory.err.size() >= message.size() &&
+                memory.err.compare(memory.err.size() - message.size(), message.size(), message) ==
+                    0,
+            "a failed write ends with its message");
+    return 0;
+  }
+  const bool rows = parsed.action == synthplan::sweep_action::band ||
+                    parsed.action == synthplan::sweep_action::list;
+  if (rows) {
+    require_whole_rows(memory.out, parsed.format);
+  }
+  return 0;
+}
