@@ -9,12 +9,13 @@
 #include <optional>
 #include <string_view>
 
+#include <synthplan/plan.h>
+
 #include "cli/parse_desired.hpp"
 #include "cli/run.hpp"
-#include "plan/plan.h"
 
 // The page reads struct synthplan_plan through a DataView at these offsets
-// (page.js, planFields); they hold for any C ABI with 8-byte aligned
+// (page.js, its function plan); they hold for any C ABI with 8-byte aligned
 // 64-bit fields, as wasm32 has.
 static_assert(offsetof(synthplan_plan, desired) == 0 && offsetof(synthplan_plan, ftwbase) == 8 &&
                   offsetof(synthplan_plan, ftwwant) == 16 &&

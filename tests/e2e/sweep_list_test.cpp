@@ -9,23 +9,16 @@
 #include <vector>
 
 #include "sweep/csv_row.hpp"
+#include "tests/csv_rows.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
 
+using testing::csv_rows;
 using testing::process_result;
 using testing::run_process;
-
-std::string csv_rows(const std::vector<std::int32_t>& desired) {
-  std::string rows(csv_header);
-  for (const std::int32_t d : desired) {
-    char row[csv_row_max];
-    rows.append(row, write_csv_row(row, *make_plan(d)));
-  }
-  return rows;
-}
 
 // A list file that removes itself.
 class list_file {

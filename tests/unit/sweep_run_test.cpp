@@ -12,10 +12,12 @@
 
 #include "sweep/csv_row.hpp"
 #include "sweep/run.hpp"
+#include "tests/csv_rows.hpp"
 
 namespace synthplan {
 namespace {
 
+using testing::csv_rows;
 // A system whose files and streams are strings.
 struct fake_system {
   std::string list;            // the list, whatever its name
@@ -78,15 +80,6 @@ struct fake_system {
     return s;
   }
 };
-
-std::string csv_rows(const std::vector<std::int32_t>& desired) {
-  std::string rows(csv_header);
-  for (const std::int32_t d : desired) {
-    char row[csv_row_max];
-    rows.append(row, write_csv_row(row, *make_plan(d)));
-  }
-  return rows;
-}
 
 TEST(SweepRun, ListsGiveTheSameRowsInPiecesOfAnySize) {
   const std::string list = "# channels\r\n60000000\n\n  50000000 \n462813";
