@@ -28,6 +28,12 @@ bool write_no_plan(sink to) {
 } // namespace
 
 int run(std::optional<std::string_view> argument, sink out, sink err) {
+  if (argument == "--help") {
+    return out.write(out.stream, synthplan_usage) ? 0 : 1;
+  }
+  if (argument == "--version") {
+    return out.write(out.stream, "synthplan " SYNTHPLAN_VERSION "\n") ? 0 : 1;
+  }
   const std::int32_t desired = argument ? parse_desired(*argument) : default_desired;
   if (desired < 0) {
     return 1;

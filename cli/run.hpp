@@ -10,6 +10,14 @@ namespace synthplan {
 // The desired frequency when no argument is given, Hz.
 inline constexpr std::int32_t default_desired = 55'000'002;
 
+// What "synthplan --help" writes.
+inline constexpr std::string_view synthplan_usage =
+    "usage: synthplan [DESIRED_HZ]\n"
+    "       synthplan --help | --version\n"
+    "Plans the DDS tuning word and the PLL feedback divider for a desired PLL\n"
+    "output of DESIRED_HZ hertz (55000002 without it; plans exist from 462813\n"
+    "to 2147483647), and writes the DDS and PLL frequencies they give.\n";
+
 // Where the run writes text: a stream and the function that writes to it,
 // which returns false when the write fails.
 struct sink {
@@ -21,7 +29,9 @@ struct sink {
 // Writes the header line, then the DDS and PLL lines of the plan, to out.
 // Returns the exit status: 0 when all three lines were written; 1 for a
 // negative desired frequency (nothing written), for a frequency with no plan
-// (the header, then one line on err) or for a failed write.
+// (the header, then one line on err) or for a failed write. The arguments
+// "--help" and "--version", exactly, write the usage or the version to out
+// instead, with the status 0 (1 when the write fails).
 int run(std::optional<std::string_view> argument, sink out, sink err);
 
 } // namespace synthplan

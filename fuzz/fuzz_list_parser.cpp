@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shown.emplace_back(line.shown); // the parser's view ends with the next line
     return true;
   };
-  synthplan::list_parser parser;
+  constexpr std::int64_t value_max = 2'147'483'647;
+  synthplan::list_parser parser(value_max);
   for (std::size_t at = 0; at < input.size();) {
     state ^= state << 13; // xorshift32
     state ^= state >> 17;
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(parser.finish(on_line), "finish goes through");
 
   const std::vector<synthplan::fuzz::reference_line> expected =
-      synthplan::fuzz::reference_list(input);
+      synthplan::fuzz::reference_list(input, value_max);
   require(got.size() == expected.size(), "as many lines as the reference");
   for (std::size_t i = 0; i < got.size(); ++i) {
     const synthplan::list_line& line = got[i];

@@ -57,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string argument(bytes.substr(0, bytes.find('\0')));
   std::string out, err;
   const int status = synthplan::run(argument, {&out, append}, {&err, append});
+  if (argument == "--help" || argument == "--version") {
+    require(status == 0 && err.empty() && !out.empty() && out.back() == '\n', "help and version");
+    return 0;
+  }
   const std::int64_t desired = synthplan::fuzz::reference_parse(argument);
 
   if (desired < 0) {

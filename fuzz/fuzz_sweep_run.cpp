@@ -37,6 +37,8 @@ struct memory_system {
   std::size_t given = 0;
   std::size_t out_room = std::string::npos;
   std::string out, err;
+  std::string file;  // what --output wrote
+  bool kept = false; // and whether it was kept
 };
 
 bool write_out(void* stream, std::string_view text) {
@@ -54,12 +56,12 @@ bool write_err(void* stream, std::string_view text) {
 }
 
 // Each row of out, after the header, is the row of its own plan.
-void require_whole_rows(std::string_view out, synthplan::sweep_format format) {
+void require_whole_rows(std::string_view out, const synthplan::sweep_args& args) {
   if (out.empty()) {
     return;
   }
   require(out.back() == '\n', "the output ends with a whole line");
-  const bool csv = format == synthplan::sweep_format::csv;
+  const bool csv = args.format == synthplan::sweep_format::csv;
   if (csv) {
     require(out.substr(0, synthplan::csv_header.size()) == synthplan::csv_header, "the header");
     out.remove_prefix(synthplan::csv_header.size());
@@ -68,7 +70,7 @@ void require_whole_rows(std::string_view out, synthplan::sweep_format format) {
     require(rows != std::string_view::npos, "the table's start");
     out.remove_prefix(rows + 7);
   }
-  while (!out.empty() && out != synthplan::c_table_end) {
+  while (!out.empty() && out.substr(0, 3) != "};\n") {
     const std::string_view line = out.substr(0, out.find('\n') + 1);
     out.remove_prefix(line.size());
     std::int64_t desired = 0;
@@ -84,6 +86,7 @@ void require_whole_rows(std::string_view out, synthplan::sweep_format format) {
     const char* end = csv ? synthplan::write_csv_row(row, p) : synthplan::write_c_row(row, p);
     require(line == std::string_view(row, static_cast<std::size_t>(end - row)), "a row's text");
   }
+  require(out.empty() || out == synthplan::c_table_end(args.name), "the table's end");
 }
 
 } // namespace
@@ -132,6 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return static_cast<std::ptrdiff_t>(n);
   };
   system.close_list = [](void*, const synthplan::list_file&) {};
+  system.open_output = [](void* context, const std::string&, synthplan::sink& out, std::string&) {
+    out = {context, [](void* stream, std::string_view text) {
+             static_cast<memory_system*>(stream)->file.append(text);
+             return true;
+           }};
+    return true;
+  };
+  system.close_output = [](void* context, bool keep, std::string&) {
+    static_cast<memory_system*>(context)->kept = keep;
+    return true;
+  };
   const int status = synthplan::run_sweep(args, system);
 
   require(status == 0 || status == 1 || status == 2, "the status is 0, 1 or 2");
@@ -146,8 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool rows = parsed.action == synthplan::sweep_action::band ||
                     parsed.action == synthplan::sweep_action::list;
-  if (rows) {
-    require_whole_rows(memory.out, parsed.format);
+  if (rows && parsed.output.empty()) {
+    require_whole_rows(memory.out, parsed);
+  }
+  if (rows && !parsed.output.empty()) {
+    require(memory.out.empty(), "--output writes nothing to standard output");
+    require(memory.kept == (status == 0), "--output keeps the file exactly on success");
+    require_whole_rows(memory.file, parsed);
   }
   return 0;
 }

@@ -1,7 +1,6 @@
 #ifndef SYNTHPLAN_SWEEP_BLOCK_OUTPUT_HPP
 #define SYNTHPLAN_SWEEP_BLOCK_OUTPUT_HPP
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -31,23 +30,25 @@ public:
     }
   }
 
+  // Takes whole lines of text (a table's start or end). A block is always
+  // written out at the end of a line, so a failed write leaves whole lines.
   void append(std::string_view text) {
-    for (std::size_t done = 0; done < text.size();) {
-      const std::size_t part =
-          std::min(text.size() - done, static_cast<std::size_t>(block_ + size - out_));
-      std::memcpy(out_, text.data() + done, part);
-      done += part;
-      advance(out_ + part);
-      if (out_ == block_ + size) {
-        flush();
+    if (text.size() > static_cast<std::size_t>(block_ + size - out_)) {
+      flush();
+      if (text.size() > size) {
+        all_written_ = all_written_ && to_.write(to_.stream, text);
+        return;
       }
     }
+    std::memcpy(out_, text.data(), text.size());
+    advance(out_ + text.size());
   }
 
   // Writes what is gathered; false once any write has failed.
   bool flush() {
     all_written_ =
-        all_written_ && to_.write(to_.stream, {block_, static_cast<std::size_t>(out_ - block_)});
+        all_written_ && (out_ == block_ ||
+                         to_.write(to_.stream, {block_, static_cast<std::size_t>(out_ - block_)}));
     out_ = block_;
     return all_written_;
   }

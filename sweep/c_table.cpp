@@ -13,9 +13,19 @@ bool plain(char c) {
          std::string_view("-_.,:=+/@%").find(c) != std::string_view::npos;
 }
 
+std::string upper_case(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return upper;
+}
+
 } // namespace
 
-std::string c_table_start(const std::vector<std::string_view>& command) {
+std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name) {
   std::string text = "/*";
   for (const std::string_view word : command) {
     text += ' ';
@@ -23,17 +33,29 @@ std::string c_table_start(const std::vector<std::string_view>& command) {
       text += plain(c) ? c : '?';
     }
   }
-  text += " */\n"
-          "#ifndef SYNTHPLAN_ROWS_H\n"
-          "#define SYNTHPLAN_ROWS_H\n"
-          "\n"
+  const std::string guard = upper_case(name) + "_H";
+  text.append(" */\n#ifndef ").append(guard).append("\n#define ").append(guard).append("\n");
+  text += "\n"
           "#include <stdint.h>\n"
           "\n"
-          "static const struct synthplan_row {\n"
+          "/* The row type, defined once for any number of tables. */\n"
+          "#ifndef SYNTHPLAN_ROW_DEFINED\n"
+          "#define SYNTHPLAN_ROW_DEFINED\n"
+          "struct synthplan_row {\n"
           "  int32_t desired_hz;\n"
           "  int32_t ndiv;\n"
           "  uint32_t ftw;\n"
-          "} synthplan_rows[] = {\n";
+          "};\n"
+          "#endif\n"
+          "\n";
+  text.append("static const struct synthplan_row ").append(name).append("[] = {\n");
+  return text;
+}
+
+std::string c_table_end(std::string_view name) {
+  std::string text = "};\n#define ";
+  text.append(upper_case(name)).append("_COUNT (sizeof ").append(name);
+  text.append(" / sizeof ").append(name).append("[0])\n\n#endif\n");
   return text;
 }
 

@@ -9,15 +9,20 @@
 
 namespace synthplan {
 
-// The plans as a C99 header that firmware includes:
-//   static const struct synthplan_row { int32_t desired_hz; int32_t ndiv;
-//   uint32_t ftw; } synthplan_rows[] = { ... };
+// The plans as a C99 header that firmware includes, NAME being the table's
+// name (synthplan_rows unless the command names it):
+//   struct synthplan_row { int32_t desired_hz; int32_t ndiv; uint32_t ftw; };
+//   static const struct synthplan_row NAME[] = { ... };
+//   #define NAME_COUNT (sizeof NAME / sizeof NAME[0])
+// under the include guard NAME_H, NAME_COUNT and NAME_H upper-cased. The row
+// type has a guard of its own, so tables of other names can be included
+// into one file.
 
 // Everything before the first row: a comment with the command that made the
-// table, the include guard, <stdint.h> and the start of the array. Each
-// argument is shown with anything but plain printable characters as '?', so
-// no file name can end the comment.
-std::string c_table_start(const std::vector<std::string_view>& command);
+// table, the include guard, <stdint.h>, the row type and the start of the
+// array. Each argument is shown with anything but plain printable characters
+// as '?', so no file name can end the comment. name is a C identifier.
+std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name);
 
 // Longest row write_c_row can produce.
 inline constexpr int c_row_max = 48;
@@ -26,8 +31,9 @@ inline constexpr int c_row_max = 48;
 // c_row_max characters. Returns the end.
 char* write_c_row(char* out, const plan& p);
 
-// Everything after the last row.
-inline constexpr std::string_view c_table_end = "};\n\n#endif\n";
+// Everything after the last row: the end of the array, the count and the
+// end of the include guard.
+std::string c_table_end(std::string_view name);
 
 } // namespace synthplan
 

@@ -8,6 +8,8 @@ namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
 } // namespace
 
 void list_parser::take(char c) {
@@ -31,32 +33,46 @@ void list_parser::step(char c) {
     shown_[length_] = c;
   }
   ++length_;
-  constexpr std::int64_t cap = 1'000'000'000'000'000;
   switch (phase_) {
   case phase::leading:
     if (c == '#') {
       phase_ = phase::comment;
-    } else if (c >= '0' && c <= '9') {
+    } else if (digit(c)) {
       phase_ = phase::digits;
       value_ = c - '0';
+      digits_ = 1;
     } else if (!blank(c)) {
       phase_ = phase::bad;
     }
     break;
   case phase::digits:
-    if (c >= '0' && c <= '9') {
-      value_ = std::min(cap, value_ * 10 + (c - '0'));
+    if (digit(c)) {
+      // Past value_max the line is known to be too large; leading zeros
+      // never get there.
+      value_ = value_ * 10 + (c - '0');
+      if (value_ > value_max_) {
+        phase_ = phase::too_large;
+      } else if (++digits_ > digits_max) {
+        phase_ = phase::too_long;
+      }
+    } else if (c == '#') {
+      phase_ = phase::value_comment;
     } else {
       phase_ = blank(c) ? phase::trailing : phase::bad;
     }
     break;
   case phase::trailing:
-    if (!blank(c)) {
+    if (c == '#') {
+      phase_ = phase::value_comment;
+    } else if (!blank(c)) {
       phase_ = phase::bad;
     }
     break;
   case phase::comment:
+  case phase::value_comment:
   case phase::bad:
+  case phase::too_large:
+  case phase::too_long:
     break;
   }
 }
@@ -75,15 +91,23 @@ const list_line& list_parser::end_line() {
     break;
   case phase::digits:
   case phase::trailing:
+  case phase::value_comment:
     line_.kind = list_line::line_kind::value;
     line_.value = value_;
     break;
   case phase::bad:
     line_.kind = list_line::line_kind::bad;
     break;
+  case phase::too_large:
+    line_.kind = list_line::line_kind::too_large;
+    break;
+  case phase::too_long:
+    line_.kind = list_line::line_kind::too_long;
+    break;
   }
   phase_ = phase::leading;
   value_ = 0;
+  digits_ = 0;
   length_ = 0;
   return line_;
 }

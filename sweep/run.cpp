@@ -19,18 +19,13 @@ namespace synthplan {
 
 namespace {
 
-constexpr std::string_view program = "synthplan-sweep: ";
-constexpr std::string_view program_name = program.substr(0, program.size() - 2);
+constexpr std::string_view program = "synthplan-sweep";
 
 bool write_text(sink to, std::string_view text) { return to.write(to.stream, text); }
 
-// Standard output written out, or the status 1 with its message.
-int finish_output(const sweep_system& system, bool written, int status) {
-  if (written && system.flush_out(system.context)) {
-    return status;
-  }
-  write_text(system.err, cannot_write_message(program_name));
-  return 1;
+// "synthplan-sweep: TEXT", one line on standard error.
+void report(const sweep_system& system, std::string_view text) {
+  write_text(system.err, std::string(program).append(": ").append(text).append("\n"));
 }
 
 // How often, in rows, the clock is read for the progress line.
@@ -40,15 +35,24 @@ constexpr std::uint64_t rows_per_tick = 1 << 16;
 struct row_format {
   char* (*row)(char*, const plan&);
   std::string start;
-  std::string_view end;
+  std::string end;
 };
 
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
   if (args.format == sweep_format::c) {
-    return {write_c_row, c_table_start(command), c_table_end};
+    return {write_c_row, c_table_start(command, args.name), c_table_end(args.name)};
   }
   return {write_csv_row, std::string(csv_header), {}};
 }
+
+// What the rows go to, and whether all of it went out so far.
+struct row_output {
+  const sweep_system& system;
+  block_output& block;
+
+  // Every row so far out of the block and of any buffer below it.
+  bool flush() { return block.flush() && system.flush_out(system.context); }
+};
 
 template <char* (*Row)(char*, const plan&)>
 void write_band(const sweep_args& args, const sweep_system& system, block_output& output) {
@@ -74,56 +78,76 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   }
 }
 
+// What is wrong with a list line, or "" for a line to plan or skip.
+std::string fault_of(const list_line& line) {
+  const std::string shown = quoted(line.shown, line.shortened);
+  switch (line.kind) {
+  case list_line::line_kind::skip:
+    return {};
+  case list_line::line_kind::bad:
+    return "not plain decimal digits: " + shown;
+  case list_line::line_kind::too_large:
+    return "above 2147483647 Hz: " + shown;
+  case list_line::line_kind::too_long:
+    return "more than 20 digits: " + shown;
+  case list_line::line_kind::value:
+    break;
+  }
+  if (line.value < lowest_desired) {
+    return std::string(no_plan_message) + ": " + shown;
+  }
+  return {};
+}
+
 // Plans each line of the list; returns the exit status.
 int write_list(const sweep_args& args, const sweep_system& system, const row_format& format,
-               block_output& output) {
-  const std::string name = args.list == "-" ? "standard input" : args.list;
+               row_output output) {
+  const std::string name = args.list == "-" ? "standard input" : quoted(args.list);
   list_file file;
   std::string reason;
   if (!system.open_list(system.context, args.list, file, reason)) {
-    write_text(system.err, std::string(program) + "cannot open " + name + ": " + reason + "\n");
+    report(system, "cannot open " + name + ": " + reason);
     return 2;
   }
   terminal_progress progress(system, !args.quiet, 0, file.size);
 
-  output.append(format.start);
-  list_parser parser;
+  list_parser parser(std::numeric_limits<std::int32_t>::max());
   std::uint64_t rows = 0, bytes = 0;
   std::string failure;
   const auto on_line = [&](const list_line& line) {
-    const std::string where =
-        std::string(program) + name + ":" + std::to_string(line.number) + ": ";
-    switch (line.kind) {
-    case list_line::line_kind::skip:
+    failure = fault_of(line);
+    if (!failure.empty()) {
+      failure = name + ":" + std::to_string(line.number) + ": " + failure;
+      return false;
+    }
+    if (line.kind == list_line::line_kind::skip) {
       return true;
-    case list_line::line_kind::bad:
-      failure = where + "not plain decimal digits: " + quoted(line.shown, line.shortened) + "\n";
-      return false;
-    case list_line::line_kind::value:
-      break;
     }
-    if (line.value < lowest_desired) {
-      failure = where + no_plan_message + ": " + quoted(line.shown, line.shortened) + "\n";
-      return false;
-    }
-    if (line.value > std::numeric_limits<std::int32_t>::max()) {
-      failure = where + "above 2147483647 Hz: " + quoted(line.shown, line.shortened) + "\n";
-      return false;
-    }
-    output.advance(format.row(output.cursor(), *make_plan(static_cast<std::int32_t>(line.value))));
+    output.block.advance(
+        format.row(output.block.cursor(), *make_plan(static_cast<std::int32_t>(line.value))));
     if (++rows % rows_per_tick == 0) {
       progress.tick(rows, bytes);
     }
-    return output.all_written();
+    return output.block.all_written();
   };
 
   char chunk[1 << 16];
   bool going = true;
+  bool started = false; // the format's start written, once the list could be read
   while (going) {
+    // Rows go out before a read that may wait, so each shows as soon as its
+    // line has come, and a sweep stopped while it waits has written them.
+    if (started && file.may_wait && !output.flush()) {
+      break;
+    }
     const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
     if (n < 0) {
-      failure = std::string(program) + "cannot read " + name + ": " + reason + "\n";
+      failure = "cannot read " + name + ": " + reason;
       break;
+    }
+    if (!started) {
+      output.block.append(format.start);
+      started = true;
     }
     if (n == 0) {
       parser.finish(on_line);
@@ -135,47 +159,80 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   }
   system.close_list(system.context, file);
   if (!failure.empty()) {
-    // The rows before the bad line stand; the table is not closed.
+    // The rows before the bad line stand, and go out before the message;
+    // the table is not closed.
     output.flush();
-    write_text(system.err, failure);
+    report(system, failure);
     return 2;
   }
-  if (rows == 0 && !format.end.empty()) {
-    output.discard();
-    write_text(system.err, std::string(program) + name +
-                               " has no frequencies, and a C table cannot be empty\n");
+  if (rows == 0 && !format.end.empty() && output.block.all_written()) {
+    output.block.discard();
+    report(system, name + " has no frequencies, and a C table cannot be empty");
     return 2;
   }
-  output.append(format.end);
+  output.block.append(format.end);
   return 0;
 }
 
-// The rows of a band or a list; returns the exit status.
+// Standard output written out, or the status 1 with its message.
+int finish_output(const sweep_system& system, bool written, int status) {
+  if (written && system.flush_out(system.context)) {
+    return status;
+  }
+  write_text(system.err, cannot_write_message(program));
+  return 1;
+}
+
+// The rows of a band or a list, to standard output or the --output file;
+// returns the exit status.
 int write_sweep(const sweep_args& args, const sweep_system& system,
                 const std::vector<std::string_view>& command) {
-  block_output output(system.out);
+  sink out = system.out;
+  if (!args.output.empty()) {
+    std::string reason;
+    if (!system.open_output(system.context, args.output, out, reason)) {
+      report(system, "cannot write " + quoted(args.output) + ": " + reason);
+      return 2;
+    }
+  }
+  block_output block(out);
   const row_format format = format_of(args, command);
   int status = 0;
   if (args.action == sweep_action::list) {
-    status = write_list(args, system, format, output);
+    status = write_list(args, system, format, {system, block});
   } else {
-    output.append(format.start);
+    block.append(format.start);
     if (args.format == sweep_format::c) {
-      write_band<write_c_row>(args, system, output);
+      write_band<write_c_row>(args, system, block);
     } else {
-      write_band<write_csv_row>(args, system, output);
+      write_band<write_csv_row>(args, system, block);
     }
-    output.append(format.end);
+    block.append(format.end);
   }
   // A full disk or a closed pipe may show only when the last block goes out.
-  return finish_output(system, output.flush(), status);
+  const bool written = block.flush();
+  if (args.output.empty()) {
+    return finish_output(system, written, status);
+  }
+  const bool flushed = written && system.flush_out(system.context);
+  std::string reason;
+  const bool kept = system.close_output(system.context, flushed && status == 0, reason);
+  if (!flushed) {
+    report(system, "cannot write " + quoted(args.output));
+    return 1;
+  }
+  if (status == 0 && !kept) {
+    report(system, "cannot write " + quoted(args.output) + ": " + reason);
+    return 1;
+  }
+  return status;
 }
 
 } // namespace
 
 int run_sweep(const std::vector<std::string_view>& args, const sweep_system& system) {
   // The command as a C table names it: by its name, not the path it ran from.
-  std::vector<std::string_view> command = {"synthplan-sweep"};
+  std::vector<std::string_view> command = {program};
   command.insert(command.end(), args.begin(), args.end());
   const sweep_args parsed = parse_sweep_args(args);
   bool written = true;

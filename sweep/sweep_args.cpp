@@ -7,6 +7,8 @@
 
 #include <synthplan/plan.hpp>
 
+#include "sweep/quote.hpp"
+
 namespace synthplan {
 
 namespace {
@@ -34,18 +36,6 @@ sweep_args failure(std::string message) {
   return args;
 }
 
-bool asks_for(const std::vector<std::string_view>& args, std::string_view option) {
-  for (const std::string_view arg : args) {
-    if (arg == "--") {
-      return false;
-    }
-    if (arg == option) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // FROM TO [STEP] of a band.
 sweep_args parse_band(const std::vector<std::string_view>& args) {
   if (args.size() < 2 || args.size() > 3) {
@@ -56,8 +46,7 @@ sweep_args parse_band(const std::vector<std::string_view>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::optional<std::int64_t> value = plain_number(args[i]);
     if (!value) {
-      return failure(std::string(names[i]) + " is not plain decimal digits: \"" +
-                     std::string(args[i]) + "\"");
+      return failure(std::string(names[i]) + " is not plain decimal digits: " + quoted(args[i]));
     }
     values[i] = *value;
   }
@@ -82,93 +71,186 @@ sweep_args parse_band(const std::vector<std::string_view>& args) {
   return band;
 }
 
-} // namespace
+// The options, each by its long name and its one letter, if any.
+enum class option { list, format, name, output, quiet, help, version };
+struct option_spec {
+  option id;
+  std::string_view long_name;
+  char letter; // 0 for none
+  bool takes_value;
+};
+constexpr option_spec option_specs[] = {
+    {option::list, "--list", 0, true},        {option::format, "--format", 0, true},
+    {option::name, "--name", 0, true},        {option::output, "--output", 'o', true},
+    {option::quiet, "--quiet", 'q', false},   {option::help, "--help", 'h', false},
+    {option::version, "--version", 0, false},
+};
+constexpr std::size_t option_count = sizeof option_specs / sizeof option_specs[0];
 
-sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
-  sweep_args options;
-  if (asks_for(args, "--help")) {
-    options.action = sweep_action::help;
-    return options;
+const option_spec* find_option(std::string_view name) {
+  for (const option_spec& spec : option_specs) {
+    if (name == spec.long_name ||
+        (spec.letter != 0 && name.size() == 2 && name[0] == '-' && name[1] == spec.letter)) {
+      return &spec;
+    }
   }
-  if (asks_for(args, "--version")) {
-    options.action = sweep_action::version;
-    return options;
-  }
+  return nullptr;
+}
+
+// The options as given, before their values are checked.
+struct given_options {
+  bool given[option_count] = {};
+  std::string_view value[option_count];
   std::vector<std::string_view> operands;
-  std::optional<std::string_view> format, list;
+  std::string first_error; // empty for none
+};
+
+given_options read_options(const std::vector<std::string_view>& args) {
+  given_options read;
+  const auto fail = [&](std::string message) {
+    if (read.first_error.empty()) {
+      read.first_error = std::move(message);
+    }
+  };
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (options_end || arg.size() < 2 || arg.substr(0, 2) != "--") {
-      operands.push_back(arg);
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      read.operands.push_back(arg); // "-" alone is standard input, not an option
       continue;
     }
     if (arg == "--") {
       options_end = true;
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
+    // "--name=value", "--name", "-x" or "-xvalue".
+    const bool long_form = arg[1] == '-';
+    const std::size_t split = long_form ? arg.find('=') : 2;
+    const std::string_view name = arg.substr(0, split);
     std::optional<std::string_view> value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
+    if (split < arg.size()) {
+      value = arg.substr(long_form ? split + 1 : split);
     }
-    if (name == "--quiet") {
-      if (value) {
-        return failure("--quiet takes no value");
-      }
-      if (options.quiet) {
-        return failure("--quiet is given twice");
-      }
-      options.quiet = true;
+    const option_spec* spec = find_option(name);
+    if (spec == nullptr) {
+      fail("unknown option " + quoted(name));
       continue;
     }
-    std::optional<std::string_view>* slot = nullptr;
-    if (name == "--format") {
-      slot = &format;
-    } else if (name == "--list") {
-      slot = &list;
-    } else {
-      return failure("unknown option \"" + std::string(name) + "\"");
+    const auto id = static_cast<std::size_t>(spec->id);
+    if (!spec->takes_value && value) {
+      fail(std::string(spec->long_name) + " takes no value");
     }
-    if (*slot) {
-      return failure(std::string(name) + " is given twice");
-    }
-    if (!value) {
+    if (spec->takes_value && !value) {
       if (i + 1 == args.size()) {
-        return failure(std::string(name) + " needs a value");
+        fail(std::string(spec->long_name) + " needs a value");
+        break;
       }
-      value = args[++i];
+      value = args[++i]; // whatever it looks like
     }
-    *slot = value;
+    if (read.given[id]) {
+      fail(std::string(spec->long_name) + " is given twice");
+    }
+    read.given[id] = true;
+    read.value[id] = value.value_or(std::string_view{});
   }
+  return read;
+}
 
-  if (format) {
-    if (*format == "csv") {
+} // namespace
+
+bool is_c_name(std::string_view text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) {
+    return false;
+  }
+  for (const char c : text) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && !(c >= '0' && c <= '9')) {
+      return false;
+    }
+  }
+  // C99's keywords, and those C11, C17 and C23 added.
+  constexpr std::string_view keywords[] = {
+      "auto",       "break",      "case",           "char",
+      "const",      "continue",   "default",        "do",
+      "double",     "else",       "enum",           "extern",
+      "float",      "for",        "goto",           "if",
+      "inline",     "int",        "long",           "register",
+      "restrict",   "return",     "short",          "signed",
+      "sizeof",     "static",     "struct",         "switch",
+      "typedef",    "union",      "unsigned",       "void",
+      "volatile",   "while",      "_Bool",          "_Complex",
+      "_Imaginary", "_Alignas",   "_Alignof",       "_Atomic",
+      "_Generic",   "_Noreturn",  "_Static_assert", "_Thread_local",
+      "alignas",    "alignof",    "bool",           "constexpr",
+      "false",      "nullptr",    "static_assert",  "thread_local",
+      "true",       "typeof",     "typeof_unqual",  "_BitInt",
+      "_Decimal32", "_Decimal64", "_Decimal128",
+  };
+  return std::find(std::begin(keywords), std::end(keywords), text) == std::end(keywords);
+}
+
+sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
+  const given_options read = read_options(args);
+  const auto given = [&](option id) { return read.given[static_cast<std::size_t>(id)]; };
+  const auto value = [&](option id) { return read.value[static_cast<std::size_t>(id)]; };
+  sweep_args options;
+  if (given(option::help)) {
+    options.action = sweep_action::help;
+    return options;
+  }
+  if (given(option::version)) {
+    options.action = sweep_action::version;
+    return options;
+  }
+  if (!read.first_error.empty()) {
+    return failure(read.first_error);
+  }
+  options.quiet = given(option::quiet);
+  if (given(option::format)) {
+    if (value(option::format) == "csv") {
       options.format = sweep_format::csv;
-    } else if (*format == "c") {
+    } else if (value(option::format) == "c") {
       options.format = sweep_format::c;
     } else {
-      return failure("unknown format \"" + std::string(*format) + "\" (csv or c)");
+      return failure("unknown format " + quoted(value(option::format)) + " (csv or c)");
     }
   }
-  if (list) {
-    if (list->empty()) {
+  if (given(option::name)) {
+    if (options.format != sweep_format::c) {
+      return failure("--name names a C table: give --format c");
+    }
+    if (!is_c_name(value(option::name))) {
+      return failure("--name is not a C identifier, or is a keyword: " +
+                     quoted(value(option::name)));
+    }
+    options.name = std::string(value(option::name));
+  }
+  if (given(option::output)) {
+    if (value(option::output).empty()) {
+      return failure("--output needs a file name");
+    }
+    options.output = std::string(value(option::output));
+  }
+  if (given(option::list)) {
+    if (value(option::list).empty()) {
       return failure("--list needs a file name, or - for standard input");
     }
-    if (!operands.empty()) {
+    if (!read.operands.empty()) {
       return failure("--list takes no FROM, TO or STEP");
     }
     options.action = sweep_action::list;
-    options.list = std::string(*list);
+    options.list = std::string(value(option::list));
     return options;
   }
-  sweep_args band = parse_band(operands);
-  if (band.action == sweep_action::band) {
-    band.format = options.format;
-    band.quiet = options.quiet;
+  sweep_args band = parse_band(read.operands);
+  if (band.action != sweep_action::band) {
+    return band;
   }
-  return band;
+  options.action = sweep_action::band;
+  options.from = band.from;
+  options.to = band.to;
+  options.step = band.step;
+  return options;
 }
 
 } // namespace synthplan

@@ -9,8 +9,8 @@
 namespace synthplan {
 
 inline constexpr std::string_view sweep_usage =
-    "usage: synthplan-sweep [--format csv|c] [--quiet] FROM TO [STEP]\n"
-    "       synthplan-sweep [--format csv|c] [--quiet] --list FILE\n"
+    "usage: synthplan-sweep [OPTION]... FROM TO [STEP]\n"
+    "       synthplan-sweep [OPTION]... --list FILE\n"
     "       synthplan-sweep --help | --version\n";
 
 // The help after the usage, for --help.
@@ -20,13 +20,15 @@ inline constexpr std::string_view sweep_help =
     "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n"
     "FROM is at least 462813, TO at most 2147483647.\n"
     "\n"
-    "  --list FILE     plan the frequencies in FILE, one per line, in its order;\n"
-    "                  - is standard input; blank lines and # comments are skipped\n"
-    "  --format csv|c  write CSV rows (the default) or a C99 header with a table\n"
-    "                  of desired_hz, ndiv and ftw\n"
-    "  --quiet         no progress line on a terminal\n"
-    "  --help          write this help and exit\n"
-    "  --version       write the version and exit\n";
+    "  --list FILE        plan the frequencies in FILE, one per line, in its\n"
+    "                     order; - is standard input; # starts a comment\n"
+    "  --format csv|c     write CSV rows (the default) or a C99 header with a\n"
+    "                     table of desired_hz, ndiv and ftw\n"
+    "  --name NAME        the C table's name (default synthplan_rows)\n"
+    "  -o, --output FILE  write to FILE, and only once every row is written\n"
+    "  -q, --quiet        no progress line on a terminal\n"
+    "  -h, --help         write this help and exit\n"
+    "  --version          write the version and exit\n";
 
 // How the rows are written: CSV, or a C99 header holding a table.
 enum class sweep_format { csv, c };
@@ -41,17 +43,23 @@ struct sweep_args {
   std::int64_t step = 1;
   std::string list; // the list file, for sweep_action::list; "-" is standard input
   sweep_format format = sweep_format::csv;
-  bool quiet = false; // no progress line
-  std::string error;  // one line, for sweep_action::error
+  std::string name = "synthplan_rows"; // the C table's array
+  std::string output;                  // the file to write, or "" for standard output
+  bool quiet = false;                  // no progress line
+  std::string error;                   // one line, for sweep_action::error
 };
 
 // Reads the options, then FROM TO [STEP] strictly: each must be plain
 // decimal digits, FROM at least the lowest frequency with a plan and not
-// above TO, TO within the 32-bit range, STEP at least 1. Options start with
-// "--" and take their value as the next argument or after "="; "--" ends
-// them. "--help" anywhere asks for the help, else "--version" for the
-// version.
+// above TO, TO within the 32-bit range, STEP at least 1. An option is a word
+// that starts with "-" (but "-" alone) before "--"; it takes its value as
+// the next argument, whatever that looks like, or after "=" (a long one) or
+// joined ("-oFILE"). "--help" or "-h" given as an option asks for the help,
+// else "--version" for the version, whatever else is wrong.
 sweep_args parse_sweep_args(const std::vector<std::string_view>& args);
+
+// Whether text is a C identifier that is no keyword of C99 to C23.
+bool is_c_name(std::string_view text);
 
 } // namespace synthplan
 

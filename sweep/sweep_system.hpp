@@ -14,6 +14,7 @@ namespace synthplan {
 struct list_file {
   std::intptr_t handle = -1; // the system's own: a file descriptor, say
   std::uint64_t size = 0;    // of a regular file, in bytes; 0 where not known
+  bool may_wait = false;     // a pipe or a terminal, whose reads wait for a writer
 };
 
 // What the sweep asks of the operating system, so that it runs the same in
@@ -33,6 +34,13 @@ struct sweep_system {
   std::ptrdiff_t (*read_list)(void* context, const list_file& file, char* into, std::size_t room,
                               std::string& reason) = nullptr;
   void (*close_list)(void* context, const list_file& file) = nullptr;
+  // For --output FILE: opens a new file beside FILE for the rows and gives
+  // its sink, or false with the reason; then close_output renames it to
+  // FILE when keep is true (false with the reason when it cannot), or
+  // removes it, leaving FILE as it was.
+  bool (*open_output)(void* context, const std::string& path, sink& out,
+                      std::string& reason) = nullptr;
+  bool (*close_output)(void* context, bool keep, std::string& reason) = nullptr;
   // Whether standard error is a terminal, where the progress line goes.
   bool err_is_terminal = false;
   progress_meter::clock::time_point (*now)(void* context) = nullptr;

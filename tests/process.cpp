@@ -78,10 +78,15 @@ pid_t spawn(std::vector<std::string> words, posix_spawn_file_actions_t& actions)
   return spawned == 0 ? pid : -1;
 }
 
-process_result run(const std::vector<std::string>& words, const char* out_path,
-                   const char* in_path) {
+// Runs words with standard output to out_fd (kept open), to out_path, or
+// captured.
+process_result run(const std::vector<std::string>& words, const char* out_path, const char* in_path,
+                   int given_out_fd = -1) {
   process_result result;
-  const int out_fd = out_path ? open(out_path, O_WRONLY) : temporary_file();
+  const bool captured = !out_path && given_out_fd < 0;
+  const int out_fd = given_out_fd >= 0 ? dup(given_out_fd)
+                     : out_path        ? open(out_path, O_WRONLY)
+                                       : temporary_file();
   const int err_fd = temporary_file();
   if (out_fd < 0 || err_fd < 0) {
     result.err = "cannot open the output files";
@@ -97,7 +102,7 @@ process_result run(const std::vector<std::string>& words, const char* out_path,
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
     result.status = exit_status(wait_status);
-    if (!out_path) {
+    if (captured) {
       result.out = read_all(out_fd);
     }
     result.err = read_all(err_fd);
@@ -114,6 +119,19 @@ process_result run(const std::vector<std::string>& words, const char* out_path,
 process_result run_process(const std::string& program, const std::vector<std::string>& args,
                            const char* out_path, const char* in_path) {
   return run(command(program, args, true), out_path, in_path);
+}
+
+process_result run_process_to_fd(const std::string& program, const std::vector<std::string>& args,
+                                 int out_fd) {
+  return run(command(program, args, true), nullptr, nullptr, out_fd);
+}
+
+process_result run_process_after(const std::string& setup, const std::string& program,
+                                 const std::vector<std::string>& args, const char* out_path) {
+  std::vector<std::string> words = {"/bin/sh", "-c", setup + "\nexec \"$@\"", "sh"};
+  const std::vector<std::string> started = command(program, args, true);
+  words.insert(words.end(), started.begin(), started.end());
+  return run(words, out_path, nullptr);
 }
 
 process_result run_host_process(const std::string& program, const std::vector<std::string>& args) {

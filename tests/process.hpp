@@ -20,6 +20,18 @@ struct process_result {
 process_result run_process(const std::string& program, const std::vector<std::string>& args,
                            const char* out_path = nullptr, const char* in_path = nullptr);
 
+// The same with standard output on the descriptor out_fd, which the caller
+// keeps (a pseudo-terminal, say).
+process_result run_process_to_fd(const std::string& program, const std::vector<std::string>& args,
+                                 int out_fd);
+
+// The same, started by /bin/sh after the shell commands in setup (ulimit,
+// trap, or redirections, which apply to the program): for limits and
+// closed descriptors that a program cannot be given otherwise.
+process_result run_process_after(const std::string& setup, const std::string& program,
+                                 const std::vector<std::string>& args,
+                                 const char* out_path = nullptr);
+
 // The same for a program of the build machine (a compiler): no emulator.
 process_result run_host_process(const std::string& program, const std::vector<std::string>& args);
 

@@ -107,9 +107,74 @@ TEST(SweepCTable, AnEmptyListIsAnErrorWithNothingWritten) {
   const std::string list = dir.file("empty.txt", "# none yet\n");
   const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--list", list});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "synthplan-sweep: " + list + " has no frequencies, and a C table cannot be empty\n");
+  EXPECT_EQ(r.err, "synthplan-sweep: \"" + list +
+                       "\" has no frequencies, and a C table cannot be empty\n");
   EXPECT_EQ(r.status, 2);
+}
+
+TEST(SweepCTable, TheWholeTextOfASmallTable) {
+  const process_result table =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format", "c", "462813", "2147483647", "2147020834"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  // Digits in the command stay digits in the comment.
+  EXPECT_EQ(table.out,
+            "/* synthplan-sweep --format c 462813 2147483647 2147020834 */\n"
+            "#ifndef SYNTHPLAN_ROWS_H\n"
+            "#define SYNTHPLAN_ROWS_H\n"
+            "\n"
+            "#include <stdint.h>\n"
+            "\n"
+            "/* The row type, defined once for any number of tables. */\n"
+            "#ifndef SYNTHPLAN_ROW_DEFINED\n"
+            "#define SYNTHPLAN_ROW_DEFINED\n"
+            "struct synthplan_row {\n"
+            "  int32_t desired_hz;\n"
+            "  int32_t ndiv;\n"
+            "  uint32_t ftw;\n"
+            "};\n"
+            "#endif\n"
+            "\n"
+            "static const struct synthplan_row synthplan_rows[] = {\n"
+            "  {462813, 1, 571482909},\n"
+            "  {2147483647, 4640, 571491262},\n"
+            "};\n"
+            "#define SYNTHPLAN_ROWS_COUNT (sizeof synthplan_rows / sizeof synthplan_rows[0])\n"
+            "\n"
+            "#endif\n");
+}
+
+TEST(SweepCTable, TablesOfTwoNamesLiveInOneFile) {
+  scratch_dir dir;
+  const process_result low =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--name", "low_band", "462813", "462815"});
+  const process_result high = run_process(
+      SYNTHPLAN_SWEEP_EXE, {"--format=c", "--name=HighBand", "2147483640", "2147483647", "7"});
+  const process_result plain =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format=c", "60000000", "60000000"});
+  ASSERT_EQ(low.status + high.status + plain.status, 0);
+  dir.file("low.h", low.out);
+  dir.file("high.h", high.out);
+  dir.file("plain.h", plain.out);
+  const std::string source = dir.file("both.c", R"(#include <stdio.h>
+
+#include "high.h"
+#include "low.h"
+#include "plain.h"
+#include "low.h"
+
+int main(void) {
+  printf("%d %d %d %ld %ld %ld\n", (int)LOW_BAND_COUNT, (int)HIGHBAND_COUNT,
+         (int)SYNTHPLAN_ROWS_COUNT, (long)low_band[2].desired_hz, (long)HighBand[1].ndiv,
+         (long)synthplan_rows[0].desired_hz);
+  return 0;
+}
+)");
+  const std::string program = dir.file("both");
+  const process_result compiled =
+      run_host_process(SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic",
+                                              "-Werror", "-I" + dir.path(), source, "-o", program});
+  ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+  EXPECT_EQ(run_process(program, {}).out, "3 2 1 462815 4640 60000000\n");
 }
 
 } // namespace

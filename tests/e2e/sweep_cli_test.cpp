@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "sweep/csv_row.hpp"
 #include "sweep/sweep_args.hpp"
 #include "tests/process.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -107,7 +110,8 @@ TEST(SweepCli, OptionErrorsGiveUsageAndStatus2) {
 TEST(SweepCli, HelpVersionAndFailedWrites) {
   const process_result help = sweep({"--help"});
   EXPECT_EQ(help.out.substr(0, sweep_usage.size()), sweep_usage);
-  for (const char* option : {"--list FILE", "--format csv|c", "--quiet", "--help", "--version"}) {
+  for (const char* option : {"--list FILE", "--format csv|c", "--name NAME", "-o, --output FILE",
+                             "-q, --quiet", "-h, --help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");
@@ -121,6 +125,67 @@ TEST(SweepCli, HelpVersionAndFailedWrites) {
     EXPECT_EQ(full.err, "synthplan-sweep: cannot write to standard output\n");
     EXPECT_EQ(full.status, 1);
   }
+}
+
+TEST(SweepCli, MessagesShowArgumentsEscapedOnOneLine) {
+  for (const std::string& forged : {std::string("462813\nsynthplan-sweep: all rows written"),
+                                    std::string("\x1b]0;PWNED\a\x1b[2J1")}) {
+    const process_result r = sweep({forged, "462814"});
+    EXPECT_EQ(r.status, 2);
+    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
+    EXPECT_EQ(r.err, first + std::string(sweep_usage));
+    for (const char c : first.substr(0, first.size() - 1)) {
+      EXPECT_GE(static_cast<unsigned char>(c), 0x20) << first;
+      EXPECT_NE(c, '\x7f') << first;
+    }
+  }
+  const process_result missing = sweep({"--list", "no\nsuch\x1b[2J"});
+  EXPECT_EQ(missing.err,
+            "synthplan-sweep: cannot open \"no\\x0asuch\\x1b[2J\": No such file or directory\n");
+}
+
+TEST(SweepCli, OutputFileOnlyWhenEveryRowIsWritten) {
+  testing::scratch_dir dir;
+  const std::string table = dir.file("rows.csv", "old\n");
+  const process_result written = sweep({"-o", table, "462813", "462820"});
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(sweep({"462813", "462820"}).out, [&] {
+    std::ifstream in(table, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }());
+  // A bad list line: the file stays as it was, and nothing else is left.
+  const std::string kept = dir.file("kept.h", "old\n");
+  const std::string list = dir.file("list.txt", "60000000\nbad\n");
+  const process_result failed = sweep({"--format=c", "--output", kept, "--list", list});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.out, "");
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\n");
+  const process_result listing = testing::run_host_process("/bin/ls", {"-A", dir.path()});
+  EXPECT_EQ(listing.out, "kept.h\nlist.txt\nrows.csv\n");
+  // A folder that does not exist.
+  const process_result nowhere = sweep({"-o", dir.path() + "/no/rows.csv", "462813", "462814"});
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.err.substr(0, 31), "synthplan-sweep: cannot write \"");
+}
+
+TEST(SweepCli, AFullDiskLeavesOnlyWholeRows) {
+  testing::scratch_dir dir;
+  const std::string file = dir.file("full.csv");
+  // 1000 blocks of 512 bytes, which end inside the sweep's fourth write, and
+  // the signal that a larger file raises ignored.
+  const process_result r = testing::run_process_after(
+      "ulimit -f 1000; trap '' XFSZ", SYNTHPLAN_SWEEP_EXE, {"462813", "10462812"}, file.c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "synthplan-sweep: cannot write to standard output\n");
+  std::ifstream in(file, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(text.empty());
+  EXPECT_LE(text.size(), 512'000u);
+  EXPECT_EQ(text.back(), '\n');
+  // Whole rows: the same bytes as the start of the band's.
+  EXPECT_EQ(text, sweep({"462813", "482812"}).out.substr(0, text.size()));
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST(SweepList, AListOfNothingButCommentsGivesTheHeader) {
 }
 
 TEST(SweepList, BadLinesStopWithTheirNumberAfterTheRowsBefore) {
-  const std::string long_line = std::string(70, '7') + "x";
+  const std::string long_line = "5e" + std::string(69, '7');
   const struct {
     std::string text;
     std::vector<std::int32_t> rows_before;
@@ -72,7 +72,9 @@ TEST(SweepList, BadLinesStopWithTheirNumberAfterTheRowsBefore) {
       {"+50000000\n", {}, "1: not plain decimal digits: \"+50000000\""},
       {"-50000000\n", {}, "1: not plain decimal digits: \"-50000000\""},
       {"50000000 60000000\n", {}, "1: not plain decimal digits: \"50000000 60000000\""},
-      {"50000000 # why\n", {}, "1: not plain decimal digits: \"50000000 # why\""},
+      {"50000000 # why\n60000000 #\n7\n",
+       {50'000'000, 60'000'000},
+       "3: no plan exists below 462813 Hz: \"7\""},
       {"5e7\n", {}, "1: not plain decimal digits: \"5e7\""},
       {"\n\n50\xc2\xa0"
        "000\n",
@@ -87,6 +89,15 @@ TEST(SweepList, BadLinesStopWithTheirNumberAfterTheRowsBefore) {
        "1: not plain decimal digits: \"5000\\x000000\""},
       {"\"quoted\"\n", {}, "1: not plain decimal digits: \"\\\"quoted\\\"\""},
       {long_line + "\n", {}, "1: not plain decimal digits: \"" + long_line.substr(0, 60) + "\"..."},
+      // Exactly 60 characters are shown whole; DEL and other control bytes
+      // escaped.
+      {"x" + std::string(59, '5') + "\r\n",
+       {},
+       "1: not plain decimal digits: \"x" + std::string(59, '5') + "\""},
+      {"50\x7f\x01\n", {}, "1: not plain decimal digits: \"50\\x7f\\x01\""},
+      // A one-character last line without a newline.
+      {"60000000\nx", {60'000'000}, "2: not plain decimal digits: \"x\""},
+      {"0000000000000000000462813\n", {}, "1: more than 20 digits: \"0000000000000000000462813\""},
       {"462813\n462812\n", {462'813}, "2: no plan exists below 462813 Hz: \"462812\""},
       {"0\n", {}, "1: no plan exists below 462813 Hz: \"0\""},
       {"2147483648\n", {}, "1: above 2147483647 Hz: \"2147483648\""},
@@ -96,7 +107,7 @@ TEST(SweepList, BadLinesStopWithTheirNumberAfterTheRowsBefore) {
     const list_file list(c.text);
     const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--list", list.path()});
     EXPECT_EQ(r.out, csv_rows(c.rows_before)) << c.message;
-    EXPECT_EQ(r.err, "synthplan-sweep: " + list.path() + ":" + c.message + "\n");
+    EXPECT_EQ(r.err, "synthplan-sweep: \"" + list.path() + "\":" + c.message + "\n");
     EXPECT_EQ(r.status, 2);
   }
   // Standard input is named as such.
@@ -112,8 +123,10 @@ TEST(SweepList, AFileThatCannotBeReadWritesNothing) {
     std::string path;
     std::string message;
   } cases[] = {
-      {"/nonexistent/list.txt", "cannot open /nonexistent/list.txt: No such file or directory"},
-      {"/", "cannot open /: Is a directory"},
+      {"/nonexistent/list.txt", "cannot open \"/nonexistent/list.txt\": No such file or directory"},
+      {"/", "cannot open \"/\": Is a directory"},
+      // Opened, but failing at the first read.
+      {"/proc/self/mem", "cannot read \"/proc/self/mem\": Input/output error"},
   };
   for (const auto& c : cases) {
     for (const char* format : {"csv", "c"}) {
@@ -123,6 +136,62 @@ TEST(SweepList, AFileThatCannotBeReadWritesNothing) {
       EXPECT_EQ(r.err, "synthplan-sweep: " + c.message + "\n");
       EXPECT_EQ(r.status, 2);
     }
+  }
+}
+
+TEST(SweepList, AByteOrderMarkAndCommentsAfterNumbers) {
+  const list_file list("\xef\xbb\xbf"
+                       "60000000 # channel 1\r\n"
+                       "50000000# channel 2\n");
+  const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--list", list.path()});
+  EXPECT_EQ(r.out, csv_rows({60'000'000, 50'000'000}));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(SweepList, ABadLineInALongListStopsThere) {
+  // Past the first 64 KiB read, a bad line, and lines after it that must
+  // not be planned.
+  std::string text;
+  std::vector<std::int32_t> rows;
+  for (std::int32_t d = 462'813; text.size() < 100'000; ++d) {
+    text += std::to_string(d) + "\n";
+    rows.push_back(d);
+  }
+  text += "5OOOOOOO\n60000000\n";
+  const list_file list(text);
+  const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--list", list.path()});
+  EXPECT_EQ(r.out, csv_rows(rows));
+  EXPECT_EQ(r.err, "synthplan-sweep: \"" + list.path() + "\":" + std::to_string(rows.size() + 1) +
+                       ": not plain decimal digits: \"5OOOOOOO\"\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST(SweepList, InputWithoutLineEndsStopsAtOnce) {
+  // /dev/zero never ends, and neither would a line of it.
+  std::string nuls;
+  for (int i = 0; i < 60; ++i) {
+    nuls += "\\x00";
+  }
+  const process_result zeros = run_process(SYNTHPLAN_SWEEP_EXE, {"--list", "/dev/zero"});
+  EXPECT_EQ(zeros.out, csv_header);
+  EXPECT_EQ(zeros.err,
+            "synthplan-sweep: \"/dev/zero\":1: not plain decimal digits: \"" + nuls + "\"...\n");
+  EXPECT_EQ(zeros.status, 2);
+  // Digits and no line end: known to be too large at the tenth digit.
+  const list_file digits(std::string(200'000, '7'));
+  const process_result r = run_process(SYNTHPLAN_SWEEP_EXE, {"--list", digits.path()});
+  EXPECT_EQ(r.err, "synthplan-sweep: \"" + digits.path() + "\":1: above 2147483647 Hz: \"" +
+                       std::string(60, '7') + "\"...\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST(SweepList, StandardInputThatCannotBeReadWritesNothing) {
+  for (const char* format : {"csv", "c"}) {
+    const process_result r = testing::run_process_after("exec 0<&-", SYNTHPLAN_SWEEP_EXE,
+                                                        {"--format", format, "--list", "-"});
+    EXPECT_EQ(r.out, "") << format;
+    EXPECT_EQ(r.err, "synthplan-sweep: cannot read standard input: Bad file descriptor\n");
+    EXPECT_EQ(r.status, 2);
   }
 }
 

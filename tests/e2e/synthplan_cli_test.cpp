@@ -1,5 +1,8 @@
 // Runs the built synthplan and checks every byte it writes and its status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -87,6 +90,39 @@ TEST(SynthplanCli, FailedWriteIsNotSuccess) {
   const process_result r = synthplan({}, "/dev/full");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "synthplan: cannot write to standard output\n");
+  // A terminal whose other side has closed fails every write, the header's
+  // first: one message, and none of the plan that is not made.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  close(master);
+  for (const char* arg : {"55000002", "abc"}) {
+    const process_result closed = testing::run_process_to_fd(SYNTHPLAN_EXE, {arg}, terminal);
+    EXPECT_EQ(closed.status, 1) << arg;
+    EXPECT_EQ(closed.err, "synthplan: cannot write to standard output\n") << arg;
+  }
+  close(terminal);
+}
+
+TEST(SynthplanCli, HelpAndVersion) {
+  const process_result help = synthplan({"--help"});
+  EXPECT_EQ(help.out.substr(0, 30), "usage: synthplan [DESIRED_HZ]\n");
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+  const process_result version = synthplan({"--version", "x"});
+  EXPECT_EQ(version.out, "synthplan " SYNTHPLAN_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.status, 0);
+  // Only these words, and only as the first argument: the rest plan as ever.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help "}, {"-h"}, {"--HELP"}, {"1", "--help"}}) {
+    const process_result r = synthplan(args);
+    EXPECT_EQ(r.out, header) << args[0];
+    EXPECT_EQ(r.err, "synthplan: no plan exists below 462813 Hz\n");
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 } // namespace

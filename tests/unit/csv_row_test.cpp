@@ -83,5 +83,22 @@ TEST(CsvRow, SameAsFieldByFieldAtDividerStepsTiesAndASample) {
   }
 }
 
+TEST(CsvRow, ErrorsBelowTenMicrohertz) {
+  // The error column is pllout's rounding less desired, not a third number
+  // rounded: check it where that matters most, at the smallest errors.
+  int exactly_one_micro_below = 0;
+  for (std::int32_t desired = lowest_desired; desired < 20'000'000; ++desired) {
+    const plan p = *make_plan(desired);
+    const double error = p.pllout - desired;
+    if (error > -0.00001 && error < 0.00001) {
+      ASSERT_EQ(csv_row(desired), reference_row(p)) << desired;
+      const std::string row = csv_row(desired);
+      exactly_one_micro_below += row.substr(row.rfind(',')) == ",-0.000001\n";
+    }
+  }
+  EXPECT_GT(exactly_one_micro_below, 0);
+  EXPECT_EQ(csv_row(465'845).substr(csv_row(465'845).rfind(',')), ",-0.000001\n");
+}
+
 } // namespace
 } // namespace synthplan

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "sweep/progress.hpp"
@@ -43,6 +44,19 @@ TEST(ProgressMeter, ListsShowTheShareOfTheFileOrJustTheRate) {
   progress_meter band(start, 2'146'000'000, 0);
   EXPECT_EQ(band.update(start + seconds(10), 2'000'000, 0),
             "\r2000000 of 2146000000 rows, 0.1%, 200000 rows/s, 2:58:40 left");
+}
+
+TEST(ProgressMeter, RedrawnAtAQuarterSecondExactlyAndCutAt79Columns) {
+  progress_meter meter(start, 4000, 0);
+  ASSERT_NE(meter.update(start + seconds(1), 1000, 0), "");
+  EXPECT_EQ(meter.update(start + milliseconds(1249), 1100, 0), "");
+  EXPECT_NE(meter.update(start + milliseconds(1250), 1200, 0), "");
+  // Numbers too long for a line: cut to 79 columns after the carriage return.
+  const std::uint64_t most = ~std::uint64_t{0};
+  progress_meter wide(start, most, 0);
+  const std::string_view line = wide.update(start + seconds(1), most - 1, 0);
+  EXPECT_EQ(line.size(), 1u + 79u);
+  EXPECT_EQ(line.substr(0, 25), "\r18446744073709551614 of ");
 }
 
 } // namespace

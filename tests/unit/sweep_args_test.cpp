@@ -34,7 +34,8 @@ TEST(SweepArgs, Errors) {
       {{"462813", " 462814"}, "TO is not plain decimal digits: \" 462814\""},
       {{"462813", "462814", "1k"}, "STEP is not plain decimal digits: \"1k\""},
       {{"462813", ""}, "TO is not plain decimal digits: \"\""},
-      {{"-5", "462814"}, "FROM is not plain decimal digits: \"-5\""},
+      {{"462813", "462814\n"}, "TO is not plain decimal digits: \"462814\\x0a\""},
+      {{"\x1b]0;x\a1", "462814"}, "FROM is not plain decimal digits: \"\\x1b]0;x\\x071\""},
       {{"462812", "462814"}, "no plan exists below 462813 Hz"},
       {{"0", "0"}, "no plan exists below 462813 Hz"},
       {{"462813", "2147483648"}, "TO is above 2147483647 Hz"},
@@ -57,6 +58,17 @@ TEST(SweepArgs, OptionErrors) {
       {{"--quiet", "--quiet", "462813", "462814"}, "--quiet is given twice"},
       {{"--quiet=yes", "462813", "462814"}, "--quiet takes no value"},
       {{"--lists", "a"}, "unknown option \"--lists\""},
+      {{"-5", "462814"}, "unknown option \"-5\""},
+      {{"-x", "462813", "462814"}, "unknown option \"-x\""},
+      {{"--bad\nname"}, "unknown option \"--bad\\x0aname\""},
+      {{"-q5", "462813", "462814"}, "--quiet takes no value"},
+      {{"-o"}, "--output needs a value"},
+      {{"--output=", "462813", "462814"}, "--output needs a file name"},
+      {{"--name", "rows", "462813", "462814"}, "--name names a C table: give --format c"},
+      {{"--format=c", "--name", "int", "462813", "462814"},
+       "--name is not a C identifier, or is a keyword: \"int\""},
+      {{"--format=c", "--name=9lives", "462813", "462814"},
+       "--name is not a C identifier, or is a keyword: \"9lives\""},
       {{"--list", "a", "462813"}, "--list takes no FROM, TO or STEP"},
       // After "--", everything is FROM TO STEP.
       {{"--", "--quiet", "462814"}, "FROM is not plain decimal digits: \"--quiet\""},
@@ -79,6 +91,22 @@ TEST(SweepArgs, Options) {
   ASSERT_EQ(dashed.action, sweep_action::list);
   EXPECT_EQ(dashed.list, "--quiet");
   EXPECT_FALSE(dashed.quiet);
+  // An option's value is the next argument, whatever it looks like.
+  for (const char* word : {"--help", "--version", "-h", "-"}) {
+    const sweep_args named = parse_sweep_args({"--list", word});
+    ASSERT_EQ(named.action, sweep_action::list) << word;
+    EXPECT_EQ(named.list, word);
+  }
+  const sweep_args short_forms = parse_sweep_args({"-q", "-ofile.csv", "462813", "462814"});
+  ASSERT_EQ(short_forms.action, sweep_action::band);
+  EXPECT_TRUE(short_forms.quiet);
+  EXPECT_EQ(short_forms.output, "file.csv");
+  EXPECT_EQ(parse_sweep_args({"-o", "-", "462813", "462814"}).output, "-");
+  EXPECT_EQ(parse_sweep_args({"--output=a b", "462813", "462814"}).output, "a b");
+  const sweep_args named = parse_sweep_args({"--format=c", "--name", "hop_table", "--list", "-"});
+  EXPECT_EQ(named.name, "hop_table");
+  EXPECT_EQ(parse_sweep_args({"--format=c", "--list", "-"}).name, "synthplan_rows");
+  EXPECT_EQ(parse_sweep_args({"-h", "--bogus"}).action, sweep_action::help);
   EXPECT_EQ(parse_sweep_args({"--format", "xml", "--version"}).action, sweep_action::version);
   EXPECT_EQ(parse_sweep_args({"--version", "--help"}).action, sweep_action::help);
 }
@@ -94,6 +122,16 @@ TEST(SweepArgs, Ranges) {
   EXPECT_EQ(stepped.from, 500'000);
   EXPECT_GT(stepped.step, 2'147'483'647);
   EXPECT_EQ(parse_sweep_args({"1", "--help"}).action, sweep_action::help);
+}
+
+TEST(SweepArgs, CNames) {
+  for (const char* name : {"a", "_rows", "rows_2", "ROWS", "booleans", "Int"}) {
+    EXPECT_TRUE(is_c_name(name)) << name;
+  }
+  for (const char* name : {"", "2rows", "rows-2", "rows.h", "r\xc3\xa9", "int", "static", "_Bool",
+                           "bool", "typeof", "static_assert"}) {
+    EXPECT_FALSE(is_c_name(name)) << name;
+  }
 }
 
 } // namespace

@@ -25,7 +25,10 @@ struct fake_system {
   bool opens = true;
   std::size_t fails_after = std::string::npos; // the read that fails, by count of bytes given
   std::size_t out_room = std::string::npos;    // bytes standard output takes before it fails
+  bool waits = false;                          // a pipe, whose reads may wait
   std::string out, err;
+  std::vector<std::size_t> writes;   // the size of each write to out
+  std::vector<std::size_t> out_seen; // out's size at each read of the list
   std::size_t given = 0;
   progress_meter::clock::time_point time{std::chrono::seconds(100)};
   std::chrono::milliseconds tick{0}; // how far the clock moves at each look
@@ -36,6 +39,7 @@ struct fake_system {
       return false;
     }
     self.out.append(text);
+    self.writes.push_back(text.size());
     return true;
   }
   static bool write_err(void* stream, std::string_view text) {
@@ -55,12 +59,14 @@ struct fake_system {
         reason = "Permission denied";
         return false;
       }
-      file.size = self.list.size();
+      file.size = self.waits ? 0 : self.list.size();
+      file.may_wait = self.waits;
       return true;
     };
     s.read_list = [](void* context, const list_file&, char* into, std::size_t room,
                      std::string& reason) -> std::ptrdiff_t {
       auto& self = *static_cast<fake_system*>(context);
+      self.out_seen.push_back(self.out.size());
       if (self.given >= self.fails_after) {
         reason = "Input/output error";
         return -1;
@@ -108,7 +114,7 @@ TEST(SweepRun, ListsThatCannotBeOpenedOrRead) {
   broken.fails_after = 9;
   EXPECT_EQ(run_sweep({"--list", "l.txt"}, broken.system()), 2);
   EXPECT_EQ(broken.out, csv_rows({60'000'000}));
-  EXPECT_EQ(broken.err, "synthplan-sweep: cannot read l.txt: Input/output error\n");
+  EXPECT_EQ(broken.err, "synthplan-sweep: cannot read \"l.txt\": Input/output error\n");
 }
 
 TEST(SweepRun, AFailedWriteIsStatus1WithOneMessage) {
@@ -141,6 +147,85 @@ TEST(SweepRun, ProgressOnATerminalOnlyAndNotWhenQuiet) {
     EXPECT_EQ(quiet.err, "") << terminal;
     EXPECT_EQ(quiet.out, shown.out) << terminal;
   }
+}
+
+TEST(SweepRun, ListRowsGoOutBeforeEachReadThatMayWait) {
+  // A line a read, as from a pipe that a program writes to now and then.
+  fake_system pipe;
+  pipe.list = "60000000\n50000000\n";
+  pipe.piece = 9;
+  pipe.waits = true;
+  EXPECT_EQ(run_sweep({"--list", "-"}, pipe.system()), 0);
+  const std::string header(csv_header);
+  const std::vector<std::size_t> expected = {0, csv_rows({60'000'000}).size(),
+                                             csv_rows({60'000'000, 50'000'000}).size()};
+  EXPECT_EQ(pipe.out_seen, expected);
+  // A file's rows wait for the block.
+  fake_system file;
+  file.list = pipe.list;
+  file.piece = 9;
+  EXPECT_EQ(run_sweep({"--list", "f"}, file.system()), 0);
+  EXPECT_EQ(file.out_seen, std::vector<std::size_t>(3, 0));
+  EXPECT_EQ(file.out, pipe.out);
+}
+
+TEST(SweepRun, EveryWriteEndsAtALineEnd) {
+  // The longest rows, 70 bytes, over many blocks; and a C table whose
+  // comment alone is longer than a block.
+  fake_system longest;
+  EXPECT_EQ(run_sweep({"2147400000", "2147483647"}, longest.system()), 0);
+  ASSERT_GT(longest.writes.size(), 2u);
+  std::vector<std::int32_t> rows;
+  for (std::int32_t d = 2'147'400'000; d < 2'147'483'647; ++d) {
+    rows.push_back(d);
+  }
+  rows.push_back(2'147'483'647);
+  EXPECT_EQ(longest.out, csv_rows(rows));
+  EXPECT_EQ(
+      longest.out.substr(longest.out.size() - 71), "\n" + [] {
+        char row[csv_row_max];
+        return std::string(row, write_csv_row(row, *make_plan(2'147'483'647)));
+      }());
+  const std::string long_name(200'000, 'n');
+  fake_system table;
+  EXPECT_EQ(run_sweep({"--format", "c", "--list", long_name}, table.system()), 2); // empty list
+  fake_system named;
+  named.list = "60000000\n";
+  EXPECT_EQ(run_sweep({"--format", "c", "--list", long_name}, named.system()), 0);
+  EXPECT_EQ(named.out.substr(0, 20), "/* synthplan-sweep -");
+  for (const fake_system* run : {&longest, &named}) {
+    std::size_t at = 0;
+    for (const std::size_t size : run->writes) {
+      at += size;
+      EXPECT_EQ(run->out[at - 1], '\n') << at;
+    }
+  }
+}
+
+TEST(SweepRun, ProgressTotals) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string first_line;
+  } cases[] = {
+      {{"462813", "10462812", "7"}, "\r65536 of 1428572 rows, 4.6%, 65536 rows/s, 0:21 left"},
+      {{"462813", "2147483647"}, "\r65536 of 2147020835 rows, 0.0%, 65536 rows/s, 9:06:00 left"},
+  };
+  for (const auto& c : cases) {
+    fake_system shown;
+    shown.tick = std::chrono::seconds(1);
+    shown.out_room = 10'000'000; // stops the whole band soon after the first line
+    run_sweep(c.args, shown.system(true));
+    EXPECT_EQ(shown.err.substr(0, shown.err.find('\r', 1)), c.first_line) << c.args[1];
+  }
+  // A list of a known size shows its share of the bytes read.
+  fake_system list;
+  list.tick = std::chrono::seconds(1);
+  for (int i = 0; i < 70'000; ++i) {
+    list.list += "462813\n";
+  }
+  EXPECT_EQ(run_sweep({"--list", "l"}, list.system(true)), 0);
+  EXPECT_EQ(list.err.substr(0, list.err.find('\r', 1)),
+            "\r9362 rows, 13.4% of the list, 9362 rows/s, 0:06 left");
 }
 
 } // namespace
