@@ -89,13 +89,15 @@ bool open_output(void* context, const std::string& path, synthplan::sink& out,
   // Beside the file, so that the rename at the end stays on its file system.
   std::string temporary = path + ".XXXXXX";
 #ifdef _WIN32
+  // In text mode, as standard output is: the same lines either way.
   const int fd = _mktemp_s(&temporary[0], temporary.size() + 1) == 0
-                     ? open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666)
+                     ? open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)
                      : -1;
+  std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
 #else
   const int fd = mkstemp(&temporary[0]);
-#endif
   std::FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+#endif
   if (stream == nullptr) {
     reason = std::strerror(errno);
     if (fd >= 0) {
