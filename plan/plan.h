@@ -42,6 +42,43 @@ struct synthplan_plan {
   double pllout;     /* PLL output, Hz */
 };
 
+/* A board as it really is: its DDS clock as measured, and its own PLL
+ * reference divider, divider floor and DDS band. */
+struct synthplan_board {
+  int64_t ddsclk_mhz; /* DDS clock in millihertz: 80000000000 for 80 MHz */
+  int32_t ddsbase;    /* floor of the divider choice, Hz */
+  int32_t r1;         /* PLL reference divider */
+  int32_t ddscenter;  /* DDS band centre, kHz */
+  int32_t ddsbw;      /* DDS band width, kHz */
+};
+
+/* The synthesizer that synthplan_make_plan plans for, as an initializer:
+ * struct synthplan_board board = SYNTHPLAN_NOMINAL_BOARD; */
+#define SYNTHPLAN_NOMINAL_BOARD                                                                    \
+  { 80000000000, 10644691, 23, 10700, 110 }
+
+/* Whether a plan can be made for board: a clock C = ddsclk_mhz / 1000 Hz
+ * with 1000000 <= C <= 4294967295.999, 1 <= r1 <= 65535,
+ * r1 < ddsbase < C / 2, ddscenter >= 0 and ddsbw >= 0. */
+bool synthplan_board_check(const struct synthplan_board* board);
+
+/* The plan for desired on board, made with the clock as an exact rational:
+ * true with *out filled, or false with *out untouched for a board that
+ * synthplan_board_check refuses or a desired below
+ * synthplan_lowest_desired(board). The same plan on every CPU; for
+ * SYNTHPLAN_NOMINAL_BOARD, the plan of synthplan_make_plan. */
+bool synthplan_make_plan_for(const struct synthplan_board* board, int32_t desired,
+                             struct synthplan_plan* out);
+
+/* Whether the plan's DDS output lies in the board's band, edges included:
+ * 1000 * ddscenter - 500 * ddsbw <= ddsout <= 1000 * ddscenter + 500 * ddsbw
+ * (Hz). */
+bool synthplan_in_band(const struct synthplan_board* board, const struct synthplan_plan* plan);
+
+/* The smallest desired frequency with a plan on board, Hz; 0 for a board
+ * that synthplan_board_check refuses. */
+int32_t synthplan_lowest_desired(const struct synthplan_board* board);
+
 /* The plan for desired: true with *out filled, or false with *out untouched
  * where no divider of at least 1 exists (every desired below
  * SYNTHPLAN_LOWEST_DESIRED, negative ones included). */

@@ -125,6 +125,184 @@ constexpr bool names_number(const char* text, std::int32_t value) {
 static_assert(detail::names_number(no_plan_message, lowest_desired),
               "the no-plan message names the lowest frequency with a plan");
 
+// A board as it really is: its DDS clock as measured, and its own PLL
+// reference divider, divider floor and DDS band.
+struct board {
+  std::int64_t ddsclk_mhz; // DDS clock in millihertz: 80000000000 for 80 MHz
+  std::int32_t ddsbase;    // floor of the divider choice, Hz
+  std::int32_t r1;         // PLL reference divider
+  std::int32_t ddscenter;  // DDS band centre, kHz
+  std::int32_t ddsbw;      // DDS band width, kHz
+};
+
+// The synthesizer that make_plan(desired) plans for.
+inline constexpr board nominal_board = {std::int64_t{ddsclk} * 1000, ddsbase, r1, ddscenter, ddsbw};
+
+// The boards a plan can be made for: a clock C = ddsclk_mhz / 1000 Hz from
+// 1 MHz to just under 2^32 Hz, 1 <= r1 <= 65535, r1 < ddsbase < C / 2, and
+// a band of no negative size. Within these every step of the plan fits in
+// 64 bits for every desired up to 2^31 - 1, with M = ddsclk_mhz < 2^42:
+//   ftwbase = floor(ddsbase * 2^32 / C) < 2^31, since ddsbase < C / 2, and
+//     at least 2, since ddsbase >= 2 and C < 2^32;
+//   ftwwant <= 2^31 * 2^32 / C <= 2^63 / 10^6 < 2^44, so ftwscaled =
+//     ftwwant * r1 < 2^60;
+//   ndiv = ftwscaled / ftwbase <= desired * r1 / (ddsbase - C / 2^32), and
+//     ddsbase - C / 2^32 > ddsbase - 1 >= r1, so ndiv < desired < 2^31;
+//   ftw < 2 * ftwbase < 2^32, so M * ftw < 2^74, which the DDS output's
+//     rounding takes in two 64-bit halves.
+constexpr bool board_check(const board& b) {
+  return b.ddsclk_mhz >= 1'000'000'000 && b.ddsclk_mhz <= 4'294'967'295'999 && b.r1 >= 1 &&
+         b.r1 <= 65'535 && b.ddsbase > b.r1 && std::int64_t{b.ddsbase} * 2000 < b.ddsclk_mhz &&
+         b.ddscenter >= 0 && b.ddsbw >= 0;
+}
+
+namespace detail {
+
+// floor(a * 2^32 / m) for 0 <= a < 2^47 and 0 < m < 2^42, in 64-bit steps:
+// the quotient's top bits, then two more digits in base 2^16.
+constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
+  std::int64_t q = a / m;
+  std::int64_t r = a % m;
+  for (int step = 0; step < 2; ++step) {
+    r <<= 16; // below 2^58
+    q = (q << 16) + r / m;
+    r %= m;
+  }
+  return q;
+}
+
+// The number of bits of x > 0.
+constexpr int bit_width(std::uint64_t x) {
+#if defined(__GNUC__)
+  return 64 - __builtin_clzll(x);
+#else
+  int bits = 0;
+  for (; x != 0; x >>= 1) {
+    ++bits;
+  }
+  return bits;
+#endif
+}
+
+// mantissa * 2^exponent, exact for mantissa < 2^53 and -128 < exponent <
+// 64: one multiplication by a power of two, made by squaring.
+constexpr double scaled(std::uint64_t mantissa, int exponent) {
+  double factor = 1;
+  double power = exponent < 0 ? 0.5 : 2.0;
+  for (unsigned n = static_cast<unsigned>(exponent < 0 ? -exponent : exponent); n != 0; n >>= 1) {
+    if ((n & 1) != 0) {
+      factor *= power;
+    }
+    power *= power;
+  }
+  return static_cast<double>(mantissa) * factor;
+}
+
+// The double nearest to m * ftw / (1000 * 2^32), an exact tie to even, for
+// m < 2^42 and 0 < ftw < 2^33: the DDS output of a clock of m millihertz.
+// 1000 * 2^32 = 125 * 2^35. The product is taken in two 64-bit halves and
+// shifted to 63 bits (dropped bits kept as a sticky flag), so that its
+// quotient by 125 has 56 or 57 bits: the mantissa and enough below it to
+// round right.
+constexpr double dds_output(std::int64_t m, std::int64_t ftw) {
+  const auto um = static_cast<std::uint64_t>(m);
+  const auto uf = static_cast<std::uint64_t>(ftw);
+  // um * uf as high * 2^64 + low, from 32-bit halves.
+  const std::uint64_t f0 = uf & 0xffffffff, f1 = uf >> 32; // f1 < 2
+  const std::uint64_t m0 = um & 0xffffffff, m1 = um >> 32; // m1 < 2^10
+  const std::uint64_t ll = m0 * f0, lh = m0 * f1, hl = m1 * f0, hh = m1 * f1;
+  const std::uint64_t middle = (ll >> 32) + (lh & 0xffffffff) + (hl & 0xffffffff);
+  const std::uint64_t low = (middle << 32) | (ll & 0xffffffff);
+  const std::uint64_t high = hh + (lh >> 32) + (hl >> 32) + (middle >> 32);
+  const int length = high != 0 ? 64 + bit_width(high) : bit_width(low);
+  // x = the product shifted to 63 bits: right by shift > 0 (sticky keeps
+  // whether a set bit fell off), or left, exactly.
+  const int shift = length - 63;
+  std::uint64_t x = 0;
+  bool sticky = false;
+  if (shift > 0) {
+    x = shift >= 64 ? high >> (shift - 64) : (low >> shift) | (high << (64 - shift));
+    sticky = shift >= 64 ? (low != 0 || (high & ((std::uint64_t{1} << (shift - 64)) - 1)) != 0)
+                         : (low & ((std::uint64_t{1} << shift) - 1)) != 0;
+  } else {
+    x = low << -shift;
+  }
+  const std::uint64_t q = x / 125;
+  sticky = sticky || x % 125 != 0;
+  // value = (q + fraction) * 2^(shift - 35): round q to 53 bits.
+  const int drop = bit_width(q) - 53; // 3 or 4
+  std::uint64_t mantissa = q >> drop;
+  const std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  if (rest > half || (rest == half && (sticky || (mantissa & 1) != 0))) {
+    ++mantissa; // 2^53 at most, still exact
+  }
+  return scaled(mantissa, shift - 35 + drop);
+}
+
+} // namespace detail
+
+// The plan for a desired PLL output on board b, or nothing for a board that
+// board_check refuses or a desired with no divider of at least 1. With C =
+// b.ddsclk_mhz / 1000 Hz as an exact rational: ftwbase = floor(ddsbase *
+// 2^32 / C) and ftwwant = floor(desired * 2^32 / C); ftwscaled, ndiv and ftw
+// as in make_plan(desired); ddsout the double nearest to C * ftw / 2^32;
+// pllout = (ddsout * ndiv) * (the double nearest to 1 / r1). All in
+// integers but the last two products, so a board's plan is the same
+// everywhere. For nominal_board it is make_plan(desired).
+constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
+  if (!board_check(b) || desired < 0) {
+    return std::nullopt;
+  }
+  plan p{};
+  p.desired = desired;
+  p.ftwbase = detail::times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_mhz);
+  p.ftwwant = detail::times_2_32_over(std::int64_t{desired} * 1000, b.ddsclk_mhz);
+  p.ftwscaled = p.ftwwant * b.r1;
+  const std::int64_t ndiv = p.ftwscaled / p.ftwbase;
+  if (ndiv < 1) {
+    return std::nullopt;
+  }
+  p.ndiv = static_cast<std::int32_t>(ndiv);
+  p.ftw = p.ftwscaled / std::int64_t{p.ndiv};
+  p.ddsout = detail::dds_output(b.ddsclk_mhz, p.ftw);
+  p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * (1.0 / static_cast<double>(b.r1));
+  return p;
+}
+
+// The smallest desired with a plan on board b, Hz (the largest, 2^31 - 1,
+// always has one); 0 for a board that board_check refuses.
+constexpr std::int32_t lowest_desired_of(const board& b) {
+  if (!board_check(b)) {
+    return 0;
+  }
+  std::int64_t low = 0, high = std::numeric_limits<std::int32_t>::max();
+  while (low < high) {
+    const std::int64_t mid = (low + high) / 2;
+    if (make_plan(b, static_cast<std::int32_t>(mid))) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return static_cast<std::int32_t>(low);
+}
+
+// Whether the plan's DDS output lies in board b's band, edges included:
+// ddscenter - ddsbw / 2 to ddscenter + ddsbw / 2 kHz.
+constexpr bool in_band(const board& b, const plan& p) {
+  const std::int64_t center = std::int64_t{b.ddscenter} * 1000;
+  const std::int64_t half = std::int64_t{b.ddsbw} * 500;
+  // Both edges are below 2^53, so they convert exactly.
+  return p.ddsout >= static_cast<double>(center - half) &&
+         p.ddsout <= static_cast<double>(center + half);
+}
+
+static_assert(lowest_desired_of(nominal_board) == lowest_desired &&
+                  make_plan(nominal_board, 55'000'002)->ftw == make_plan(55'000'002)->ftw &&
+                  make_plan(nominal_board, 55'000'002)->pllout == make_plan(55'000'002)->pllout,
+              "the nominal board is the synthesizer of make_plan(desired)");
+
 // Longest text that write_fixed6 can produce: a sign, the 309 integer digits
 // of the largest double, the point and six decimals.
 inline constexpr int fixed6_max = 317;

@@ -32,15 +32,62 @@ SYNTHPLAN_SAME_FIELD(ddsout);
 SYNTHPLAN_SAME_FIELD(pllout);
 #undef SYNTHPLAN_SAME_FIELD
 
-extern "C" {
+static_assert(sizeof(synthplan_board) == sizeof(synthplan::board) &&
+                  offsetof(synthplan_board, ddsclk_mhz) == offsetof(synthplan::board, ddsclk_mhz) &&
+                  offsetof(synthplan_board, ddsbase) == offsetof(synthplan::board, ddsbase) &&
+                  offsetof(synthplan_board, r1) == offsetof(synthplan::board, r1) &&
+                  offsetof(synthplan_board, ddscenter) == offsetof(synthplan::board, ddscenter) &&
+                  offsetof(synthplan_board, ddsbw) == offsetof(synthplan::board, ddsbw),
+              "the C board mirrors the C++ one");
 
-bool synthplan_make_plan(int32_t desired, synthplan_plan* out) {
-  const std::optional<synthplan::plan> p = synthplan::make_plan(desired);
+namespace {
+
+constexpr synthplan_board c_nominal = SYNTHPLAN_NOMINAL_BOARD;
+static_assert(c_nominal.ddsclk_mhz == synthplan::nominal_board.ddsclk_mhz &&
+                  c_nominal.ddsbase == synthplan::nominal_board.ddsbase &&
+                  c_nominal.r1 == synthplan::nominal_board.r1 &&
+                  c_nominal.ddscenter == synthplan::nominal_board.ddscenter &&
+                  c_nominal.ddsbw == synthplan::nominal_board.ddsbw,
+              "plan.h and plan.hpp must agree on the nominal board");
+
+synthplan::board from_c(const synthplan_board& b) {
+  return {b.ddsclk_mhz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
+}
+
+synthplan::plan from_c(const synthplan_plan& p) {
+  return {p.desired, p.ftwbase, p.ftwwant, p.ftwscaled, p.ndiv, p.ftw, p.ddsout, p.pllout};
+}
+
+bool copy_out(const std::optional<synthplan::plan>& p, synthplan_plan* out) {
   if (!p) {
     return false;
   }
   *out = {p->desired, p->ftwbase, p->ftwwant, p->ftwscaled, p->ndiv, p->ftw, p->ddsout, p->pllout};
   return true;
+}
+
+} // namespace
+
+extern "C" {
+
+bool synthplan_make_plan(int32_t desired, synthplan_plan* out) {
+  return copy_out(synthplan::make_plan(desired), out);
+}
+
+bool synthplan_board_check(const synthplan_board* board) {
+  return synthplan::board_check(from_c(*board));
+}
+
+bool synthplan_make_plan_for(const synthplan_board* board, int32_t desired, synthplan_plan* out) {
+  return copy_out(synthplan::make_plan(from_c(*board), desired), out);
+}
+
+bool synthplan_in_band(const synthplan_board* board, const synthplan_plan* plan) {
+  return synthplan::in_band(from_c(*board), from_c(*plan));
+}
+
+int32_t synthplan_lowest_desired(const synthplan_board* board) {
+  return synthplan::lowest_desired_of(from_c(*board));
 }
 
 int64_t synthplan_hz_to_ftw(int32_t clock, int32_t freq) {

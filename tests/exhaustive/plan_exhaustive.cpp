@@ -1,6 +1,7 @@
 // Plans every 32-bit desired frequency on all cores and checks what a plan
 // must satisfy, in exact integers where it can: properties of the result,
-// not a second copy of the steps.
+// not a second copy of the steps; and that the plan for the nominal board,
+// made the way every board's is, is the same plan to the bit.
 //
 // The error bound. With q = ddsclk / 2^32 Hz (one tuning-word step) and
 // pllout* = ftw * ndiv * q / 23, the exact PLL output,
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -63,8 +65,23 @@ void fail(findings& f, std::int32_t desired, const char* what) {
   }
 }
 
+// Whether two plans are the same to the bit, or both absent.
+bool same(const std::optional<synthplan::plan>& a, const std::optional<synthplan::plan>& b) {
+  if (a.has_value() != b.has_value()) {
+    return false;
+  }
+  return !a || (a->desired == b->desired && a->ftwbase == b->ftwbase && a->ftwwant == b->ftwwant &&
+                a->ftwscaled == b->ftwscaled && a->ndiv == b->ndiv && a->ftw == b->ftw &&
+                std::memcmp(&a->ddsout, &b->ddsout, sizeof a->ddsout) == 0 &&
+                std::memcmp(&a->pllout, &b->pllout, sizeof a->pllout) == 0);
+}
+
 void check(std::int32_t desired, findings& f) {
   const std::optional<synthplan::plan> found = synthplan::make_plan(desired);
+  // The board's arithmetic, in integers, gives the nominal plan itself.
+  if (!same(found, synthplan::make_plan(synthplan::nominal_board, desired))) {
+    fail(f, desired, "make_plan(nominal_board, desired) is make_plan(desired)");
+  }
   if (found.has_value() != (desired >= lowest_with_plan)) {
     fail(f, desired, "a plan must exist exactly from 462813 Hz up");
     return;

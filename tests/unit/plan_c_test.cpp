@@ -83,5 +83,52 @@ TEST(PlanC, VersionMacrosAreTheProjectVersion) {
                                                 std::to_string(SYNTHPLAN_VERSION_PATCH));
 }
 
+TEST(PlanC, TheVersionCallIsTheHeadersVersion) {
+  EXPECT_STREQ(version_from_c(), SYNTHPLAN_VERSION);
+  EXPECT_STREQ(version(), SYNTHPLAN_VERSION);
+  EXPECT_EQ(version_number_from_c(), SYNTHPLAN_VERSION_MAJOR * 10'000L +
+                                         SYNTHPLAN_VERSION_MINOR * 100L + SYNTHPLAN_VERSION_PATCH);
+}
+
+TEST(PlanC, BoardsAgreeWithCxx) {
+  const synthplan_board nominal = nominal_board_from_c();
+  EXPECT_EQ(nominal.ddsclk_mhz, nominal_board.ddsclk_mhz);
+  EXPECT_EQ(nominal.ddsbase, nominal_board.ddsbase);
+  EXPECT_EQ(nominal.r1, nominal_board.r1);
+  EXPECT_EQ(nominal.ddscenter, nominal_board.ddscenter);
+  EXPECT_EQ(nominal.ddsbw, nominal_board.ddsbw);
+  const synthplan_board boards[] = {
+      nominal,
+      {80'000'160'000, 10'644'691, 23, 10'700, 110},
+      {100'000'000'000, 12'000'000, 25, 12'500, 500},
+      {999'999'999, 2, 1, 0, 0},      // refused
+      {80'000'000'000, 23, 23, 0, 0}, // refused
+  };
+  for (const synthplan_board& c : boards) {
+    const board b = {c.ddsclk_mhz, c.ddsbase, c.r1, c.ddscenter, c.ddsbw};
+    SCOPED_TRACE(c.ddsclk_mhz);
+    EXPECT_EQ(board_check_from_c(&c), board_check(b));
+    const std::int32_t lowest = lowest_desired_from_c(&c);
+    EXPECT_EQ(lowest, lowest_desired_of(b));
+    for (const std::int32_t desired : {lowest, lowest - 1, 55'000'002, 1'000'000, -5,
+                                       std::numeric_limits<std::int32_t>::max()}) {
+      const std::optional<plan> p = make_plan(b, desired);
+      synthplan_plan out;
+      std::memset(&out, 0xa5, sizeof out);
+      const synthplan_plan untouched = out;
+      ASSERT_EQ(plan_for_from_c(&c, desired, &out), p.has_value()) << desired;
+      if (!p) {
+        EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0) << "no plan leaves *out as it was";
+        continue;
+      }
+      EXPECT_EQ(out.ndiv, p->ndiv);
+      EXPECT_EQ(out.ftw, p->ftw);
+      EXPECT_EQ(bits_of(out.ddsout), bits_of(p->ddsout));
+      EXPECT_EQ(bits_of(out.pllout), bits_of(p->pllout));
+      EXPECT_EQ(in_band_from_c(&c, &out), in_band(b, *p));
+    }
+  }
+}
+
 } // namespace
 } // namespace synthplan

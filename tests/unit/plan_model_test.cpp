@@ -13,76 +13,15 @@
 
 #include <synthplan/plan.hpp>
 
+#include "tests/exact.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
 
+using namespace testing::exact;
 using testing::bits_of;
 using testing::first_desired_of;
-
-// An unsigned 128-bit product as two 64-bit halves, so that the model runs
-// the same on CPUs without a 128-bit integer type (32-bit ARM and x86).
-struct u128 {
-  std::uint64_t high, low;
-};
-
-u128 multiply(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t a0 = a & 0xffffffff, a1 = a >> 32;
-  const std::uint64_t b0 = b & 0xffffffff, b1 = b >> 32;
-  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
-  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xffffffff)};
-}
-
-int bit_length(u128 m) {
-  int bits = 0;
-  for (std::uint64_t word = m.high != 0 ? m.high : m.low; word != 0; word >>= 1) {
-    ++bits;
-  }
-  return m.high != 0 ? bits + 64 : bits;
-}
-
-bool bit(u128 m, int i) { return ((i < 64 ? m.low >> i : m.high >> (i - 64)) & 1) != 0; }
-
-// Whether any bit below bit i is set.
-bool any_below(u128 m, int i) {
-  if (i <= 64) {
-    return i > 0 && (m.low << (64 - i)) != 0;
-  }
-  return m.low != 0 || (m.high << (128 - i)) != 0;
-}
-
-// m >> n, for a result that fits in 64 bits; 0 < n < 128.
-std::uint64_t shift_right(u128 m, int n) {
-  if (n >= 64) {
-    return m.high >> (n - 64);
-  }
-  return (m.low >> n) | (m.high << (64 - n));
-}
-
-// m * 2^e rounded to the nearest double, an exact tie to the even mantissa.
-// The results here are all normal numbers.
-double round_to_double(u128 m, int e) {
-  const int excess = bit_length(m) - 53;
-  std::uint64_t mantissa = m.low;
-  if (excess > 0) {
-    mantissa = shift_right(m, excess);
-    e += excess;
-    if (bit(m, excess - 1) && (any_below(m, excess - 1) || (mantissa & 1) != 0)) {
-      ++mantissa; // may reach 2^53, which is still exact
-    }
-  }
-  return std::ldexp(static_cast<double>(mantissa), e);
-}
-
-// A positive double as its exact integer mantissa and exponent.
-void split(double value, std::uint64_t& mantissa, int& exponent) {
-  int e = 0;
-  const double fraction = std::frexp(value, &e);
-  mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  exponent = e - 53;
-}
 
 struct model_plan {
   std::int64_t ftwwant, ftwscaled, ftw;
