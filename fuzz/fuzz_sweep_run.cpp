@@ -55,7 +55,8 @@ bool write_err(void* stream, std::string_view text) {
   return true;
 }
 
-// Each row of out, after the header, is the row of its own plan.
+// Each row of out, after the header, is the row of its own plan, made and
+// written the plainest way: for the board, whatever it is.
 void require_whole_rows(std::string_view out, const synthplan::sweep_args& args) {
   if (out.empty()) {
     return;
@@ -63,8 +64,10 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
   require(out.back() == '\n', "the output ends with a whole line");
   const bool csv = args.format == synthplan::sweep_format::csv;
   if (csv) {
-    require(out.substr(0, synthplan::csv_header.size()) == synthplan::csv_header, "the header");
-    out.remove_prefix(synthplan::csv_header.size());
+    const std::string_view header =
+        args.in_band ? synthplan::csv_header_in_band : synthplan::csv_header;
+    require(out.substr(0, header.size()) == header, "the header");
+    out.remove_prefix(header.size());
   } else {
     const std::size_t rows = out.find("[] = {\n");
     require(rows != std::string_view::npos, "the table's start");
@@ -80,10 +83,17 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
       }
       desired = desired * 10 + (c - '0');
     }
-    require(desired >= synthplan::lowest_desired && desired <= 2'147'483'647, "a row's desired");
-    const synthplan::plan p = *synthplan::make_plan(static_cast<std::int32_t>(desired));
+    require(desired >= synthplan::lowest_desired_of(args.plan_board) && desired <= 2'147'483'647,
+            "a row's desired");
+    const synthplan::plan p =
+        *synthplan::make_plan(args.plan_board, static_cast<std::int32_t>(desired));
     char row[synthplan::csv_row_max];
-    const char* end = csv ? synthplan::write_csv_row(row, p) : synthplan::write_c_row(row, p);
+    char* end = csv ? synthplan::write_board_csv_row(row, p) : synthplan::write_c_row(row, p);
+    if (csv && args.in_band) {
+      end[-1] = ',';
+      *end++ = synthplan::in_band(args.plan_board, p) ? '1' : '0';
+      *end++ = '\n';
+    }
     require(line == std::string_view(row, static_cast<std::size_t>(end - row)), "a row's text");
   }
   require(out.empty() || out == synthplan::c_table_end(args.name), "the table's end");

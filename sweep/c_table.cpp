@@ -69,8 +69,12 @@ char* write_c_row(char* out, const plan& p) {
   out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(p.ndiv));
   *out++ = ',';
   *out++ = ' ';
-  // Every tuning word of a plan is below 2^31, so it needs no suffix.
+  // Every tuning word of the nominal synthesizer is below 2^31; another
+  // board's may reach 2^32, which in C wants the unsigned suffix.
   out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(p.ftw));
+  if (p.ftw > 0x7fffffff) {
+    *out++ = 'u';
+  }
   *out++ = '}';
   *out++ = ',';
   *out++ = '\n';

@@ -25,7 +25,7 @@ namespace synthplan {
 std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name);
 
 // Longest row write_c_row can produce.
-inline constexpr int c_row_max = 48;
+inline constexpr int c_row_max = 49;
 
 // Writes one row of the array, newline included; out must have room for
 // c_row_max characters. Returns the end.

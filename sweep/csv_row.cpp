@@ -19,16 +19,17 @@ char* write_integer(char* out, std::int64_t value) {
 // round(ftw * 78125 * 10^6 / 2^22) = round(ftw * 1220703125 / 2^16) in
 // micro-units, a tie to even: one product in 64 bits, with no double to
 // take apart first.
-detail::fixed6_parts ddsout_parts(std::int64_t ftw) {
-  const std::uint64_t x = static_cast<std::uint64_t>(ftw) * 1'220'703'125; // ftw < 2^31: below 2^62
+detail::fixed6_parts nominal_ddsout_parts(const plan& p) {
+  const std::uint64_t x =
+      static_cast<std::uint64_t>(p.ftw) * 1'220'703'125; // ftw < 2^31: below 2^62
   const std::uint64_t units =
       detail::fixed6::round_half_even(x >> 16, x & 0xffff, std::uint64_t{0x8000});
   return {units / 1'000'000, static_cast<std::uint32_t>(units % 1'000'000)};
 }
 
-} // namespace
-
-char* write_csv_row(char* out, const plan& row_plan) {
+// The row, with ddsout's six decimals as DdsoutParts gives them.
+template <detail::fixed6_parts (*DdsoutParts)(const plan&)>
+char* write_row(char* out, const plan& row_plan) {
   // A copy, since the plan might overlap out as far as the compiler knows,
   // and would be read again after each character written.
   const plan p = row_plan;
@@ -38,7 +39,7 @@ char* write_csv_row(char* out, const plan& row_plan) {
   *out++ = ',';
   out = write_integer(out, p.ftw);
   *out++ = ',';
-  out = detail::write_fixed6_parts(out, ddsout_parts(p.ftw));
+  out = detail::write_fixed6_parts(out, DdsoutParts(p));
   *out++ = ',';
   const detail::fixed6_parts pllout = detail::round_fixed6(p.pllout);
   out = detail::write_fixed6_parts(out, pllout);
@@ -60,5 +61,15 @@ char* write_csv_row(char* out, const plan& row_plan) {
   *out++ = '\n';
   return out;
 }
+
+// Another clock's ddsout is no such multiple: its digits come from the
+// double itself.
+detail::fixed6_parts any_ddsout_parts(const plan& p) { return detail::round_fixed6(p.ddsout); }
+
+} // namespace
+
+char* write_csv_row(char* out, const plan& p) { return write_row<nominal_ddsout_parts>(out, p); }
+
+char* write_board_csv_row(char* out, const plan& p) { return write_row<any_ddsout_parts>(out, p); }
 
 } // namespace synthplan

@@ -8,15 +8,23 @@
 namespace synthplan {
 
 inline constexpr std::string_view csv_header = "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n";
+// With the band check, a last column: 1 where ddsout is in the board's band.
+inline constexpr std::string_view csv_header_in_band =
+    "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,in_band\n";
 
-// Longest row write_csv_row can produce: three integers of at most twenty
-// characters, three six-decimal numbers, five commas and the newline.
-inline constexpr int csv_row_max = 3 * 20 + 3 * fixed6_max + 6;
+// Longest row the writers here can produce: three integers of at most
+// twenty characters, three six-decimal numbers, five commas, the newline,
+// and room for ",1" of the band check.
+inline constexpr int csv_row_max = 3 * 20 + 3 * fixed6_max + 6 + 2;
 
 // Writes one CSV row of a plan, newline included: desired_hz, ndiv and ftw
 // as integers, then ddsout, pllout and pllout - desired with six decimals.
 // out must have room for csv_row_max characters; returns the end.
+// For the nominal 80 MHz clock, whose ddsout is a multiple of 2^-22 Hz.
 char* write_csv_row(char* out, const plan& p);
+
+// The same row for a plan of any board.
+char* write_board_csv_row(char* out, const plan& p);
 
 } // namespace synthplan
 

@@ -33,16 +33,33 @@ constexpr std::uint64_t rows_per_tick = 1 << 16;
 
 // Writes the rows in the chosen format: the header, then a row per plan.
 struct row_format {
-  char* (*row)(char*, const plan&);
+  const sweep_args& args;
   std::string start;
   std::string end;
+
+  plan plan_of(std::int32_t desired) const {
+    return args.nominal ? *make_plan(desired) : *make_plan(args.plan_board, desired);
+  }
+
+  char* write(char* out, const plan& p) const {
+    if (args.format == sweep_format::c) {
+      return write_c_row(out, p);
+    }
+    out = args.nominal ? write_csv_row(out, p) : write_board_csv_row(out, p);
+    if (args.in_band) {
+      out[-1] = ','; // over the newline
+      *out++ = in_band(args.plan_board, p) ? '1' : '0';
+      *out++ = '\n';
+    }
+    return out;
+  }
 };
 
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
   if (args.format == sweep_format::c) {
-    return {write_c_row, c_table_start(command, args.name), c_table_end(args.name)};
+    return {args, c_table_start(command, args.name), c_table_end(args.name)};
   }
-  return {write_csv_row, std::string(csv_header), {}};
+  return {args, std::string(args.in_band ? csv_header_in_band : csv_header), {}};
 }
 
 // What the rows go to, and whether all of it went out so far.
@@ -54,21 +71,24 @@ struct row_output {
   bool flush() { return block.flush() && system.flush_out(system.context); }
 };
 
-template <char* (*Row)(char*, const plan&)>
-void write_band(const sweep_args& args, const sweep_system& system, block_output& output) {
+// The rows of a band: Plan(desired) makes each plan and Row(out, plan) writes
+// its row.
+template <class Plan, class Row>
+void write_band(const sweep_args& args, const sweep_system& system, block_output& output,
+                Plan plan_of, Row row) {
   const std::uint64_t total =
       static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
   terminal_progress progress(system, !args.quiet, total, 0);
   std::uint64_t rows = 0;
   // Each plan is made a row ahead: its long chain of dependent steps (a
   // division, then the doubles) then runs while the row before is written.
-  plan next = *make_plan(args.from);
+  plan next = plan_of(args.from);
   for (std::int64_t desired = args.from; desired <= args.to; desired += args.step) {
     const plan current = next;
     if (desired + args.step <= args.to) {
-      next = *make_plan(static_cast<std::int32_t>(desired + args.step));
+      next = plan_of(static_cast<std::int32_t>(desired + args.step));
     }
-    output.advance(Row(output.cursor(), current));
+    output.advance(row(output.cursor(), current));
     if (++rows % rows_per_tick == 0) {
       if (!output.all_written()) {
         return;
@@ -78,8 +98,27 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   }
 }
 
-// What is wrong with a list line, or "" for a line to plan or skip.
-std::string fault_of(const list_line& line) {
+// The band in the format asked for: the nominal synthesizer's CSV and C
+// rows straight, every other the format's own way.
+void write_band_rows(const sweep_args& args, const sweep_system& system, block_output& output,
+                     const row_format& format) {
+  const auto nominal = [](std::int32_t desired) { return *make_plan(desired); };
+  if (args.nominal && !args.in_band && args.format == sweep_format::csv) {
+    write_band(args, system, output, nominal,
+               [](char* out, const plan& p) { return write_csv_row(out, p); });
+  } else if (args.nominal && args.format == sweep_format::c) {
+    write_band(args, system, output, nominal,
+               [](char* out, const plan& p) { return write_c_row(out, p); });
+  } else {
+    write_band(
+        args, system, output, [&format](std::int32_t desired) { return format.plan_of(desired); },
+        [&format](char* out, const plan& p) { return format.write(out, p); });
+  }
+}
+
+// What is wrong with a list line, or "" for a line to plan or skip; lowest
+// is the lowest frequency with a plan.
+std::string fault_of(const list_line& line, std::int32_t lowest) {
   const std::string shown = quoted(line.shown, line.shortened);
   switch (line.kind) {
   case list_line::line_kind::skip:
@@ -93,8 +132,10 @@ std::string fault_of(const list_line& line) {
   case list_line::line_kind::value:
     break;
   }
-  if (line.value < lowest_desired) {
-    return std::string(no_plan_message) + ": " + shown;
+  if (line.value < lowest) {
+    return (lowest == lowest_desired ? std::string(no_plan_message)
+                                     : "no plan exists below " + std::to_string(lowest) + " Hz") +
+           ": " + shown;
   }
   return {};
 }
@@ -112,10 +153,11 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   terminal_progress progress(system, !args.quiet, 0, file.size);
 
   list_parser parser(std::numeric_limits<std::int32_t>::max());
+  const std::int32_t lowest = lowest_desired_of(args.plan_board);
   std::uint64_t rows = 0, bytes = 0;
   std::string failure;
   const auto on_line = [&](const list_line& line) {
-    failure = fault_of(line);
+    failure = fault_of(line, lowest);
     if (!failure.empty()) {
       failure = name + ":" + std::to_string(line.number) + ": " + failure;
       return false;
@@ -124,7 +166,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
       return true;
     }
     output.block.advance(
-        format.row(output.block.cursor(), *make_plan(static_cast<std::int32_t>(line.value))));
+        format.write(output.block.cursor(), format.plan_of(static_cast<std::int32_t>(line.value))));
     if (++rows % rows_per_tick == 0) {
       progress.tick(rows, bytes);
     }
@@ -202,11 +244,7 @@ int write_sweep(const sweep_args& args, const sweep_system& system,
     status = write_list(args, system, format, {system, block});
   } else {
     block.append(format.start);
-    if (args.format == sweep_format::c) {
-      write_band<write_c_row>(args, system, block);
-    } else {
-      write_band<write_csv_row>(args, system, block);
-    }
+    write_band_rows(args, system, block, format);
     block.append(format.end);
   }
   // A full disk or a closed pipe may show only when the last block goes out.

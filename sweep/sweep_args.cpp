@@ -36,8 +36,16 @@ sweep_args failure(std::string message) {
   return args;
 }
 
-// FROM TO [STEP] of a band.
-sweep_args parse_band(const std::vector<std::string_view>& args) {
+// "no plan exists below N Hz", N the lowest frequency with a plan.
+std::string below_lowest(std::int32_t lowest) {
+  if (lowest == lowest_desired) {
+    return no_plan_message;
+  }
+  return "no plan exists below " + std::to_string(lowest) + " Hz";
+}
+
+// FROM TO [STEP] of a band, FROM at least lowest.
+sweep_args parse_band(const std::vector<std::string_view>& args, std::int32_t lowest) {
   if (args.size() < 2 || args.size() > 3) {
     return failure("expected FROM and TO, and STEP if any");
   }
@@ -51,8 +59,8 @@ sweep_args parse_band(const std::vector<std::string_view>& args) {
     values[i] = *value;
   }
   const auto [from, to, step] = values;
-  if (from < lowest_desired) {
-    return failure(no_plan_message);
+  if (from < lowest) {
+    return failure(below_lowest(lowest));
   }
   if (to > std::numeric_limits<std::int32_t>::max()) {
     return failure("TO is above 2147483647 Hz");
@@ -72,20 +80,56 @@ sweep_args parse_band(const std::vector<std::string_view>& args) {
 }
 
 // The options, each by its long name and its one letter, if any.
-enum class option { list, format, name, output, quiet, help, version };
+enum class option {
+  list,
+  format,
+  name,
+  output,
+  clock,
+  ppb,
+  r1,
+  base,
+  center,
+  bw,
+  in_band,
+  quiet,
+  help,
+  version
+};
 struct option_spec {
   option id;
   std::string_view long_name;
   char letter; // 0 for none
   bool takes_value;
 };
+// In the order of option, which indexes it.
 constexpr option_spec option_specs[] = {
-    {option::list, "--list", 0, true},        {option::format, "--format", 0, true},
-    {option::name, "--name", 0, true},        {option::output, "--output", 'o', true},
-    {option::quiet, "--quiet", 'q', false},   {option::help, "--help", 'h', false},
+    {option::list, "--list", 0, true},
+    {option::format, "--format", 0, true},
+    {option::name, "--name", 0, true},
+    {option::output, "--output", 'o', true},
+    {option::clock, "--clock", 0, true},
+    {option::ppb, "--ppb", 0, true},
+    {option::r1, "--r1", 0, true},
+    {option::base, "--base", 0, true},
+    {option::center, "--center", 0, true},
+    {option::bw, "--bw", 0, true},
+    {option::in_band, "--in-band", 0, false},
+    {option::quiet, "--quiet", 'q', false},
+    {option::help, "--help", 'h', false},
     {option::version, "--version", 0, false},
 };
 constexpr std::size_t option_count = sizeof option_specs / sizeof option_specs[0];
+
+constexpr bool specs_in_order() {
+  for (std::size_t i = 0; i < option_count; ++i) {
+    if (static_cast<std::size_t>(option_specs[i].id) != i) {
+      return false;
+    }
+  }
+  return option_count == static_cast<std::size_t>(option::version) + 1;
+}
+static_assert(specs_in_order(), "option_specs lists every option, in the order of option");
 
 const option_spec* find_option(std::string_view name) {
   for (const option_spec& spec : option_specs) {
@@ -154,6 +198,42 @@ given_options read_options(const std::vector<std::string_view>& args) {
     read.value[id] = value.value_or(std::string_view{});
   }
   return read;
+}
+
+// A clock in hertz with up to three decimals, as millihertz.
+std::optional<std::int64_t> clock_millihertz(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::optional<std::int64_t> hertz = plain_number(text.substr(0, point));
+  if (!hertz) {
+    return std::nullopt;
+  }
+  std::int64_t millihertz = std::min<std::int64_t>(*hertz, 1'000'000'000'000) * 1000;
+  if (point != std::string_view::npos) {
+    const std::string_view decimals = text.substr(point + 1);
+    const std::optional<std::int64_t> digits = plain_number(decimals);
+    if (!digits || decimals.size() > 3) {
+      return std::nullopt;
+    }
+    std::int64_t fraction = *digits;
+    for (std::size_t i = decimals.size(); i < 3; ++i) {
+      fraction *= 10;
+    }
+    millihertz += fraction;
+  }
+  return millihertz;
+}
+
+// An optionally signed decimal integer, its magnitude capped past 10^15.
+std::optional<std::int64_t> signed_number(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    text.remove_prefix(1);
+  }
+  const std::optional<std::int64_t> magnitude = plain_number(text);
+  if (!magnitude) {
+    return std::nullopt;
+  }
+  return negative ? -*magnitude : *magnitude;
 }
 
 } // namespace
@@ -231,6 +311,69 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     }
     options.output = std::string(value(option::output));
   }
+  if (given(option::clock) && given(option::ppb)) {
+    return failure("--clock and --ppb cannot both be given");
+  }
+  board& b = options.plan_board;
+  if (given(option::clock)) {
+    const std::optional<std::int64_t> clock = clock_millihertz(value(option::clock));
+    if (!clock) {
+      return failure("--clock is not hertz with up to three decimals: " +
+                     quoted(value(option::clock)));
+    }
+    b.ddsclk_mhz = *clock;
+  }
+  if (given(option::ppb)) {
+    const std::optional<std::int64_t> ppb = signed_number(value(option::ppb));
+    if (!ppb) {
+      return failure("--ppb is not a whole number: " + quoted(value(option::ppb)));
+    }
+    // 80 MHz * (1 + N / 10^9): 80 mHz a part per billion, exactly.
+    b.ddsclk_mhz = nominal_board.ddsclk_mhz + 80 * *ppb;
+  }
+  if (b.ddsclk_mhz < 1'000'000'000 || b.ddsclk_mhz > 4'294'967'295'999) {
+    return failure(std::string(given(option::ppb) ? "--ppb" : "--clock") +
+                   " puts the clock outside 1000000 to 4294967295.999 Hz");
+  }
+  const struct {
+    option id;
+    std::int32_t* field;
+    const char* unit;
+  } numbers[] = {{option::r1, &b.r1, ""},
+                 {option::base, &b.ddsbase, " Hz"},
+                 {option::center, &b.ddscenter, " kHz"},
+                 {option::bw, &b.ddsbw, " kHz"}};
+  for (const auto& number : numbers) {
+    if (!given(number.id)) {
+      continue;
+    }
+    const std::string name(option_specs[static_cast<std::size_t>(number.id)].long_name);
+    const std::optional<std::int64_t> parsed = plain_number(value(number.id));
+    if (!parsed) {
+      return failure(name + " is not plain decimal digits: " + quoted(value(number.id)));
+    }
+    if (*parsed > std::numeric_limits<std::int32_t>::max()) {
+      return failure(name + " is above 2147483647" + number.unit);
+    }
+    *number.field = static_cast<std::int32_t>(*parsed);
+  }
+  if (b.r1 < 1 || b.r1 > 65'535) {
+    return failure("--r1 is outside 1 to 65535");
+  }
+  if (!board_check(b)) {
+    // All else is in bounds: the floor is not above r1 and below half the
+    // clock.
+    return failure("--base is outside " + std::to_string(b.r1 + 1) + " to " +
+                   std::to_string((b.ddsclk_mhz - 1) / 2000) +
+                   " Hz (above r1, below half the clock)");
+  }
+  options.nominal = !(given(option::clock) || given(option::ppb) || given(option::r1) ||
+                      given(option::base) || given(option::center) || given(option::bw));
+  options.in_band = given(option::in_band);
+  if (options.in_band && options.format == sweep_format::c) {
+    return failure("--in-band adds a CSV column, and a C table has none for it");
+  }
+  const std::int32_t lowest = lowest_desired_of(b);
   if (given(option::list)) {
     if (value(option::list).empty()) {
       return failure("--list needs a file name, or - for standard input");
@@ -242,7 +385,7 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     options.list = std::string(value(option::list));
     return options;
   }
-  sweep_args band = parse_band(read.operands);
+  sweep_args band = parse_band(read.operands, lowest);
   if (band.action != sweep_action::band) {
     return band;
   }

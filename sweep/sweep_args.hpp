@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <synthplan/plan.hpp>
+
 namespace synthplan {
 
 inline constexpr std::string_view sweep_usage =
@@ -25,6 +27,13 @@ inline constexpr std::string_view sweep_help =
     "  --format csv|c     write CSV rows (the default) or a C99 header with a\n"
     "                     table of desired_hz, ndiv and ftw\n"
     "  --name NAME        the C table's name (default synthplan_rows)\n"
+    "  --clock HZ         the DDS clock as measured, up to 3 decimals (80000000)\n"
+    "  --ppb N            or the clock's error, parts per billion (+ is fast)\n"
+    "  --r1 N             the PLL reference divider (23)\n"
+    "  --base HZ          the floor of the divider choice (10644691)\n"
+    "  --center KHZ       the DDS band's centre (10700)\n"
+    "  --bw KHZ           the DDS band's width (110)\n"
+    "  --in-band          a last CSV column, in_band: 1 where ddsout is in the band\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -q, --quiet        no progress line on a terminal\n"
     "  -h, --help         write this help and exit\n"
@@ -45,6 +54,9 @@ struct sweep_args {
   sweep_format format = sweep_format::csv;
   std::string name = "synthplan_rows"; // the C table's array
   std::string output;                  // the file to write, or "" for standard output
+  board plan_board = nominal_board;    // the synthesizer planned for
+  bool nominal = true;                 // plan_board is the nominal one: no board option given
+  bool in_band = false;                // the in_band column
   bool quiet = false;                  // no progress line
   std::string error;                   // one line, for sweep_action::error
 };

@@ -127,6 +127,40 @@ TEST(SweepCli, HelpVersionAndFailedWrites) {
   }
 }
 
+TEST(SweepCli, BoardsInBandsListsAndTables) {
+  // 2 ppb fast is 80,000,000.16 Hz, one way or the other.
+  const board calibrated = {80'000'000'160, 10'644'691, 23, 10'700, 110};
+  std::string rows = "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,in_band\n";
+  std::string table_rows;
+  for (std::int32_t desired = 999'990; desired <= 1'000'010; desired += 5) {
+    const plan p = *make_plan(calibrated, desired);
+    char row[csv_row_max];
+    std::string text(row, write_board_csv_row(row, p));
+    text.insert(text.size() - 1, in_band(calibrated, p) ? ",1" : ",0");
+    rows += text;
+    table_rows += "  {" + std::to_string(desired) + ", " + std::to_string(p.ndiv) + ", " +
+                  std::to_string(p.ftw) + "},\n";
+  }
+  EXPECT_EQ(sweep({"--ppb", "2", "--in-band", "999990", "1000010", "5"}).out, rows);
+  EXPECT_EQ(sweep({"--clock", "80000000.160", "--in-band", "999990", "1000010", "5"}).out, rows);
+  const process_result table = sweep({"--format=c", "--ppb=2", "999990", "1000010", "5"});
+  EXPECT_NE(table.out.find("[] = {\n" + table_rows + "};\n"), std::string::npos) << table.out;
+  testing::scratch_dir dir;
+  const std::string list = dir.file("list.txt", "1000000\n999990\n");
+  std::string listed_rows(csv_header);
+  for (const std::int32_t desired : {1'000'000, 999'990}) {
+    char row[csv_row_max];
+    listed_rows.append(row, write_board_csv_row(row, *make_plan(calibrated, desired)));
+  }
+  EXPECT_EQ(sweep({"--ppb", "2", "--list", list}).out, listed_rows);
+  // A board that is refused: nothing on standard output.
+  const process_result refused = sweep({"--r1", "70000", "462813", "462814"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')),
+            "synthplan-sweep: --r1 is outside 1 to 65535");
+}
+
 TEST(SweepCli, MessagesShowArgumentsEscapedOnOneLine) {
   for (const std::string& forged : {std::string("462813\nsynthplan-sweep: all rows written"),
                                     std::string("\x1b]0;PWNED\a\x1b[2J1")}) {

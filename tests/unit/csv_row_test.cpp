@@ -100,5 +100,29 @@ TEST(CsvRow, ErrorsBelowTenMicrohertz) {
   EXPECT_EQ(csv_row(465'845).substr(csv_row(465'845).rfind(',')), ",-0.000001\n");
 }
 
+TEST(CsvRow, BoardRowsAreWrittenFieldByField) {
+  const board boards[] = {
+      nominal_board,
+      {80'000'160'000, 10'644'691, 23, 10'700, 110},
+      {79'999'987'654, 10'644'691, 23, 10'700, 110},
+      {1'000'000'000, 400'000, 1, 0, 0},
+      {4'294'967'295'999, 2'000'000'000, 65'535, 0, 0},
+  };
+  std::uint32_t state = 2'463'534'242; // xorshift32
+  for (const board& b : boards) {
+    const std::int32_t lowest = lowest_desired_of(b);
+    for (int i = 0; i < 20'000; ++i) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      const auto desired = static_cast<std::int32_t>(
+          lowest + state % (2'147'483'647u - static_cast<std::uint32_t>(lowest) + 1));
+      const plan p = *make_plan(b, desired);
+      char row[csv_row_max];
+      ASSERT_EQ(std::string(row, write_board_csv_row(row, p)), reference_row(p)) << b.ddsclk_mhz;
+    }
+  }
+}
+
 } // namespace
 } // namespace synthplan

@@ -124,6 +124,72 @@ TEST(SweepArgs, Ranges) {
   EXPECT_EQ(parse_sweep_args({"1", "--help"}).action, sweep_action::help);
 }
 
+TEST(SweepArgs, Boards) {
+  const struct {
+    std::vector<std::string_view> args;
+    board expected;
+  } cases[] = {
+      {{"--clock", "80000000.16"}, {80'000'000'160, 10'644'691, 23, 10'700, 110}},
+      {{"--clock=79999999.9"}, {79'999'999'900, 10'644'691, 23, 10'700, 110}},
+      {{"--clock", "1000000", "--base", "400000"}, {1'000'000'000, 400'000, 23, 10'700, 110}},
+      {{"--ppb", "2"}, {80'000'000'160, 10'644'691, 23, 10'700, 110}},
+      {{"--ppb=-1250"}, {79'999'900'000, 10'644'691, 23, 10'700, 110}},
+      {{"--ppb", "+0"}, nominal_board},
+      {{"--r1", "46", "--base", "20000000", "--center", "20000", "--bw", "0"},
+       {80'000'000'000, 20'000'000, 46, 20'000, 0}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> args = c.args;
+    args.insert(args.end(), {"--list", "-"});
+    const sweep_args parsed = parse_sweep_args(args);
+    ASSERT_EQ(parsed.action, sweep_action::list) << parsed.error;
+    EXPECT_EQ(parsed.plan_board.ddsclk_mhz, c.expected.ddsclk_mhz) << c.args[0];
+    EXPECT_EQ(parsed.plan_board.ddsbase, c.expected.ddsbase);
+    EXPECT_EQ(parsed.plan_board.r1, c.expected.r1);
+    EXPECT_EQ(parsed.plan_board.ddscenter, c.expected.ddscenter);
+    EXPECT_EQ(parsed.plan_board.ddsbw, c.expected.ddsbw);
+    EXPECT_FALSE(parsed.nominal);
+  }
+  const sweep_args plain = parse_sweep_args({"--in-band", "462813", "462814"});
+  EXPECT_TRUE(plain.nominal);
+  EXPECT_TRUE(plain.in_band);
+}
+
+TEST(SweepArgs, BoardErrors) {
+  const args_case cases[] = {
+      {{"--clock", "80e6", "1", "2"}, "--clock is not hertz with up to three decimals: \"80e6\""},
+      {{"--clock", "80000000.1234", "1", "2"},
+       "--clock is not hertz with up to three decimals: \"80000000.1234\""},
+      {{"--clock", "80000000.", "1", "2"},
+       "--clock is not hertz with up to three decimals: \"80000000.\""},
+      {{"--clock", "999999.999", "1", "2"},
+       "--clock puts the clock outside 1000000 to 4294967295.999 Hz"},
+      {{"--clock", "4294967296", "1", "2"},
+       "--clock puts the clock outside 1000000 to 4294967295.999 Hz"},
+      {{"--clock", "99999999999999999999", "1", "2"},
+       "--clock puts the clock outside 1000000 to 4294967295.999 Hz"},
+      {{"--ppb", "1.5", "1", "2"}, "--ppb is not a whole number: \"1.5\""},
+      {{"--ppb", "-987500001", "1", "2"},
+       "--ppb puts the clock outside 1000000 to 4294967295.999 Hz"},
+      {{"--ppb", "1", "--clock", "80000000", "1", "2"}, "--clock and --ppb cannot both be given"},
+      {{"--r1", "0", "1", "2"}, "--r1 is outside 1 to 65535"},
+      {{"--r1", "65536", "1", "2"}, "--r1 is outside 1 to 65535"},
+      {{"--r1", "-1", "1", "2"}, "--r1 is not plain decimal digits: \"-1\""},
+      {{"--base", "23", "1", "2"},
+       "--base is outside 24 to 39999999 Hz (above r1, below half the clock)"},
+      {{"--base", "40000000", "1", "2"},
+       "--base is outside 24 to 39999999 Hz (above r1, below half the clock)"},
+      {{"--center", "2147483648", "1", "2"}, "--center is above 2147483647 kHz"},
+      {{"--bw", "x", "1", "2"}, "--bw is not plain decimal digits: \"x\""},
+      {{"--in-band", "--format", "c", "1", "2"},
+       "--in-band adds a CSV column, and a C table has none for it"},
+      // Each board's own lowest frequency with a plan.
+      {{"--r1", "46", "231406", "300000"}, "no plan exists below 231407 Hz"},
+      {{"--ppb", "0", "462812", "462812"}, "no plan exists below 462813 Hz"},
+  };
+  expect_errors(cases);
+}
+
 TEST(SweepArgs, CNames) {
   for (const char* name : {"a", "_rows", "rows_2", "ROWS", "booleans", "Int"}) {
     EXPECT_TRUE(is_c_name(name)) << name;
