@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the firmware for each Cortex-M toolchain, runs its plan check under
 # QEMU with semihosting, and compares the rows byte for byte with the host's
-# own rows of the same inputs. Prints the flash of each image.
+# own rows of the same inputs, the boards' included; runs the calibrated
+# board's image too. Prints the flash of each image.
 # Usage: firmware/check.sh HOST_BUILD_DIR [WORK_DIR]
 #   HOST_BUILD_DIR: a host build with the tests (it has firmware/plan_check_host)
 #   needs: gcc-arm-none-eabi, libnewlib-arm-none-eabi, qemu-system-arm
@@ -35,7 +36,19 @@ for cpu in cortex-m0plus cortex-m4f; do
   else
     echo "$cpu ($machine): $rows rows, the same as the host's"
   fi
-  for image in plan_one plan_alone; do
+  # plan_board plans 55000002 Hz for the board 2 ppm fast: its pllout is
+  # that row's, as the host wrote it.
+  expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "55000002" { print $5; exit }' \
+    "$work/host.csv")
+  actual=$(timeout 60 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
+    -semihosting-config enable=on,target=native -kernel "$build/firmware/plan_board.elf") || true
+  if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
+    echo "$cpu ($machine): plan_board wrote \"$actual\", the host \"$expected\""
+    failed=1
+  else
+    echo "$cpu ($machine): plan_board wrote $actual, as the host"
+  fi
+  for image in plan_one plan_alone plan_board; do
     read -r text data _ < <(arm-none-eabi-size "$build/firmware/$image.elf" | sed -n 2p)
     echo "  $image: $((text + data)) bytes of flash (text $text + data $data)"
   done

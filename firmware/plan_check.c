@@ -1,9 +1,13 @@
 /* Plans a fixed set of inputs and writes one CSV row each, the same rows on
  * every target: the first desired of every divider from 1 to 4640 and the
- * value below it, a few edge values, then seeded inputs across the range.
+ * value below it, a few edge values, then seeded inputs across the range;
+ * then boards: the nominal one, a calibrated 80 MHz and two other clocks, at
+ * each board's lowest, below it, the largest and seeded inputs.
  * Built for a microcontroller it writes over semihosting; built for the host,
  * to standard output, and the two outputs must match byte for byte.
- * Rows: desired,ndiv,ftw,ddsout,pllout,pllout-desired, or desired,none. */
+ * Rows: desired,ndiv,ftw,ddsout,pllout,pllout-desired, or desired,none;
+ * each board's start with "board,CLOCK_MHZ,DDSBASE,R1,LOWEST", and its rows
+ * end in ",IN_BAND". */
 #include <stdint.h>
 
 #include <synthplan/plan.h>
@@ -47,13 +51,8 @@ static void put_fixed6(double value) {
   put_text(text, (size_t)(synthplan_write_fixed6(text, value) - text));
 }
 
-static void put_row(int32_t desired) {
-  struct synthplan_plan p;
-  put_integer(desired);
-  if (!synthplan_make_plan(desired, &p)) {
-    put_text(",none\n", 6);
-    return;
-  }
+static void put_plan(const struct synthplan_plan* plan) {
+  const struct synthplan_plan p = *plan;
   put_text(",", 1);
   put_integer(p.ndiv);
   put_text(",", 1);
@@ -63,8 +62,36 @@ static void put_row(int32_t desired) {
   put_text(",", 1);
   put_fixed6(p.pllout);
   put_text(",", 1);
-  put_fixed6(p.pllout - (double)desired);
+  put_fixed6(p.pllout - (double)p.desired);
+}
+
+static void put_row(int32_t desired) {
+  struct synthplan_plan p;
+  put_integer(desired);
+  if (!synthplan_make_plan(desired, &p)) {
+    put_text(",none\n", 6);
+    return;
+  }
+  put_plan(&p);
   put_text("\n", 1);
+}
+
+static void put_board_row(const struct synthplan_board* board, int32_t desired) {
+  struct synthplan_plan p;
+  put_integer(desired);
+  if (!synthplan_make_plan_for(board, desired, &p)) {
+    put_text(",none\n", 6);
+    return;
+  }
+  put_plan(&p);
+  put_text(synthplan_in_band(board, &p) ? ",1\n" : ",0\n", 3);
+}
+
+static uint32_t next_random(uint32_t* state) {
+  *state ^= *state << 13; /* xorshift32: the same inputs everywhere */
+  *state ^= *state >> 17;
+  *state ^= *state << 5;
+  return *state;
 }
 
 /* The first desired whose plan has a divider of at least ndiv: its tuning
@@ -86,13 +113,35 @@ int main(void) {
   for (size_t i = 0; i < sizeof edges / sizeof edges[0]; ++i) {
     put_row(edges[i]);
   }
-  /* xorshift32: the same inputs everywhere. */
   uint32_t state = 20261222;
   for (int i = 0; i < 4000; ++i) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    put_row((int32_t)(state >> 1));
+    put_row((int32_t)(next_random(&state) >> 1));
+  }
+  static const struct synthplan_board boards[] = {
+      SYNTHPLAN_NOMINAL_BOARD,
+      {80000000160, 10644691, 23, 10700, 110},  /* 80 MHz, 2 ppm fast */
+      {100000000000, 12000000, 25, 12500, 500}, /* 100 MHz */
+      {79999987654, 10650000, 46, 10700, 110},  /* a clock read off a counter */
+      {2000000000, 500000, 1, 600, 200},        /* 2 MHz, r1 1 */
+  };
+  for (size_t b = 0; b < sizeof boards / sizeof boards[0]; ++b) {
+    const int32_t lowest = synthplan_lowest_desired(&boards[b]);
+    put_text("board,", 6);
+    put_integer(boards[b].ddsclk_mhz);
+    put_text(",", 1);
+    put_integer(boards[b].ddsbase);
+    put_text(",", 1);
+    put_integer(boards[b].r1);
+    put_text(",", 1);
+    put_integer(lowest);
+    put_text("\n", 1);
+    put_board_row(&boards[b], lowest - 1);
+    put_board_row(&boards[b], lowest);
+    put_board_row(&boards[b], INT32_MAX);
+    put_board_row(&boards[b], 55000002); /* what plan_board plans */
+    for (int i = 0; i < 500; ++i) {
+      put_board_row(&boards[b], (int32_t)(next_random(&state) >> 1));
+    }
   }
   flush();
   return 0;

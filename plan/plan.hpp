@@ -159,16 +159,19 @@ constexpr bool board_check(const board& b) {
 namespace detail {
 
 // floor(a * 2^32 / m) for 0 <= a < 2^47 and 0 < m < 2^42, in 64-bit steps:
-// the quotient's top bits, then two more digits in base 2^16.
+// the quotient's top bits, then two more digits in base 2^16. Unsigned, as
+// every division of a board's plan, so that a small CPU needs only one
+// 64-bit division routine.
 constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
-  std::int64_t q = a / m;
-  std::int64_t r = a % m;
+  const auto um = static_cast<std::uint64_t>(m);
+  std::uint64_t q = static_cast<std::uint64_t>(a) / um;
+  std::uint64_t r = static_cast<std::uint64_t>(a) % um;
   for (int step = 0; step < 2; ++step) {
     r <<= 16; // below 2^58
-    q = (q << 16) + r / m;
-    r %= m;
+    q = (q << 16) + r / um;
+    r %= um;
   }
-  return q;
+  return static_cast<std::int64_t>(q);
 }
 
 // The number of bits of x > 0.
@@ -220,10 +223,9 @@ constexpr double dds_output(std::int64_t m, std::int64_t ftw) {
   const int shift = length - 63;
   std::uint64_t x = 0;
   bool sticky = false;
-  if (shift > 0) {
-    x = shift >= 64 ? high >> (shift - 64) : (low >> shift) | (high << (64 - shift));
-    sticky = shift >= 64 ? (low != 0 || (high & ((std::uint64_t{1} << (shift - 64)) - 1)) != 0)
-                         : (low & ((std::uint64_t{1} << shift) - 1)) != 0;
+  if (shift > 0) { // at most 11, as the product is below 2^74
+    x = (low >> shift) | (high << (64 - shift));
+    sticky = (low & ((std::uint64_t{1} << shift) - 1)) != 0;
   } else {
     x = low << -shift;
   }
@@ -239,6 +241,28 @@ constexpr double dds_output(std::int64_t m, std::int64_t ftw) {
   }
   return scaled(mantissa, shift - 35 + drop);
 }
+
+// The double nearest to 1 / r, an exact tie to even, for 1 <= r < 2^16:
+// what 1.0 / r gives, in integers, so that a small CPU needs no division
+// routine for doubles. With 2^e <= r < 2^(e+1), 2^(53+e) / r lies in
+// (2^52, 2^53], and is taken in two steps of 2^16 to stay within 64 bits.
+constexpr double reciprocal(std::int32_t r) {
+  const auto d = static_cast<std::uint64_t>(r);
+  const int e = bit_width(d) - 1;
+  const std::uint64_t top = std::uint64_t{1} << (37 + e);
+  std::uint64_t q = top / d;
+  std::uint64_t rest = top % d;
+  q = (q << 16) + (rest << 16) / d;
+  rest = (rest << 16) % d;
+  if (2 * rest > d || (2 * rest == d && (q & 1) != 0)) {
+    ++q;
+  }
+  return scaled(q, -(53 + e));
+}
+
+static_assert(reciprocal(1) == 1.0 && reciprocal(3) == 1.0 / 3 && reciprocal(23) == 1.0 / 23 &&
+                  reciprocal(65'535) == 1.0 / 65'535,
+              "reciprocal(r) is the double nearest to 1 / r");
 
 } // namespace detail
 
@@ -259,14 +283,16 @@ constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
   p.ftwbase = detail::times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_mhz);
   p.ftwwant = detail::times_2_32_over(std::int64_t{desired} * 1000, b.ddsclk_mhz);
   p.ftwscaled = p.ftwwant * b.r1;
-  const std::int64_t ndiv = p.ftwscaled / p.ftwbase;
+  // Every step's numbers are positive here: unsigned divisions.
+  const auto scaled_word = static_cast<std::uint64_t>(p.ftwscaled);
+  const std::uint64_t ndiv = scaled_word / static_cast<std::uint64_t>(p.ftwbase);
   if (ndiv < 1) {
     return std::nullopt;
   }
   p.ndiv = static_cast<std::int32_t>(ndiv);
-  p.ftw = p.ftwscaled / std::int64_t{p.ndiv};
+  p.ftw = static_cast<std::int64_t>(scaled_word / ndiv);
   p.ddsout = detail::dds_output(b.ddsclk_mhz, p.ftw);
-  p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * (1.0 / static_cast<double>(b.r1));
+  p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * detail::reciprocal(b.r1);
   return p;
 }
 

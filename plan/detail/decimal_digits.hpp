@@ -9,6 +9,35 @@
 
 namespace synthplan::detail::digits {
 
+#if defined(__OPTIMIZE_SIZE__)
+
+// Built for size (firmware at -Os): a digit at a time, with no table, in
+// less flash than the two-at-a-time writers below. The same text.
+
+// n digits of value < 10^n, leading zeros included.
+inline void put_digits(char* out, std::uint32_t value, int n) {
+  while (n-- > 0) {
+    out[n] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+inline void put_eight(char* out, std::uint32_t value) { put_digits(out, value, 8); }
+inline void put_six(char* out, std::uint32_t value) { put_digits(out, value, 6); }
+inline void put_four(char* out, std::uint32_t value) { put_digits(out, value, 4); }
+
+// value in decimal, no leading zeros.
+inline char* put_decimal32(char* out, std::uint32_t value) {
+  int n = 1;
+  for (std::uint32_t rest = value / 10; rest != 0; rest /= 10) {
+    ++n;
+  }
+  put_digits(out, value, n);
+  return out + n;
+}
+
+#else
+
 // "00" to "99": two digits per division halves the divisions, which a small
 // CPU does in software and a sweep does millions of times.
 inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324"
@@ -97,6 +126,8 @@ inline char* put_decimal32(char* out, std::uint32_t value) {
   }
   return put_up_to_four(out, value);
 }
+
+#endif
 
 } // namespace synthplan::detail::digits
 

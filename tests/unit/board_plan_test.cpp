@@ -138,6 +138,12 @@ TEST(BoardPlan, CalibratedAndOtherClocks) {
   }
 }
 
+TEST(BoardPlan, TheReciprocalOfEveryDivider) {
+  for (std::int32_t r = 1; r <= 65'535; ++r) {
+    ASSERT_EQ(bits_of(detail::reciprocal(r)), bits_of(1.0 / r)) << r;
+  }
+}
+
 TEST(BoardPlan, TheNominalBoardIsTheNominalPlan) {
   EXPECT_EQ(lowest_desired_of(nominal_board), lowest_desired);
   std::mt19937_64 generator(20261223);
