@@ -11,6 +11,13 @@ set(SYNTHPLAN_GTEST_URL "https://github.com/google/googletest/archive/refs/tags/
     CACHE STRING "Where to download GoogleTest when no other is found; empty to never download")
 unset(SYNTHPLAN_GTEST_MISSING)
 
+# Sources asked for by name must be there: falling back to others would
+# test with a GoogleTest nobody chose.
+if(SYNTHPLAN_GTEST_SOURCE_DIR AND NOT EXISTS "${SYNTHPLAN_GTEST_SOURCE_DIR}/googletest/CMakeLists.txt")
+  message(FATAL_ERROR "SYNTHPLAN_GTEST_SOURCE_DIR is ${SYNTHPLAN_GTEST_SOURCE_DIR}, which holds no "
+                      "GoogleTest sources (no googletest/CMakeLists.txt there)")
+endif()
+
 find_package(GTest QUIET)
 if(GTest_FOUND)
   message(STATUS "GoogleTest: installed package")

@@ -1,7 +1,14 @@
-# Installation: the two commands, their man pages, the plan library with its
-# headers, a CMake package exporting synthplan::plan, and a pkg-config file.
-install(TARGETS synthplan synthplan-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS synthplan_plan EXPORT synthplanTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Installation: the two commands and their man pages (where they are built),
+# the plan library with its headers, a CMake package exporting
+# synthplan::plan, and a pkg-config file. A Cortex-M build installs the
+# library's part, for firmware projects of its CPU.
+if(SYNTHPLAN_COMMANDS)
+  install(TARGETS synthplan synthplan-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS synthplan_plan EXPORT synthplanTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM SYNTHPLAN_PUBLIC_HEADERS PREPEND plan/ OUTPUT_VARIABLE synthplan_headers)
 install(FILES ${synthplan_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/synthplan)
 
@@ -42,6 +49,10 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
      "Upstream-Name: synthplan\n\n"
      "Files: *\nCopyright: 2026 the synthplan authors\nLicense: MIT\n ${synthplan_license}\n")
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(NOT SYNTHPLAN_COMMANDS)
+  return()
+endif()
 
 # Man pages (with the version filled in) and the changelog, compressed
 # without a time stamp as distributions ship them; man reads them as they

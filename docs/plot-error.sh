@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Draws docs/error-50-60mhz.png: the PLL output error across 50 to 60 MHz,
 # every kilohertz, with the feedback divider beneath it.
-# Usage: docs/plot-error.sh [PATH_TO_SYNTHPLAN_SWEEP]   (needs gnuplot)
+# Usage: docs/plot-error.sh [BUILD_DIR]   (default: build; needs gnuplot)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-sweep=${1:-$here/../build/sweep/synthplan-sweep}
+sweep=${1:-$here/../build}/sweep/synthplan-sweep
+[ -x "$sweep" ] || { echo "no $sweep: build synthplan first" >&2; exit 1; }
 data=$(mktemp)
 trap 'rm -f "$data"' EXIT
 "$sweep" 50000000 60000000 1000 >"$data"

@@ -4,7 +4,7 @@
 # own rows of the same inputs, the boards' included; runs the calibrated
 # board's image too. Prints the flash of each image.
 # Usage: firmware/check.sh HOST_BUILD_DIR [WORK_DIR]
-#   HOST_BUILD_DIR: a host build with the tests (it has firmware/plan_check_host)
+#   HOST_BUILD_DIR: a host build that has made firmware/plan_check_host
 #   needs: gcc-arm-none-eabi, libnewlib-arm-none-eabi, qemu-system-arm
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +13,13 @@ host_build=$1
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 
-"$host_build/firmware/plan_check_host" >"$work/host.csv"
+host_check=$host_build/firmware/plan_check_host
+if [ ! -x "$host_check" ]; then
+  echo "firmware/check.sh: no $host_check; build it first:" >&2
+  echo "  cmake -S $source_dir -B $host_build && cmake --build $host_build --target plan_check_host" >&2
+  exit 2
+fi
+"$host_check" >"$work/host.csv"
 failed=0
 for cpu in cortex-m0plus cortex-m4f; do
   build=$work/build-$cpu
@@ -51,6 +57,51 @@ for cpu in cortex-m0plus cortex-m4f; do
   for image in plan_one plan_alone plan_board; do
     read -r text data _ < <(arm-none-eabi-size "$build/firmware/$image.elf" | sed -n 2p)
     echo "  $image: $((text + data)) bytes of flash (text $text + data $data)"
+  done
+done
+
+# As a firmware project takes it: the installed library of each CPU (with its
+# CMake package, pkg-config file and tarball), found with find_package; and
+# the sources by add_subdirectory, which build nothing but the library.
+expected_plans=$'55000001.942010\n55000001.956448'
+for cpu in cortex-m0plus cortex-m4f; do
+  build=$work/build-$cpu
+  prefix=$work/install-$cpu
+  rm -rf "$prefix"
+  cmake --install "$build" --prefix "$prefix" >"$work/$cpu.install.log"
+  installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
+  want="./include/synthplan/export.h ./include/synthplan/plan.h ./include/synthplan/plan.hpp ./include/synthplan/version.h ./lib/cmake/synthplan/synthplanConfig.cmake ./lib/cmake/synthplan/synthplanConfigVersion.cmake ./lib/cmake/synthplan/synthplanTargets-minsizerel.cmake ./lib/cmake/synthplan/synthplanTargets.cmake ./lib/libsynthplan.a ./lib/pkgconfig/synthplan.pc ./share/doc/synthplan/copyright "
+  if [ "$installed" != "$want" ]; then
+    echo "$cpu: cmake --install installed: $installed"
+    failed=1
+  fi
+  (cd "$build" && cpack -G TGZ >"$work/$cpu.cpack.log")
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  if [ ! -f "$build/synthplan-$version-$cpu.tar.gz" ]; then
+    echo "$cpu: cpack made $(cd "$build" && ls ./*.tar.gz)"
+    failed=1
+  fi
+  machine=$(sed -n 's/^SYNTHPLAN_QEMU_MACHINE:STRING=//p' "$build/CMakeCache.txt")
+  for how in package subdirectory; do
+    app=$work/consumer-$cpu-$how
+    rm -rf "$app"
+    if ! cmake -S "$source_dir/tests/packaging/firmware_consumer" -B "$app" \
+      --toolchain "$source_dir/cmake/toolchains/$cpu.cmake" -DHOW=$how -DSYNTHPLAN_SOURCE_DIR="$source_dir" \
+      -DCMAKE_PREFIX_PATH="$prefix" >"$app.configure.log" 2>&1 ||
+      ! cmake --build "$app" >"$app.build.log" 2>&1; then
+      echo "$cpu: the firmware project taking synthplan by $how did not build:"
+      tail -n 20 "$app.configure.log" "$app.build.log"
+      failed=1
+      continue
+    fi
+    plans=$(timeout 60 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
+      -semihosting-config enable=on,target=native -kernel "$app/app.elf") || true
+    if [ "$plans" != "$expected_plans" ]; then
+      echo "$cpu: the firmware project taking synthplan by $how wrote \"$plans\""
+      failed=1
+    else
+      echo "$cpu: a firmware project taking synthplan by $how plans as the host"
+    fi
   done
 done
 exit $failed

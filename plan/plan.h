@@ -17,6 +17,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "export.h"
 #include "version.h"
 
 /* The smallest desired frequency with a plan (ndiv 1), Hz. */
@@ -60,48 +61,49 @@ struct synthplan_board {
 /* Whether a plan can be made for board: a clock C = ddsclk_mhz / 1000 Hz
  * with 1000000 <= C <= 4294967295.999, 1 <= r1 <= 65535,
  * r1 < ddsbase < C / 2, ddscenter >= 0 and ddsbw >= 0. */
-bool synthplan_board_check(const struct synthplan_board* board);
+SYNTHPLAN_API bool synthplan_board_check(const struct synthplan_board* board);
 
 /* The plan for desired on board, made with the clock as an exact rational:
  * true with *out filled, or false with *out untouched for a board that
  * synthplan_board_check refuses or a desired below
  * synthplan_lowest_desired(board). The same plan on every CPU; for
  * SYNTHPLAN_NOMINAL_BOARD, the plan of synthplan_make_plan. */
-bool synthplan_make_plan_for(const struct synthplan_board* board, int32_t desired,
-                             struct synthplan_plan* out);
+SYNTHPLAN_API bool synthplan_make_plan_for(const struct synthplan_board* board, int32_t desired,
+                                           struct synthplan_plan* out);
 
 /* Whether the plan's DDS output lies in the board's band, edges included:
  * 1000 * ddscenter - 500 * ddsbw <= ddsout <= 1000 * ddscenter + 500 * ddsbw
  * (Hz). */
-bool synthplan_in_band(const struct synthplan_board* board, const struct synthplan_plan* plan);
+SYNTHPLAN_API bool synthplan_in_band(const struct synthplan_board* board,
+                                     const struct synthplan_plan* plan);
 
 /* The smallest desired frequency with a plan on board, Hz; 0 for a board
  * that synthplan_board_check refuses. */
-int32_t synthplan_lowest_desired(const struct synthplan_board* board);
+SYNTHPLAN_API int32_t synthplan_lowest_desired(const struct synthplan_board* board);
 
 /* The plan for desired: true with *out filled, or false with *out untouched
  * where no divider of at least 1 exists (every desired below
  * SYNTHPLAN_LOWEST_DESIRED, negative ones included). */
-bool synthplan_make_plan(int32_t desired, struct synthplan_plan* out);
+SYNTHPLAN_API bool synthplan_make_plan(int32_t desired, struct synthplan_plan* out);
 
 /* Tuning word of freq at clock: (freq * 2^32) / clock, truncated toward
  * zero. Requires clock > 0. */
-int64_t synthplan_hz_to_ftw(int32_t clock, int32_t freq);
+SYNTHPLAN_API int64_t synthplan_hz_to_ftw(int32_t clock, int32_t freq);
 
 /* Frequency of a tuning word at clock, Hz: (clock * word) / 2^32, the
  * product rounded once to double. */
-double synthplan_ftw_to_hz(int32_t clock, int64_t word);
+SYNTHPLAN_API double synthplan_ftw_to_hz(int32_t clock, int64_t word);
 
 /* Writes value with exactly six decimals, as "%.6f" does in the C locale:
  * correctly rounded, an exact tie to even. out must have room for
  * SYNTHPLAN_FIXED6_MAX characters; no NUL is written. Returns the end of the
  * text. */
-char* synthplan_write_fixed6(char* out, double value);
+SYNTHPLAN_API char* synthplan_write_fixed6(char* out, double value);
 
 /* The version of the library linked, as "1.1.0". A program built against
  * these headers can compare it with SYNTHPLAN_VERSION to find a library of
  * another version than its headers. */
-const char* synthplan_version(void);
+SYNTHPLAN_API const char* synthplan_version(void);
 
 #ifdef __cplusplus
 }

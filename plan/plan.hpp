@@ -17,6 +17,7 @@
 #include <limits>
 #include <optional>
 
+#include "export.h"
 #include "version.h"
 
 namespace synthplan {
@@ -339,11 +340,11 @@ inline constexpr int fixed6_max = 317;
 // text on every platform and in every locale, in 64-bit integer arithmetic.
 // out must have room for fixed6_max characters; returns the end of the text
 // written.
-char* write_fixed6(char* out, double value);
+SYNTHPLAN_API char* write_fixed6(char* out, double value);
 
 // The version of the library linked, "1.1.0": beside SYNTHPLAN_VERSION, the
 // version of the headers built against, it shows a mismatch.
-const char* version();
+SYNTHPLAN_API const char* version();
 
 } // namespace synthplan
 

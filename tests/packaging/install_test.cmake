@@ -2,7 +2,8 @@
 # builds and runs a user's project against it: with find_package, and with
 # nothing but the compiler and pkg-config, from C++ and from C.
 # Run with BUILD_DIR, the install directories BINDIR, INCLUDEDIR, LIBDIR,
-# MANDIR and DOCDIR as configured, and what tests/packaging/consumer/common.cmake needs.
+# MANDIR and DOCDIR as configured, SHARED (a shared library build), and what
+# tests/packaging/consumer/common.cmake needs.
 cmake_minimum_required(VERSION 3.20)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -16,6 +17,7 @@ string(TOLOWER "${CONFIG}" config)
 set(expected
     ${BINDIR}/synthplan
     ${BINDIR}/synthplan-sweep
+    ${INCLUDEDIR}/synthplan/export.h
     ${INCLUDEDIR}/synthplan/plan.h
     ${INCLUDEDIR}/synthplan/plan.hpp
     ${INCLUDEDIR}/synthplan/version.h
@@ -23,12 +25,20 @@ set(expected
     ${LIBDIR}/cmake/synthplan/synthplanConfigVersion.cmake
     ${LIBDIR}/cmake/synthplan/synthplanTargets-${config}.cmake
     ${LIBDIR}/cmake/synthplan/synthplanTargets.cmake
-    ${LIBDIR}/libsynthplan.a
     ${LIBDIR}/pkgconfig/synthplan.pc
     ${MANDIR}/man1/synthplan-sweep.1.gz
     ${MANDIR}/man1/synthplan.1.gz
     ${DOCDIR}/changelog.gz
     ${DOCDIR}/copyright)
+# The library, static or shared with its soname and development links.
+if(SHARED)
+  list(APPEND expected ${LIBDIR}/libsynthplan.so ${LIBDIR}/libsynthplan.so.${major}
+       ${LIBDIR}/libsynthplan.so.${version})
+  # The programs built against it find it where it was installed.
+  set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
+else()
+  list(APPEND expected ${LIBDIR}/libsynthplan.a)
+endif()
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed tree:\n${installed}\nexpected:\n${expected}")

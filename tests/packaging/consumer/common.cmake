@@ -4,6 +4,7 @@
 file(STRINGS ${SOURCE_DIR}/plan/version.h version_lines REGEX "^#define SYNTHPLAN_VERSION_[A-Z]+ ")
 string(REGEX MATCHALL "[0-9]+" version_parts "${version_lines}")
 list(JOIN version_parts "." version)
+list(GET version_parts 0 major)
 set(expected_cxx "ndiv 129 ftw 574327022 ddsout 10697674.416006 synthplan ${version}\n")
 set(expected_c "ndiv 129 ftw 574327022 pllout 59999999.985423 synthplan ${version}\n")
 
@@ -30,6 +31,13 @@ function(build_consumer)
       -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_C_FLAGS=${CFLAGS}"
       "-DCMAKE_CXX_FLAGS=${CXXFLAGS}" ${ARGN})
   run(${CMAKE_COMMAND} --build ${build} --config ${CONFIG} --parallel)
+  # Only the library of synthplan's is built: none of its programs.
+  foreach(program synthplan synthplan-sweep plan_check_host plan_exhaustive digits_exhaustive)
+    file(GLOB_RECURSE built LIST_DIRECTORIES false ${build}/*/${program} ${build}/*/${program}.exe)
+    if(built)
+      message(FATAL_ERROR "taking synthplan in built its ${program}: ${built}")
+    endif()
+  endforeach()
   # The project's own two tests, and none of synthplan's.
   run(${CMAKE_CTEST_COMMAND} --test-dir ${build} -C ${CONFIG} --output-on-failure)
   if(NOT output MATCHES "100% tests passed, 0 tests failed out of 2\n")
