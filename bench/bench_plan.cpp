@@ -17,6 +17,29 @@ void make_plan(benchmark::State& state) {
 }
 BENCHMARK(make_plan);
 
+// The same plan by each way of making its doubles: the CPU's double
+// arithmetic, and integers, as on a CPU without a double unit.
+template <bool Integer> void make_plan_doubles_from(benchmark::State& state) {
+  std::int32_t desired = 50'000'000;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(synthplan::detail::nominal_plan<Integer>(desired));
+    desired = desired < 60'000'000 ? desired + 1 : 50'000'000;
+  }
+}
+BENCHMARK_TEMPLATE(make_plan_doubles_from, false)->Name("make_plan/double_arithmetic");
+BENCHMARK_TEMPLATE(make_plan_doubles_from, true)->Name("make_plan/integers");
+
+template <bool Integer> void make_plan_for_board(benchmark::State& state) {
+  constexpr synthplan::board calibrated = {80'000'000'160, 10'644'691, 23, 10'700, 110};
+  std::int32_t desired = 50'000'000;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(synthplan::detail::board_plan<Integer>(calibrated, desired));
+    desired = desired < 60'000'000 ? desired + 1 : 50'000'000;
+  }
+}
+BENCHMARK_TEMPLATE(make_plan_for_board, false)->Name("make_plan_for_board/double_arithmetic");
+BENCHMARK_TEMPLATE(make_plan_for_board, true)->Name("make_plan_for_board/integers");
+
 void write_csv_row(benchmark::State& state) {
   const synthplan::plan p = *synthplan::make_plan(55'000'002);
   char row[synthplan::csv_row_max];

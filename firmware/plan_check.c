@@ -4,8 +4,9 @@
  * then boards: the nominal one, a calibrated 80 MHz and two other clocks, at
  * each board's lowest, below it, the largest and seeded inputs.
  * Built for a microcontroller it writes over semihosting; built for the host,
- * to standard output, and the two outputs must match byte for byte.
- * Rows: desired,ndiv,ftw,ddsout,pllout,pllout-desired, or desired,none;
+ * to standard output, and the two outputs must match byte for byte. It does
+ * no double arithmetic of its own, so that the firmware links none.
+ * Rows: desired,ndiv,ftw,ddsout,pllout, or desired,none;
  * each board's start with "board,CLOCK_MHZ,DDSBASE,R1,LOWEST", and its rows
  * end in ",IN_BAND". */
 #include <stdint.h>
@@ -61,8 +62,6 @@ static void put_plan(const struct synthplan_plan* plan) {
   put_fixed6(p.ddsout);
   put_text(",", 1);
   put_fixed6(p.pllout);
-  put_text(",", 1);
-  put_fixed6(p.pllout - (double)p.desired);
 }
 
 static void put_row(int32_t desired) {

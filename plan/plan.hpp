@@ -17,6 +17,7 @@
 #include <limits>
 #include <optional>
 
+#include "exact_double.hpp"
 #include "export.h"
 #include "version.h"
 
@@ -67,30 +68,61 @@ constexpr std::int64_t hz_to_ftw(std::int32_t clock, std::int32_t freq) {
 
 // Frequency of a tuning word at the given clock, Hz: (clock * word) / 2^32.
 // The product is rounded once to double; the division by 2^32 is exact.
+// Where doubles are done in software, the same bits come from integers.
 constexpr double ftw_to_hz(std::int32_t clock, std::int64_t word) {
+  if (SYNTHPLAN_SOFT_DOUBLE != 0 && !detail::constant_evaluated()) {
+    return detail::ftw_to_hz_in_integers(clock, word);
+  }
   return static_cast<double>(clock) * static_cast<double>(word) / accumulator_modulus;
 }
 
-// The plan for a desired PLL output, or nothing where no divider of at least
-// 1 exists: every desired below lowest_desired, negative values included.
-constexpr std::optional<plan> make_plan(std::int32_t desired) {
+namespace detail {
+
+// The plan of make_plan(desired), its two doubles made by the CPU's double
+// arithmetic, or from integers when Integer: the same bits either way.
+template <bool Integer> constexpr std::optional<plan> nominal_plan(std::int32_t desired) {
+  // A negative desired has no divider of at least 1; from here on every
+  // number is positive, and the divisions, which truncate toward zero, are
+  // unsigned: a small CPU then needs one 64-bit division routine, not two.
+  if (desired < 0) {
+    return std::nullopt;
+  }
   plan p{};
   p.desired = desired;
   p.ftwbase = hz_to_ftw(ddsclk, ddsbase);
-  p.ftwwant = hz_to_ftw(ddsclk, desired);
+  p.ftwwant = static_cast<std::int64_t>((static_cast<std::uint64_t>(desired) << 32) /
+                                        static_cast<std::uint64_t>(ddsclk));
   p.ftwscaled = p.ftwwant * r1;
   // The largest divider that keeps the tuning word at or above ftwbase.
-  const std::int64_t ndiv = p.ftwscaled / p.ftwbase;
+  const std::uint64_t scaled_word = static_cast<std::uint64_t>(p.ftwscaled);
+  const std::uint64_t ndiv = scaled_word / static_cast<std::uint64_t>(p.ftwbase);
   if (ndiv < 1) {
     return std::nullopt;
   }
   p.ndiv = static_cast<std::int32_t>(ndiv);
-  p.ftw = p.ftwscaled / std::int64_t{p.ndiv};
-  p.ddsout = ftw_to_hz(ddsclk, p.ftw);
-  // Multiplied by the stored 1/23, not divided by 23: the two differ in the
-  // last bit for some inputs.
-  p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * r1inv;
+  p.ftw = static_cast<std::int64_t>(scaled_word / ndiv);
+  if constexpr (Integer) {
+    // ddsout = ftw * 80e6 / 2^32 = ftw * 78125 * 2^-22 exactly, and r1inv
+    // is the double nearest to 1/23.
+    const dyadic ddsout = {static_cast<std::uint64_t>(p.ftw) * 78'125, -22};
+    p.ddsout = to_double(ddsout);
+    constexpr dyadic r1inv_exact = reciprocal(r1);
+    p.pllout = pll_output(ddsout, p.ndiv, r1inv_exact);
+  } else {
+    p.ddsout = ftw_to_hz(ddsclk, p.ftw);
+    // Multiplied by the stored 1/23, not divided by 23: the two differ in
+    // the last bit for some inputs.
+    p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * r1inv;
+  }
   return p;
+}
+
+} // namespace detail
+
+// The plan for a desired PLL output, or nothing where no divider of at least
+// 1 exists: every desired below lowest_desired, negative values included.
+constexpr std::optional<plan> make_plan(std::int32_t desired) {
+  return detail::nominal_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(desired);
 }
 
 // The smallest desired frequency with a plan (ndiv 1), Hz.
@@ -159,130 +191,17 @@ constexpr bool board_check(const board& b) {
 
 namespace detail {
 
-// floor(a * 2^32 / m) for 0 <= a < 2^47 and 0 < m < 2^42, in 64-bit steps:
-// the quotient's top bits, then two more digits in base 2^16. Unsigned, as
-// every division of a board's plan, so that a small CPU needs only one
-// 64-bit division routine.
-constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
-  const auto um = static_cast<std::uint64_t>(m);
-  std::uint64_t q = static_cast<std::uint64_t>(a) / um;
-  std::uint64_t r = static_cast<std::uint64_t>(a) % um;
-  for (int step = 0; step < 2; ++step) {
-    r <<= 16; // below 2^58
-    q = (q << 16) + r / um;
-    r %= um;
-  }
-  return static_cast<std::int64_t>(q);
-}
-
-// The number of bits of x > 0.
-constexpr int bit_width(std::uint64_t x) {
-#if defined(__GNUC__)
-  return 64 - __builtin_clzll(x);
-#else
-  int bits = 0;
-  for (; x != 0; x >>= 1) {
-    ++bits;
-  }
-  return bits;
-#endif
-}
-
-// mantissa * 2^exponent, exact for mantissa < 2^53 and -128 < exponent <
-// 64: one multiplication by a power of two, made by squaring.
-constexpr double scaled(std::uint64_t mantissa, int exponent) {
-  double factor = 1;
-  double power = exponent < 0 ? 0.5 : 2.0;
-  for (unsigned n = static_cast<unsigned>(exponent < 0 ? -exponent : exponent); n != 0; n >>= 1) {
-    if ((n & 1) != 0) {
-      factor *= power;
-    }
-    power *= power;
-  }
-  return static_cast<double>(mantissa) * factor;
-}
-
-// The double nearest to m * ftw / (1000 * 2^32), an exact tie to even, for
-// m < 2^42 and 0 < ftw < 2^33: the DDS output of a clock of m millihertz.
-// 1000 * 2^32 = 125 * 2^35. The product is taken in two 64-bit halves and
-// shifted to 63 bits (dropped bits kept as a sticky flag), so that its
-// quotient by 125 has 56 or 57 bits: the mantissa and enough below it to
-// round right.
-constexpr double dds_output(std::int64_t m, std::int64_t ftw) {
-  const auto um = static_cast<std::uint64_t>(m);
-  const auto uf = static_cast<std::uint64_t>(ftw);
-  // um * uf as high * 2^64 + low, from 32-bit halves.
-  const std::uint64_t f0 = uf & 0xffffffff, f1 = uf >> 32; // f1 < 2
-  const std::uint64_t m0 = um & 0xffffffff, m1 = um >> 32; // m1 < 2^10
-  const std::uint64_t ll = m0 * f0, lh = m0 * f1, hl = m1 * f0, hh = m1 * f1;
-  const std::uint64_t middle = (ll >> 32) + (lh & 0xffffffff) + (hl & 0xffffffff);
-  const std::uint64_t low = (middle << 32) | (ll & 0xffffffff);
-  const std::uint64_t high = hh + (lh >> 32) + (hl >> 32) + (middle >> 32);
-  const int length = high != 0 ? 64 + bit_width(high) : bit_width(low);
-  // x = the product shifted to 63 bits: right by shift > 0 (sticky keeps
-  // whether a set bit fell off), or left, exactly.
-  const int shift = length - 63;
-  std::uint64_t x = 0;
-  bool sticky = false;
-  if (shift > 0) { // at most 11, as the product is below 2^74
-    x = (low >> shift) | (high << (64 - shift));
-    sticky = (low & ((std::uint64_t{1} << shift) - 1)) != 0;
-  } else {
-    x = low << -shift;
-  }
-  const std::uint64_t q = x / 125;
-  sticky = sticky || x % 125 != 0;
-  // value = (q + fraction) * 2^(shift - 35): round q to 53 bits.
-  const int drop = bit_width(q) - 53; // 3 or 4
-  std::uint64_t mantissa = q >> drop;
-  const std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
-  if (rest > half || (rest == half && (sticky || (mantissa & 1) != 0))) {
-    ++mantissa; // 2^53 at most, still exact
-  }
-  return scaled(mantissa, shift - 35 + drop);
-}
-
-// The double nearest to 1 / r, an exact tie to even, for 1 <= r < 2^16:
-// what 1.0 / r gives, in integers, so that a small CPU needs no division
-// routine for doubles. With 2^e <= r < 2^(e+1), 2^(53+e) / r lies in
-// (2^52, 2^53], and is taken in two steps of 2^16 to stay within 64 bits.
-constexpr double reciprocal(std::int32_t r) {
-  const auto d = static_cast<std::uint64_t>(r);
-  const int e = bit_width(d) - 1;
-  const std::uint64_t top = std::uint64_t{1} << (37 + e);
-  std::uint64_t q = top / d;
-  std::uint64_t rest = top % d;
-  q = (q << 16) + (rest << 16) / d;
-  rest = (rest << 16) % d;
-  if (2 * rest > d || (2 * rest == d && (q & 1) != 0)) {
-    ++q;
-  }
-  return scaled(q, -(53 + e));
-}
-
-static_assert(reciprocal(1) == 1.0 && reciprocal(3) == 1.0 / 3 && reciprocal(23) == 1.0 / 23 &&
-                  reciprocal(65'535) == 1.0 / 65'535,
-              "reciprocal(r) is the double nearest to 1 / r");
-
-} // namespace detail
-
-// The plan for a desired PLL output on board b, or nothing for a board that
-// board_check refuses or a desired with no divider of at least 1. With C =
-// b.ddsclk_mhz / 1000 Hz as an exact rational: ftwbase = floor(ddsbase *
-// 2^32 / C) and ftwwant = floor(desired * 2^32 / C); ftwscaled, ndiv and ftw
-// as in make_plan(desired); ddsout the double nearest to C * ftw / 2^32;
-// pllout = (ddsout * ndiv) * (the double nearest to 1 / r1). All in
-// integers but the last two products, so a board's plan is the same
-// everywhere. For nominal_board it is make_plan(desired).
-constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
+// The plan of make_plan(b, desired), its pllout's two products made by the
+// CPU's double arithmetic, or from integers when Integer.
+template <bool Integer>
+constexpr std::optional<plan> board_plan(const board& b, std::int32_t desired) {
   if (!board_check(b) || desired < 0) {
     return std::nullopt;
   }
   plan p{};
   p.desired = desired;
-  p.ftwbase = detail::times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_mhz);
-  p.ftwwant = detail::times_2_32_over(std::int64_t{desired} * 1000, b.ddsclk_mhz);
+  p.ftwbase = times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_mhz);
+  p.ftwwant = times_2_32_over(std::int64_t{desired} * 1000, b.ddsclk_mhz);
   p.ftwscaled = p.ftwwant * b.r1;
   // Every step's numbers are positive here: unsigned divisions.
   const auto scaled_word = static_cast<std::uint64_t>(p.ftwscaled);
@@ -292,9 +211,29 @@ constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
   }
   p.ndiv = static_cast<std::int32_t>(ndiv);
   p.ftw = static_cast<std::int64_t>(scaled_word / ndiv);
-  p.ddsout = detail::dds_output(b.ddsclk_mhz, p.ftw);
-  p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * detail::reciprocal(b.r1);
+  const dyadic ddsout = dds_output(b.ddsclk_mhz, p.ftw);
+  p.ddsout = to_double(ddsout);
+  if constexpr (Integer) {
+    p.pllout = pll_output(ddsout, p.ndiv, reciprocal(b.r1));
+  } else {
+    p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * to_double(reciprocal(b.r1));
+  }
   return p;
+}
+
+} // namespace detail
+
+// The plan for a desired PLL output on board b, or nothing for a board that
+// board_check refuses or a desired with no divider of at least 1. With C =
+// b.ddsclk_mhz / 1000 Hz as an exact rational: ftwbase = floor(ddsbase *
+// 2^32 / C) and ftwwant = floor(desired * 2^32 / C); ftwscaled, ndiv and ftw
+// as in make_plan(desired); ddsout the double nearest to C * ftw / 2^32;
+// pllout = (ddsout * ndiv) * (the double nearest to 1 / r1). All in
+// integers but the last two products (and those too where doubles are done
+// in software), so a board's plan is the same everywhere. For nominal_board
+// it is make_plan(desired).
+constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
+  return detail::board_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(b, desired);
 }
 
 // The smallest desired with a plan on board b, Hz (the largest, 2^31 - 1,
@@ -320,9 +259,21 @@ constexpr std::int32_t lowest_desired_of(const board& b) {
 constexpr bool in_band(const board& b, const plan& p) {
   const std::int64_t center = std::int64_t{b.ddscenter} * 1000;
   const std::int64_t half = std::int64_t{b.ddsbw} * 500;
-  // Both edges are below 2^53, so they convert exactly.
-  return p.ddsout >= static_cast<double>(center - half) &&
-         p.ddsout <= static_cast<double>(center + half);
+  const std::int64_t low = center - half, high = center + half; // below 2^53
+  if (SYNTHPLAN_SOFT_DOUBLE != 0 && !detail::constant_evaluated()) {
+    // Positive doubles order as their bits do: no double comparison.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &p.ddsout, sizeof bits);
+    const auto bits_of = [](std::int64_t edge) {
+      const double value = detail::to_double({static_cast<std::uint64_t>(edge), 0});
+      std::uint64_t edge_bits = 0;
+      std::memcpy(&edge_bits, &value, sizeof edge_bits);
+      return edge_bits;
+    };
+    return (low <= 0 || bits >= bits_of(low)) && high > 0 && bits <= bits_of(high);
+  }
+  // Both edges convert exactly.
+  return p.ddsout >= static_cast<double>(low) && p.ddsout <= static_cast<double>(high);
 }
 
 static_assert(lowest_desired_of(nominal_board) == lowest_desired &&

@@ -1,7 +1,8 @@
 // Plans every 32-bit desired frequency on all cores and checks what a plan
 // must satisfy, in exact integers where it can: properties of the result,
 // not a second copy of the steps; and that the plan for the nominal board,
-// made the way every board's is, is the same plan to the bit.
+// made the way every board's is, and the plan with its doubles made from
+// integers (as on a CPU without a double unit) are the same plan to the bit.
 //
 // The error bound. With q = ddsclk / 2^32 Hz (one tuning-word step) and
 // pllout* = ftw * ndiv * q / 23, the exact PLL output,
@@ -78,9 +79,15 @@ bool same(const std::optional<synthplan::plan>& a, const std::optional<synthplan
 
 void check(std::int32_t desired, findings& f) {
   const std::optional<synthplan::plan> found = synthplan::make_plan(desired);
-  // The board's arithmetic, in integers, gives the nominal plan itself.
+  // The board's arithmetic, in integers, gives the nominal plan itself; and
+  // the doubles made from integers, as on a CPU without a double unit, are
+  // those of the double arithmetic, both ways.
   if (!same(found, synthplan::make_plan(synthplan::nominal_board, desired))) {
     fail(f, desired, "make_plan(nominal_board, desired) is make_plan(desired)");
+  }
+  if (!same(synthplan::detail::nominal_plan<true>(desired),
+            synthplan::detail::nominal_plan<false>(desired))) {
+    fail(f, desired, "the plan's doubles from integers are those of double arithmetic");
   }
   if (found.has_value() != (desired >= lowest_with_plan)) {
     fail(f, desired, "a plan must exist exactly from 462813 Hz up");

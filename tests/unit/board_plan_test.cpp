@@ -138,9 +138,22 @@ TEST(BoardPlan, CalibratedAndOtherClocks) {
   }
 }
 
-TEST(BoardPlan, TheReciprocalOfEveryDivider) {
-  for (std::int32_t r = 1; r <= 65'535; ++r) {
-    ASSERT_EQ(bits_of(detail::reciprocal(r)), bits_of(1.0 / r)) << r;
+TEST(BoardPlan, DoublesFromIntegersAreTheDoubleArithmetics) {
+  // As on a CPU without a double unit: every seeded board and input.
+  std::mt19937_64 generator(20261224);
+  std::uniform_int_distribution<std::int32_t> any_desired(0,
+                                                          std::numeric_limits<std::int32_t>::max());
+  for (int i = 0; i < 20'000; ++i) {
+    const board b = seeded_board(generator);
+    const std::int32_t desired = i % 2 == 0 ? any_desired(generator) : lowest_desired_of(b);
+    const std::optional<plan> from_integers = detail::board_plan<true>(b, desired);
+    const std::optional<plan> from_doubles = detail::board_plan<false>(b, desired);
+    ASSERT_EQ(from_integers.has_value(), from_doubles.has_value());
+    if (from_integers) {
+      ASSERT_EQ(bits_of(from_integers->ddsout), bits_of(from_doubles->ddsout)) << desired;
+      ASSERT_EQ(bits_of(from_integers->pllout), bits_of(from_doubles->pllout))
+          << b.ddsclk_mhz << " " << b.r1 << " " << desired;
+    }
   }
 }
 

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+// synthplan's exact arithmetic behind the plan: tuning words as exact
+// quotients, and doubles made from integers, rounded to nearest with ties
+// to even as IEEE 754 rounds, bit for bit. Included by plan.hpp; all of it
+// is in synthplan::detail, no part of the interface.
+//
+// A CPU without a double-precision unit (Cortex-M0+, M3, M4F, M33) would
+// otherwise do the plan's few double operations in a software library of
+// several kilobytes; these do them in integers, in less flash and time, with
+// the same bits.
+#ifndef SYNTHPLAN_EXACT_DOUBLE_HPP
+#define SYNTHPLAN_EXACT_DOUBLE_HPP
+
+#include <cstdint>
+#include <cstring>
+
+// Whether the plan's doubles come from integers at run time: on a CPU whose
+// compiler does doubles in software, or as SYNTHPLAN_SOFT_DOUBLE (0 or 1)
+// says. Both ways give the same bits.
+#if !defined(SYNTHPLAN_SOFT_DOUBLE)
+#if defined(__SOFTFP__) || (defined(__ARM_FP) && (__ARM_FP & 8) == 0)
+#define SYNTHPLAN_SOFT_DOUBLE 1
+#else
+#define SYNTHPLAN_SOFT_DOUBLE 0
+#endif
+#endif
+
+namespace synthplan::detail {
+
+// Whether the call is being evaluated at compile time, where doubles cost
+// nothing and memcpy is not allowed; false where the compiler cannot tell.
+constexpr bool constant_evaluated() {
+#if defined(__GNUC__) || defined(__clang__)
+  return __builtin_is_constant_evaluated();
+#else
+  return false;
+#endif
+}
+
+// floor(a * 2^32 / m) for 0 <= a < 2^47 and 0 < m < 2^42, in 64-bit steps:
+// the quotient's top bits, then two more digits in base 2^16. Unsigned, as
+// every division of a board's plan, so that a small CPU needs only one
+// 64-bit division routine.
+constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
+  const auto um = static_cast<std::uint64_t>(m);
+  std::uint64_t q = static_cast<std::uint64_t>(a) / um;
+  std::uint64_t r = static_cast<std::uint64_t>(a) % um;
+  for (int step = 0; step < 2; ++step) {
+    r <<= 16; // below 2^58
+    q = (q << 16) + r / um;
+    r %= um;
+  }
+  return static_cast<std::int64_t>(q);
+}
+
+// The number of bits of x > 0.
+constexpr int bit_width(std::uint64_t x) {
+#if defined(__GNUC__)
+  return 64 - __builtin_clzll(x);
+#else
+  int bits = 0;
+  for (; x != 0; x >>= 1) {
+    ++bits;
+  }
+  return bits;
+#endif
+}
+
+// A positive dyadic number, mantissa * 2^exponent, mantissa below 2^54: a
+// double before it is rounded or assembled.
+struct dyadic {
+  std::uint64_t mantissa;
+  int exponent;
+};
+
+// x * y as high * 2^64 + low, from 32-bit halves.
+struct wide {
+  std::uint64_t high, low;
+};
+constexpr wide multiply(std::uint64_t x, std::uint64_t y) {
+#if defined(__SIZEOF_INT128__) && !defined(SYNTHPLAN_NO_INT128)
+  __extension__ typedef unsigned __int128 u128; // one instruction where the CPU has it
+  const u128 p = static_cast<u128>(x) * y;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+  const std::uint64_t x0 = x & 0xffffffff, x1 = x >> 32;
+  const std::uint64_t y0 = y & 0xffffffff, y1 = y >> 32;
+  const std::uint64_t ll = x0 * y0, lh = x0 * y1, hl = x1 * y0, hh = x1 * y1;
+  const std::uint64_t middle = (ll >> 32) + (lh & 0xffffffff) + (hl & 0xffffffff);
+  return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & 0xffffffff)};
+#endif
+}
+
+// q rounded to 53 bits, to nearest and an exact tie to even, where sticky
+// says that something below q was dropped already; value q * 2^exponent.
+constexpr dyadic round_53(std::uint64_t q, bool sticky, int exponent) {
+  const int drop = bit_width(q) - 53;
+  if (drop <= 0) {
+    return {q, exponent}; // exact: below 2^53, and nothing dropped
+  }
+  const std::uint64_t mantissa = q >> drop;
+  const std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  // Up where the rest is above half, or is half and either something below
+  // was dropped or the mantissa is odd; one comparison says it, with no
+  // branch for the CPU to guess. 2^53 at most, still exact.
+  const std::uint64_t tie_breaker = (mantissa & 1) | (sticky ? 1 : 0);
+  return {mantissa + (rest + tie_breaker > half ? 1 : 0), exponent + drop};
+}
+
+// The exact product x * y (mantissas below 2^54), rounded as a double
+// multiplication rounds it.
+constexpr dyadic multiply_rounded(dyadic x, dyadic y) {
+  const wide p = multiply(x.mantissa, y.mantissa); // below 2^108
+  if (p.high == 0) {
+    return round_53(p.low, false, x.exponent + y.exponent);
+  }
+  // Down to 64 bits first, keeping whether a set bit fell off.
+  const int shift = bit_width(p.high);
+  const std::uint64_t q = (p.low >> shift) | (p.high << (64 - shift));
+  const bool sticky = (p.low & ((std::uint64_t{1} << shift) - 1)) != 0;
+  return round_53(q, sticky, x.exponent + y.exponent + shift);
+}
+
+// mantissa * 2^exponent, exact for mantissa < 2^54 and -128 < exponent <
+// 64: one multiplication by a power of two, made by squaring.
+constexpr double scaled(std::uint64_t mantissa, int exponent) {
+  double factor = 1;
+  double power = exponent < 0 ? 0.5 : 2.0;
+  for (unsigned n = static_cast<unsigned>(exponent < 0 ? -exponent : exponent); n != 0; n >>= 1) {
+    if ((n & 1) != 0) {
+      factor *= power;
+    }
+    power *= power;
+  }
+  return static_cast<double>(mantissa) * factor;
+}
+
+// The double x, a normal number: at compile time by arithmetic, at run time
+// by its IEEE 754 bits, with no floating-point operation at all.
+constexpr double to_double(dyadic x) {
+  if (constant_evaluated()) {
+    return scaled(x.mantissa, x.exponent);
+  }
+  std::uint64_t mantissa = x.mantissa;
+  int exponent = x.exponent;
+  const int width = bit_width(mantissa);
+  if (width > 53) {
+    mantissa >>= 1; // only ever a rounded-up 2^53, so nothing is lost
+    ++exponent;
+  } else {
+    mantissa <<= 53 - width;
+    exponent -= 53 - width;
+  }
+  const std::uint64_t bits = static_cast<std::uint64_t>(exponent + 52 + 1023) << 52 |
+                             (mantissa & ((std::uint64_t{1} << 52) - 1));
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The DDS output of a clock of m millihertz at tuning word ftw, m * ftw /
+// (1000 * 2^32) rounded to a double, for m < 2^42 and 0 < ftw < 2^33.
+// 1000 * 2^32 = 125 * 2^35. The product (below 2^74) is shifted to 63 bits,
+// its dropped bits kept as a sticky flag, so that its quotient by 125 has 56
+// or 57 bits: the mantissa and enough below it to round right.
+constexpr dyadic dds_output(std::int64_t m, std::int64_t ftw) {
+  const wide p = multiply(static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(ftw));
+  const int length = p.high != 0 ? 64 + bit_width(p.high) : bit_width(p.low);
+  const int shift = length - 63;
+  std::uint64_t x = 0;
+  bool sticky = false;
+  if (shift > 0) { // at most 11
+    x = (p.low >> shift) | (p.high << (64 - shift));
+    sticky = (p.low & ((std::uint64_t{1} << shift) - 1)) != 0;
+  } else {
+    x = p.low << -shift;
+  }
+  return round_53(x / 125, sticky || x % 125 != 0, shift - 35);
+}
+
+// The double nearest to 1 / r, an exact tie to even, for 1 <= r < 2^16: what
+// 1.0 / r gives, in integers. With 2^e <= r < 2^(e+1), 2^(53+e) / r lies in
+// (2^52, 2^53], and is taken in two steps of 2^16 to stay within 64 bits.
+constexpr dyadic reciprocal(std::int32_t r) {
+  const auto d = static_cast<std::uint64_t>(r);
+  const int e = bit_width(d) - 1;
+  const std::uint64_t top = std::uint64_t{1} << (37 + e);
+  std::uint64_t q = top / d;
+  std::uint64_t rest = top % d;
+  q = (q << 16) + (rest << 16) / d;
+  rest = (rest << 16) % d;
+  if (2 * rest > d || (2 * rest == d && (q & 1) != 0)) {
+    ++q;
+  }
+  return {q, -(53 + e)};
+}
+
+// pllout = (ddsout * ndiv) * r1inv, each product rounded as a double
+// multiplication rounds it.
+constexpr double pll_output(dyadic ddsout, std::int32_t ndiv, dyadic r1inv) {
+  return to_double(
+      multiply_rounded(multiply_rounded(ddsout, {static_cast<std::uint64_t>(ndiv), 0}), r1inv));
+}
+
+// (clock * word) / 2^32 as ftw_to_hz defines it, for any clock and word:
+// the word rounded to a double where it is beyond 2^53, the product of the
+// two rounded, the division by 2^32 exact.
+inline double ftw_to_hz_in_integers(std::int32_t clock, std::int64_t word) {
+  const bool negative = (clock < 0) != (word < 0);
+  const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+  // Magnitudes: 2^31 and 2^63 fit unsigned.
+  const std::uint64_t c =
+      clock < 0 ? 0 - static_cast<std::uint64_t>(clock) : static_cast<std::uint64_t>(clock);
+  const std::uint64_t w =
+      word < 0 ? 0 - static_cast<std::uint64_t>(word) : static_cast<std::uint64_t>(word);
+  std::uint64_t bits = sign; // a zero keeps the sign of the product
+  if (c != 0 && w != 0) {
+    const double magnitude = to_double(multiply_rounded({c, 0}, round_53(w, false, -32)));
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    bits |= sign;
+  }
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+static_assert(to_double(reciprocal(1)) == 1.0 && to_double(reciprocal(3)) == 1.0 / 3 &&
+                  to_double(reciprocal(23)) == 1.0 / 23 &&
+                  to_double(reciprocal(65'535)) == 1.0 / 65'535,
+              "reciprocal(r) is the double nearest to 1 / r");
+
+} // namespace synthplan::detail
+
+#endif
