@@ -53,6 +53,15 @@ public:
     return all_written_;
   }
 
+  // Writes what is gathered, then text of whole lines as it is, with no copy
+  // (a block another thread has filled); false once any write has failed.
+  bool write_through(std::string_view text) {
+    if (flush() && !text.empty()) {
+      all_written_ = to_.write(to_.stream, text);
+    }
+    return all_written_;
+  }
+
   // Whether every block so far went out whole.
   bool all_written() const { return all_written_; }
 

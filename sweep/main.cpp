@@ -2,6 +2,9 @@
 // as CSV or as a C table on standard output. This file is the operating
 // system's side of it: files, standard streams, the terminal and the clock.
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +192,18 @@ void close_list(void*, const list_file& file) {
   }
 }
 
+// The CPUs the process may run on, as its affinity mask says.
+unsigned cpu_count() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  return 1;
+}
+
 synthplan::progress_meter::clock::time_point now(void*) {
   return synthplan::progress_meter::clock::now();
 }
@@ -212,6 +227,7 @@ int main(int argc, char** argv) {
   system.close_list = close_list;
   system.open_output = open_output;
   system.close_output = close_output;
+  system.cpu_count = cpu_count();
   system.err_is_terminal = isatty(STDERR_FILENO) == 1;
   system.now = now;
   return synthplan::run_sweep(args, system);

@@ -1,5 +1,6 @@
 #include "sweep/run.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
 #include "sweep/list_parser.hpp"
+#include "sweep/parallel_band.hpp"
 #include "sweep/quote.hpp"
 #include "sweep/sweep_args.hpp"
 #include "sweep/terminal_progress.hpp"
@@ -79,6 +81,11 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   const std::uint64_t total =
       static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
   terminal_progress progress(system, !args.quiet, total, 0);
+  if (args.jobs > 1) {
+    write_band_parallel({args.from, args.step, static_cast<std::int64_t>(total)}, args.jobs, output,
+                        progress, plan_of, row);
+    return;
+  }
   std::uint64_t rows = 0;
   // Each plan is made a row ahead: its long chain of dependent steps (a
   // division, then the doubles) then runs while the row before is written.
@@ -272,7 +279,14 @@ int run_sweep(const std::vector<std::string_view>& args, const sweep_system& sys
   // The command as a C table names it: by its name, not the path it ran from.
   std::vector<std::string_view> command = {program};
   command.insert(command.end(), args.begin(), args.end());
-  const sweep_args parsed = parse_sweep_args(args);
+  sweep_args parsed = parse_sweep_args(args);
+  // One thread where threads are missing and for lists, whose rows go out
+  // as their lines come; else as asked, or as many as the CPUs.
+  if (!SYNTHPLAN_SWEEP_THREADS || parsed.action == sweep_action::list) {
+    parsed.jobs = 1;
+  } else if (parsed.jobs == 0) {
+    parsed.jobs = std::max(1u, std::min(system.cpu_count, sweep_jobs_max));
+  }
   bool written = true;
   switch (parsed.action) {
   case sweep_action::error:

@@ -92,6 +92,7 @@ enum class option {
   center,
   bw,
   in_band,
+  jobs,
   quiet,
   help,
   version
@@ -115,6 +116,7 @@ constexpr option_spec option_specs[] = {
     {option::center, "--center", 0, true},
     {option::bw, "--bw", 0, true},
     {option::in_band, "--in-band", 0, false},
+    {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
     {option::help, "--help", 'h', false},
     {option::version, "--version", 0, false},
@@ -370,6 +372,14 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   options.nominal = !(given(option::clock) || given(option::ppb) || given(option::r1) ||
                       given(option::base) || given(option::center) || given(option::bw));
   options.in_band = given(option::in_band);
+  if (given(option::jobs)) {
+    const std::optional<std::int64_t> jobs = plain_number(value(option::jobs));
+    if (!jobs || *jobs < 1 || *jobs > 64) {
+      return failure("--jobs is not a number of threads from 1 to 64: " +
+                     quoted(value(option::jobs)));
+    }
+    options.jobs = static_cast<unsigned>(*jobs);
+  }
   if (options.in_band && options.format == sweep_format::c) {
     return failure("--in-band adds a CSV column, and a C table has none for it");
   }

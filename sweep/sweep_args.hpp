@@ -35,6 +35,8 @@ inline constexpr std::string_view sweep_help =
     "  --bw KHZ           the DDS band's width (110)\n"
     "  --in-band          a last CSV column, in_band: 1 where ddsout is in the band\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
+    "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
+    "                     at most 8); lists take one\n"
     "  -q, --quiet        no progress line on a terminal\n"
     "  -h, --help         write this help and exit\n"
     "  --version          write the version and exit\n";
@@ -57,6 +59,7 @@ struct sweep_args {
   board plan_board = nominal_board;    // the synthesizer planned for
   bool nominal = true;                 // plan_board is the nominal one: no board option given
   bool in_band = false;                // the in_band column
+  unsigned jobs = 0;                   // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                  // no progress line
   std::string error;                   // one line, for sweep_action::error
 };

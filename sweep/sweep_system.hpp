@@ -41,6 +41,8 @@ struct sweep_system {
   bool (*open_output)(void* context, const std::string& path, sink& out,
                       std::string& reason) = nullptr;
   bool (*close_output)(void* context, bool keep, std::string& reason) = nullptr;
+  // The CPUs the process may run on, for the default number of jobs.
+  unsigned cpu_count = 1;
   // Whether standard error is a terminal, where the progress line goes.
   bool err_is_terminal = false;
   progress_meter::clock::time_point (*now)(void* context) = nullptr;

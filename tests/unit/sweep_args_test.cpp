@@ -62,6 +62,9 @@ TEST(SweepArgs, OptionErrors) {
       {{"-x", "462813", "462814"}, "unknown option \"-x\""},
       {{"--bad\nname"}, "unknown option \"--bad\\x0aname\""},
       {{"-q5", "462813", "462814"}, "--quiet takes no value"},
+      {{"-j", "0", "462813", "462814"}, "--jobs is not a number of threads from 1 to 64: \"0\""},
+      {{"--jobs=65", "462813", "462814"}, "--jobs is not a number of threads from 1 to 64: \"65\""},
+      {{"-jx", "462813", "462814"}, "--jobs is not a number of threads from 1 to 64: \"x\""},
       {{"-o"}, "--output needs a value"},
       {{"--output=", "462813", "462814"}, "--output needs a file name"},
       {{"--name", "rows", "462813", "462814"}, "--name names a C table: give --format c"},
@@ -107,6 +110,9 @@ TEST(SweepArgs, Options) {
   EXPECT_EQ(named.name, "hop_table");
   EXPECT_EQ(parse_sweep_args({"--format=c", "--list", "-"}).name, "synthplan_rows");
   EXPECT_EQ(parse_sweep_args({"-h", "--bogus"}).action, sweep_action::help);
+  EXPECT_EQ(parse_sweep_args({"-j", "9", "462813", "462814"}).jobs, 9u);
+  EXPECT_EQ(parse_sweep_args({"--jobs=1", "462813", "462814"}).jobs, 1u);
+  EXPECT_EQ(parse_sweep_args({"462813", "462814"}).jobs, 0u); // as many as the CPUs
   EXPECT_EQ(parse_sweep_args({"--format", "xml", "--version"}).action, sweep_action::version);
   EXPECT_EQ(parse_sweep_args({"--version", "--help"}).action, sweep_action::help);
 }

@@ -228,5 +228,56 @@ TEST(SweepRun, ProgressTotals) {
             "\r9362 rows, 13.4% of the list, 9362 rows/s, 0:06 left");
 }
 
+TEST(SweepRun, AnyNumberOfThreadsWritesTheSameBytes) {
+  // Bands across divider steps, over many chunks and output blocks, and
+  // shorter than one chunk; CSV, a board's CSV with the band check, and C.
+  const std::vector<std::vector<std::string_view>> bands = {
+      {"462813", "10462812", "37"},
+      {"2147000000", "2147483647", "3"},
+      {"55000000", "55000100"},
+      {"--ppb", "-7", "--in-band", "462813", "3462813", "11"},
+      {"--format", "c", "462813", "20462813", "101"},
+  };
+  for (const std::vector<std::string_view>& band : bands) {
+    // A C table's first line names the command, and so the jobs.
+    const auto rows = [c_table = band[0] == "--format"](const std::string& out) {
+      return c_table ? out.substr(out.find('\n')) : out;
+    };
+    fake_system one;
+    std::vector<std::string_view> args = {"-j", "1"};
+    args.insert(args.end(), band.begin(), band.end());
+    ASSERT_EQ(run_sweep(args, one.system()), 0);
+    for (const char* jobs : {"2", "3", "4", "5", "6", "7", "8", "9"}) {
+      fake_system many;
+      args[1] = jobs;
+      ASSERT_EQ(run_sweep(args, many.system()), 0) << jobs;
+      ASSERT_EQ(rows(many.out), rows(one.out)) << band[0] << " with " << jobs << " jobs";
+    }
+  }
+}
+
+TEST(SweepRun, AFailedWriteStopsEveryThread) {
+  for (const char* jobs : {"2", "8"}) {
+    fake_system full;
+    full.out_room = 3'000'000;
+    EXPECT_EQ(run_sweep({"-j", jobs, "462813", "2147483647"}, full.system()), 1) << jobs;
+    EXPECT_EQ(full.err, "synthplan-sweep: cannot write to standard output\n");
+    // Whole blocks went out, each ending a row, and nothing after the failure.
+    EXPECT_LE(full.out.size(), 3'000'000u);
+    EXPECT_EQ(full.out.back(), '\n');
+  }
+}
+
+TEST(SweepRun, ThreadsByDefaultAreTheCpusUpToTheCap) {
+  // The default shows only in the speed; the bytes are the same.
+  fake_system many;
+  auto system = many.system();
+  system.cpu_count = 64;
+  ASSERT_EQ(run_sweep({"462813", "1462813"}, system), 0);
+  fake_system one;
+  ASSERT_EQ(run_sweep({"-j1", "462813", "1462813"}, one.system()), 0);
+  EXPECT_EQ(many.out, one.out);
+}
+
 } // namespace
 } // namespace synthplan

@@ -1,0 +1,134 @@
+#ifndef SYNTHPLAN_SWEEP_PARALLEL_BAND_HPP
+#define SYNTHPLAN_SWEEP_PARALLEL_BAND_HPP
+
+// The rows of a band on several threads: the band is cut into chunks of
+// rows, worker threads each plan and format a chunk into a block of their
+// own, and the calling thread writes the blocks in order. The bytes are
+// those of one thread's rows, for any number of threads.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sweep/block_output.hpp"
+#include "sweep/csv_row.hpp"
+#include "sweep/terminal_progress.hpp"
+
+#if !defined(__MINGW32__) || defined(_GLIBCXX_HAS_GTHREADS)
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#define SYNTHPLAN_SWEEP_THREADS 1 // mingw's win32 thread model has no std::thread
+#else
+#define SYNTHPLAN_SWEEP_THREADS 0
+#endif
+
+namespace synthplan {
+
+// How many threads format rows at most: past it the writer, not the
+// formatting, is what a sweep waits for (measured into /dev/null, a file
+// and a pipe on 15 cores).
+inline constexpr unsigned sweep_jobs_max = 8;
+
+// Rows per chunk: 4,096 of at most csv_row_max bytes. Each worker has two
+// blocks, so memory stays flat, and only the bytes a block really holds
+// are touched.
+inline constexpr std::int64_t chunk_rows = 4096;
+
+struct band_rows {
+  std::int64_t from, step, count; // row i plans from + i * step
+};
+
+// Writes the rows of band through output with jobs > 1 worker threads:
+// Plan(desired) makes each plan, Row(out, plan) writes its row. The caller
+// has put the format's start into output, and adds its end. A failed write
+// stops the workers at their next chunk. Returns whether all went out.
+template <class Plan, class Row>
+bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
+                         terminal_progress& progress, Plan plan_of, Row row) {
+#if SYNTHPLAN_SWEEP_THREADS
+  const std::int64_t chunks = (band.count + chunk_rows - 1) / chunk_rows;
+  struct slot {
+    std::unique_ptr<char[]> text{new char[chunk_rows * csv_row_max]}; // untouched until written
+    std::size_t size = 0;
+    std::int64_t free_for = 0; // the chunk it may take next
+    std::int64_t ready = -1;   // the chunk it holds, once formatted
+  };
+  std::vector<slot> slots(2 * std::size_t{jobs});
+  const auto slot_count = static_cast<std::int64_t>(slots.size());
+  for (std::int64_t i = 0; i < slot_count; ++i) {
+    slots[static_cast<std::size_t>(i)].free_for = i;
+  }
+  std::mutex lock;
+  std::condition_variable changed;
+  std::int64_t next_chunk = 0;
+  bool stopped = false;
+
+  const auto work = [&] {
+    for (;;) {
+      std::unique_lock<std::mutex> hold(lock);
+      if (stopped) {
+        return;
+      }
+      const std::int64_t chunk = next_chunk++;
+      if (chunk >= chunks) {
+        return;
+      }
+      slot& s = slots[static_cast<std::size_t>(chunk % slot_count)];
+      changed.wait(hold, [&] { return stopped || s.free_for == chunk; });
+      if (stopped) {
+        return;
+      }
+      hold.unlock();
+      // The chunk's rows, each plan made a row ahead as on one thread.
+      const std::int64_t first = chunk * chunk_rows;
+      const std::int64_t last = first + chunk_rows < band.count ? first + chunk_rows : band.count;
+      char* out = s.text.get();
+      plan next = plan_of(static_cast<std::int32_t>(band.from + first * band.step));
+      for (std::int64_t i = first; i < last; ++i) {
+        const plan current = next;
+        if (i + 1 < last) {
+          next = plan_of(static_cast<std::int32_t>(band.from + (i + 1) * band.step));
+        }
+        out = row(out, current);
+      }
+      hold.lock();
+      s.size = static_cast<std::size_t>(out - s.text.get());
+      s.ready = chunk;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned j = 0; j < jobs; ++j) {
+    workers.emplace_back(work);
+  }
+  bool written = true;
+  std::uint64_t rows = 0;
+  for (std::int64_t chunk = 0; chunk < chunks && written; ++chunk) {
+    slot& s = slots[static_cast<std::size_t>(chunk % slot_count)];
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return s.ready == chunk; });
+    }
+    written = output.write_through({s.text.get(), s.size});
+    rows += static_cast<std::uint64_t>(chunk + 1 < chunks ? chunk_rows
+                                                          : band.count - chunk * chunk_rows);
+    progress.tick(rows, 0);
+    const std::lock_guard<std::mutex> hold(lock);
+    s.free_for = chunk + slot_count;
+    stopped = !written;
+    changed.notify_all();
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  return written;
+#else
+  (void)band, (void)jobs, (void)output, (void)progress, (void)plan_of, (void)row;
+  return false; // not called where threads are missing: jobs is 1 there
+#endif
+}
+
+} // namespace synthplan
+
+#endif
