@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Measures synthplan against the floor of a process and synthplan-sweep
-# against a plain printf loop, and prints each figure as a ratio.
+# Measures synthplan against the floor of a process, synthplan-sweep on one
+# thread against a plain printf loop, and synthplan-sweep on its threads
+# against writing the same bytes from memory, into a file and a pipe; prints
+# each figure as a ratio.
 # Usage: bench/ratios.sh [BUILD_DIR]   (default: build; needs valgrind, hyperfine, cc)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 
 cc -O2 -static -o "$work/empty" "$here/baseline_empty.c"
 cc -O2 -static -o "$work/printf_sweep" "$here/baseline_printf_sweep.c"
+cc -O2 -o "$work/write_only" "$here/baseline_write.c"
 
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
@@ -27,11 +30,11 @@ empty_cost=$(instructions "$work/empty")
 # then timed writing to /dev/null, so that the figure is the programs' own
 # work rather than the file system's.
 from=462813 to=10462812
-"$sweep" $from $to >"$work/sweep.csv"
+"$sweep" -j 1 $from $to >"$work/sweep.csv"
 "$work/printf_sweep" $from $to >"$work/printf.csv"
 cmp -s "$work/sweep.csv" "$work/printf.csv" || { echo "the sweep and the printf loop differ" >&2; exit 1; }
 rm -f "$work/sweep.csv" "$work/printf.csv"
-hyperfine -N --warmup 1 --runs 10 --export-csv "$work/sweep_times.csv" "$sweep $from $to" >/dev/null
+hyperfine -N --warmup 1 --runs 10 --export-csv "$work/sweep_times.csv" "$sweep -j 1 $from $to" >/dev/null
 hyperfine -N --runs 3 --export-csv "$work/printf_times.csv" "$work/printf_sweep $from $to" >/dev/null
 # Columns: command,mean,stddev,median,user,system,min,max.
 sweep_time=$(awk -F, 'NR == 2 { print $4 }' "$work/sweep_times.csv")
@@ -41,7 +44,42 @@ printf_min=$(awk -F, 'NR == 2 { print $7 }' "$work/printf_times.csv")
 
 peak_kib=$(/usr/bin/time -f %M "$sweep" 462813 20462812 2>&1 >/dev/null)
 
+# Into a file on the temporary directory and into a pipe, against writing
+# the same bytes from memory with large write() calls: medians of seven
+# runs each, the two taken in turn so that both meet the same machine.
+"$sweep" $from $to >"$work/rows.csv"
+median() { sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+elapsed() { # COMMAND...: its seconds, from the shell's clock
+  local start end
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+into_file() { "$@" >"$work/out.csv"; }
+into_pipe() { "$@" | wc -c >/dev/null; }
+into_null() { "$@" >/dev/null; }
+for sink in into_file into_pipe; do
+  for i in 1 2 3 4 5 6 7; do
+    echo "sweep $(elapsed "$sink" "$sweep" $from $to)"
+    # The write-only program times its writing alone, not its reading.
+    echo "write $("$sink" "$work/write_only" "$work/rows.csv" 2>&1)"
+  done >"$work/$sink.times"
+done
+cmp -s "$work/out.csv" "$work/rows.csv" || { echo "the write-only program wrote other bytes" >&2; exit 1; }
+sink_ratio() { ratio "$(awk '$1 == "sweep" { print $2 }' "$work/$1.times" | median)" \
+  "$(awk '$1 == "write" { print $2 }' "$work/$1.times" | median)"; }
+# And into /dev/null by the number of threads.
+rates=""
+for jobs in 1 2 4 8; do
+  t=$(for i in 1 2 3; do elapsed into_null "$sweep" -j $jobs $from $to; done | median)
+  rates="$rates  -j $jobs: $(awk -v t="$t" 'BEGIN { printf "%.1f", 10 / t }') M rows/s"
+done
+
 echo "synthplan (no argument) / static C 'return 0', instructions: $(ratio "$run_cost" "$empty_cost")  ($run_cost / $empty_cost, goal <= 1.25)"
 echo "synthplan-sweep / printf loop, 10,000,000 rows, median time: $(ratio "$sweep_time" "$printf_time")  ($(seconds "$sweep_time") / $(seconds "$printf_time"), same bytes, goal <= 0.04)"
 echo "  the same, fastest runs:                                      $(ratio "$sweep_min" "$printf_min")  ($(seconds "$sweep_min") / $(seconds "$printf_min"))"
-echo "synthplan-sweep peak memory / 16 MiB, 20,000,000 rows:        $(ratio "$peak_kib" 16384)  (${peak_kib} KiB)"
+echo "synthplan-sweep peak memory / 16 MiB, 20,000,000 rows:        $(ratio "$peak_kib" 16384)  (${peak_kib} KiB, default threads)"
+echo "synthplan-sweep into a file / write() from memory, median:    $(sink_ratio into_file)  (goal <= 1.3, $(nproc) CPUs)"
+echo "synthplan-sweep into a pipe to wc -c / the same:              $(sink_ratio into_pipe)  (goal <= 1.3)"
+echo "synthplan-sweep into /dev/null, 10,000,000 rows:$rates"

@@ -25,10 +25,11 @@
 
 namespace synthplan {
 
-// How many threads format rows at most: past it the writer, not the
-// formatting, is what a sweep waits for (measured into /dev/null, a file
-// and a pipe on 15 cores).
-inline constexpr unsigned sweep_jobs_max = 8;
+// How many threads format rows by default at most: past four, a sweep into a
+// pipe or a file waits for the writer, not the formatting, and the threads
+// only take CPU from its reader (measured on 13 cores: into a pipe to wc -c,
+// 0.82 s with 4 threads, 0.99 s with 6, 1.10 s with 8).
+inline constexpr unsigned sweep_jobs_max = 4;
 
 // Rows per chunk: 4,096 of at most csv_row_max bytes. Each worker has two
 // blocks, so memory stays flat, and only the bytes a block really holds
@@ -60,7 +61,8 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
     slots[static_cast<std::size_t>(i)].free_for = i;
   }
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable chunk_ready; // the writer waits on it
+  std::condition_variable slot_freed;  // the workers wait on it
   std::int64_t next_chunk = 0;
   bool stopped = false;
 
@@ -75,7 +77,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
         return;
       }
       slot& s = slots[static_cast<std::size_t>(chunk % slot_count)];
-      changed.wait(hold, [&] { return stopped || s.free_for == chunk; });
+      slot_freed.wait(hold, [&] { return stopped || s.free_for == chunk; });
       if (stopped) {
         return;
       }
@@ -95,7 +97,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
       hold.lock();
       s.size = static_cast<std::size_t>(out - s.text.get());
       s.ready = chunk;
-      changed.notify_all();
+      chunk_ready.notify_one();
     }
   };
   std::vector<std::thread> workers;
@@ -108,7 +110,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
     slot& s = slots[static_cast<std::size_t>(chunk % slot_count)];
     {
       std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return s.ready == chunk; });
+      chunk_ready.wait(hold, [&] { return s.ready == chunk; });
     }
     written = output.write_through({s.text.get(), s.size});
     rows += static_cast<std::uint64_t>(chunk + 1 < chunks ? chunk_rows
@@ -117,7 +119,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
     const std::lock_guard<std::mutex> hold(lock);
     s.free_for = chunk + slot_count;
     stopped = !written;
-    changed.notify_all();
+    slot_freed.notify_all();
   }
   for (std::thread& worker : workers) {
     worker.join();

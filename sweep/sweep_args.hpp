@@ -36,7 +36,7 @@ inline constexpr std::string_view sweep_help =
     "  --in-band          a last CSV column, in_band: 1 where ddsout is in the band\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
-    "                     at most 8); lists take one\n"
+    "                     at most 4); lists take one\n"
     "  -q, --quiet        no progress line on a terminal\n"
     "  -h, --help         write this help and exit\n"
     "  --version          write the version and exit\n";
