@@ -140,9 +140,7 @@ std::string fault_of(const list_line& line, std::int32_t lowest) {
     break;
   }
   if (line.value < lowest) {
-    return (lowest == lowest_desired ? std::string(no_plan_message)
-                                     : "no plan exists below " + std::to_string(lowest) + " Hz") +
-           ": " + shown;
+    return no_plan_below(lowest) + ": " + shown;
   }
   return {};
 }

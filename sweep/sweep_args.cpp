@@ -36,14 +36,6 @@ sweep_args failure(std::string message) {
   return args;
 }
 
-// "no plan exists below N Hz", N the lowest frequency with a plan.
-std::string below_lowest(std::int32_t lowest) {
-  if (lowest == lowest_desired) {
-    return no_plan_message;
-  }
-  return "no plan exists below " + std::to_string(lowest) + " Hz";
-}
-
 // FROM TO [STEP] of a band, FROM at least lowest.
 sweep_args parse_band(const std::vector<std::string_view>& args, std::int32_t lowest) {
   if (args.size() < 2 || args.size() > 3) {
@@ -60,7 +52,7 @@ sweep_args parse_band(const std::vector<std::string_view>& args, std::int32_t lo
   }
   const auto [from, to, step] = values;
   if (from < lowest) {
-    return failure(below_lowest(lowest));
+    return failure(no_plan_below(lowest));
   }
   if (to > std::numeric_limits<std::int32_t>::max()) {
     return failure("TO is above 2147483647 Hz");
@@ -239,6 +231,13 @@ std::optional<std::int64_t> signed_number(std::string_view text) {
 }
 
 } // namespace
+
+std::string no_plan_below(std::int32_t lowest) {
+  if (lowest == lowest_desired) {
+    return no_plan_message;
+  }
+  return "no plan exists below " + std::to_string(lowest) + " Hz";
+}
 
 bool is_c_name(std::string_view text) {
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) {

@@ -73,6 +73,10 @@ struct sweep_args {
 // else "--version" for the version, whatever else is wrong.
 sweep_args parse_sweep_args(const std::vector<std::string_view>& args);
 
+// "no plan exists below N Hz", for a board whose lowest frequency with a
+// plan is N; the library's own message for the nominal board.
+std::string no_plan_below(std::int32_t lowest);
+
 // Whether text is a C identifier that is no keyword of C99 to C23.
 bool is_c_name(std::string_view text);
 
