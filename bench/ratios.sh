@@ -56,12 +56,15 @@ elapsed() { # COMMAND...: its seconds, from the shell's clock
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
+# The file is removed first, so that neither run is timed cutting it short.
 into_file() { "$@" >"$work/out.csv"; }
 into_pipe() { "$@" | wc -c >/dev/null; }
 into_null() { "$@" >/dev/null; }
 for sink in into_file into_pipe; do
   for i in 1 2 3 4 5 6 7; do
+    rm -f "$work/out.csv"
     echo "sweep $(elapsed "$sink" "$sweep" $from $to)"
+    rm -f "$work/out.csv"
     # The write-only program times its writing alone, not its reading.
     echo "write $("$sink" "$work/write_only" "$work/rows.csv" 2>&1)"
   done >"$work/$sink.times"

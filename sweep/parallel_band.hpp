@@ -5,6 +5,7 @@
 // rows, worker threads each plan and format a chunk into a block of their
 // own, and the calling thread writes the blocks in order. The bytes are
 // those of one thread's rows, for any number of threads.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,10 +32,13 @@ namespace synthplan {
 // 0.82 s with 4 threads, 0.99 s with 6, 1.10 s with 8).
 inline constexpr unsigned sweep_jobs_max = 4;
 
-// Rows per chunk: 4,096 of at most csv_row_max bytes. Each worker has two
-// blocks, so memory stays flat, and only the bytes a block really holds
-// are touched.
-inline constexpr std::int64_t chunk_rows = 4096;
+// Rows per chunk: 16,384, about a megabyte, so that the writer's write()
+// calls are large (a quarter of that made it 1.7 times slower into a file).
+// There are two blocks a worker, ten at most, of which only the bytes
+// really written are touched: memory stays under 16 MiB for any number of
+// threads.
+inline constexpr std::int64_t chunk_rows = 16'384;
+inline constexpr unsigned chunk_blocks_max = 10;
 
 struct band_rows {
   std::int64_t from, step, count; // row i plans from + i * step
@@ -55,7 +59,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
     std::int64_t free_for = 0; // the chunk it may take next
     std::int64_t ready = -1;   // the chunk it holds, once formatted
   };
-  std::vector<slot> slots(2 * std::size_t{jobs});
+  std::vector<slot> slots(std::min(2 * std::size_t{jobs}, std::size_t{chunk_blocks_max}));
   const auto slot_count = static_cast<std::int64_t>(slots.size());
   for (std::int64_t i = 0; i < slot_count; ++i) {
     slots[static_cast<std::size_t>(i)].free_for = i;
