@@ -64,12 +64,12 @@ for sink in into_file into_pipe; do
   for i in 1 2 3 4 5 6 7; do
     rm -f "$work/out.csv"
     echo "sweep $(elapsed "$sink" "$sweep" $from $to)"
+    [ "$sink" != into_file ] || cmp -s "$work/out.csv" "$work/rows.csv" || { echo "the sweep wrote other bytes" >&2; exit 1; }
     rm -f "$work/out.csv"
     # The write-only program times its writing alone, not its reading.
     echo "write $("$sink" "$work/write_only" "$work/rows.csv" 2>&1)"
   done >"$work/$sink.times"
 done
-cmp -s "$work/out.csv" "$work/rows.csv" || { echo "the write-only program wrote other bytes" >&2; exit 1; }
 sink_ratio() { ratio "$(awk '$1 == "sweep" { print $2 }' "$work/$1.times" | median)" \
   "$(awk '$1 == "write" { print $2 }' "$work/$1.times" | median)"; }
 # And into /dev/null by the number of threads.
