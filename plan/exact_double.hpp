@@ -91,12 +91,24 @@ constexpr wide multiply(std::uint64_t x, std::uint64_t y) {
 #endif
 }
 
+// x with its mantissa in [2^52, 2^53], the same value: normal form, which
+// the products below take and give.
+constexpr dyadic normalized(dyadic x) {
+  if (x.mantissa >> 52 == 1 || x.mantissa == std::uint64_t{1} << 53) {
+    return x; // already, as every rounded result is
+  }
+  const int width = bit_width(x.mantissa);
+  return width < 53 ? dyadic{x.mantissa << (53 - width), x.exponent - (53 - width)}
+                    : dyadic{x.mantissa >> (width - 53), x.exponent + (width - 53)};
+}
+
 // q rounded to 53 bits, to nearest and an exact tie to even, where sticky
-// says that something below q was dropped already; value q * 2^exponent.
+// says that something below q was dropped already; value q * 2^exponent,
+// in normal form.
 constexpr dyadic round_53(std::uint64_t q, bool sticky, int exponent) {
   const int drop = bit_width(q) - 53;
   if (drop <= 0) {
-    return {q, exponent}; // exact: below 2^53, and nothing dropped
+    return {q << -drop, exponent + drop}; // exact: nothing to drop
   }
   const std::uint64_t mantissa = q >> drop;
   const std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
@@ -108,18 +120,19 @@ constexpr dyadic round_53(std::uint64_t q, bool sticky, int exponent) {
   return {mantissa + (rest + tie_breaker > half ? 1 : 0), exponent + drop};
 }
 
-// The exact product x * y (mantissas below 2^54), rounded as a double
-// multiplication rounds it.
+// The exact product x * y of two numbers in normal form, rounded as a
+// double multiplication rounds it, in normal form. The product lies in
+// [2^104, 2^106], so its top 64 bits start at bit 41, 42 or 43 of the high
+// half, and the rounding drops 11 of them: no bits to count.
 constexpr dyadic multiply_rounded(dyadic x, dyadic y) {
-  const wide p = multiply(x.mantissa, y.mantissa); // below 2^108
-  if (p.high == 0) {
-    return round_53(p.low, false, x.exponent + y.exponent);
-  }
-  // Down to 64 bits first, keeping whether a set bit fell off.
-  const int shift = bit_width(p.high);
-  const std::uint64_t q = (p.low >> shift) | (p.high << (64 - shift));
+  const wide p = multiply(x.mantissa, y.mantissa);
+  const int shift = 41 + (p.high >> 41 != 0 ? 1 : 0) + (p.high >> 42 != 0 ? 1 : 0);
+  const std::uint64_t q = (p.low >> shift) | (p.high << (64 - shift)); // 64 bits
   const bool sticky = (p.low & ((std::uint64_t{1} << shift) - 1)) != 0;
-  return round_53(q, sticky, x.exponent + y.exponent + shift);
+  const std::uint64_t mantissa = q >> 11;
+  const std::uint64_t tie_breaker = (mantissa & 1) | (sticky ? 1 : 0);
+  return {mantissa + ((q & 0x7ff) + tie_breaker > 0x400 ? 1 : 0),
+          x.exponent + y.exponent + shift + 11};
 }
 
 // mantissa * 2^exponent, exact for mantissa < 2^54 and -128 < exponent <
@@ -142,18 +155,12 @@ constexpr double to_double(dyadic x) {
   if (constant_evaluated()) {
     return scaled(x.mantissa, x.exponent);
   }
-  std::uint64_t mantissa = x.mantissa;
-  int exponent = x.exponent;
-  const int width = bit_width(mantissa);
-  if (width > 53) {
-    mantissa >>= 1; // only ever a rounded-up 2^53, so nothing is lost
-    ++exponent;
-  } else {
-    mantissa <<= 53 - width;
-    exponent -= 53 - width;
+  x = normalized(x);
+  if (x.mantissa >> 53 != 0) {
+    x = {x.mantissa >> 1, x.exponent + 1}; // a rounded-up 2^53: nothing is lost
   }
-  const std::uint64_t bits = static_cast<std::uint64_t>(exponent + 52 + 1023) << 52 |
-                             (mantissa & ((std::uint64_t{1} << 52) - 1));
+  const std::uint64_t bits = static_cast<std::uint64_t>(x.exponent + 52 + 1023) << 52 |
+                             (x.mantissa & ((std::uint64_t{1} << 52) - 1));
   double value = 0;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -199,8 +206,8 @@ constexpr dyadic reciprocal(std::int32_t r) {
 // pllout = (ddsout * ndiv) * r1inv, each product rounded as a double
 // multiplication rounds it.
 constexpr double pll_output(dyadic ddsout, std::int32_t ndiv, dyadic r1inv) {
-  return to_double(
-      multiply_rounded(multiply_rounded(ddsout, {static_cast<std::uint64_t>(ndiv), 0}), r1inv));
+  const dyadic divider = normalized({static_cast<std::uint64_t>(ndiv), 0});
+  return to_double(multiply_rounded(multiply_rounded(normalized(ddsout), divider), r1inv));
 }
 
 // (clock * word) / 2^32 as ftw_to_hz defines it, for any clock and word:
@@ -216,7 +223,8 @@ inline double ftw_to_hz_in_integers(std::int32_t clock, std::int64_t word) {
       word < 0 ? 0 - static_cast<std::uint64_t>(word) : static_cast<std::uint64_t>(word);
   std::uint64_t bits = sign; // a zero keeps the sign of the product
   if (c != 0 && w != 0) {
-    const double magnitude = to_double(multiply_rounded({c, 0}, round_53(w, false, -32)));
+    const double magnitude =
+        to_double(multiply_rounded(normalized({c, 0}), round_53(w, false, -32)));
     std::memcpy(&bits, &magnitude, sizeof bits);
     bits |= sign;
   }

@@ -104,10 +104,15 @@ template <bool Integer> constexpr std::optional<plan> nominal_plan(std::int32_t 
   if constexpr (Integer) {
     // ddsout = ftw * 80e6 / 2^32 = ftw * 78125 * 2^-22 exactly, and r1inv
     // is the double nearest to 1/23.
-    const dyadic ddsout = {static_cast<std::uint64_t>(p.ftw) * 78'125, -22};
-    p.ddsout = to_double(ddsout);
+    // ftwbase <= ftw < 2 * ftwbase, so ftw * 78125 lies in [2^45, 2^47):
+    // 46 or 47 bits, put in normal form by one comparison. ddsout * ndiv,
+    // below 2^60 * 2^-22, is one 64-bit product to round.
+    const std::uint64_t units = static_cast<std::uint64_t>(p.ftw) * 78'125;
+    const int up = units >> 46 != 0 ? 6 : 7;
+    p.ddsout = to_double({units << up, -22 - up});
     constexpr dyadic r1inv_exact = reciprocal(r1);
-    p.pllout = pll_output(ddsout, p.ndiv, r1inv_exact);
+    const dyadic product = round_53(units * static_cast<std::uint64_t>(p.ndiv), false, -22);
+    p.pllout = to_double(multiply_rounded(product, r1inv_exact));
   } else {
     p.ddsout = ftw_to_hz(ddsclk, p.ftw);
     // Multiplied by the stored 1/23, not divided by 23: the two differ in

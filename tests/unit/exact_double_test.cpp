@@ -23,8 +23,8 @@ TEST(ExactDouble, ProductsRoundAsTheCpuRounds) {
   for (int i = 0; i < 1'000'000; ++i) {
     const detail::dyadic x = {mantissa(generator), exponent(generator)};
     // Short mantissas too, where the product may be exact.
-    const detail::dyadic y = {i % 3 == 0 ? mantissa(generator) >> (i % 50) : mantissa(generator),
-                              exponent(generator)};
+    const detail::dyadic y = detail::normalized(
+        {i % 3 == 0 ? mantissa(generator) >> (i % 50) : mantissa(generator), exponent(generator)});
     const double product = detail::to_double(x) * detail::to_double(y);
     ASSERT_EQ(bits_of(detail::to_double(detail::multiply_rounded(x, y))), bits_of(product))
         << x.mantissa << " " << y.mantissa;
