@@ -89,14 +89,14 @@ enum class option {
   help,
   version
 };
-struct option_spec {
+struct option_info {
   option id;
   std::string_view long_name;
   char letter; // 0 for none
   bool takes_value;
 };
 // In the order of option, which indexes it.
-constexpr option_spec option_specs[] = {
+constexpr option_info known_options[] = {
     {option::list, "--list", 0, true},
     {option::format, "--format", 0, true},
     {option::name, "--name", 0, true},
@@ -113,23 +113,23 @@ constexpr option_spec option_specs[] = {
     {option::help, "--help", 'h', false},
     {option::version, "--version", 0, false},
 };
-constexpr std::size_t option_count = sizeof option_specs / sizeof option_specs[0];
+constexpr std::size_t option_count = sizeof known_options / sizeof known_options[0];
 
-constexpr bool specs_in_order() {
+constexpr bool options_in_order() {
   for (std::size_t i = 0; i < option_count; ++i) {
-    if (static_cast<std::size_t>(option_specs[i].id) != i) {
+    if (static_cast<std::size_t>(known_options[i].id) != i) {
       return false;
     }
   }
   return option_count == static_cast<std::size_t>(option::version) + 1;
 }
-static_assert(specs_in_order(), "option_specs lists every option, in the order of option");
+static_assert(options_in_order(), "known_options lists every option, in the order of option");
 
-const option_spec* find_option(std::string_view name) {
-  for (const option_spec& spec : option_specs) {
-    if (name == spec.long_name ||
-        (spec.letter != 0 && name.size() == 2 && name[0] == '-' && name[1] == spec.letter)) {
-      return &spec;
+const option_info* find_option(std::string_view name) {
+  for (const option_info& option_entry : known_options) {
+    if (name == option_entry.long_name || (option_entry.letter != 0 && name.size() == 2 &&
+                                           name[0] == '-' && name[1] == option_entry.letter)) {
+      return &option_entry;
     }
   }
   return nullptr;
@@ -169,24 +169,24 @@ given_options read_options(const std::vector<std::string_view>& args) {
     if (split < arg.size()) {
       value = arg.substr(long_form ? split + 1 : split);
     }
-    const option_spec* spec = find_option(name);
-    if (spec == nullptr) {
+    const option_info* known = find_option(name);
+    if (known == nullptr) {
       fail("unknown option " + quoted(name));
       continue;
     }
-    const auto id = static_cast<std::size_t>(spec->id);
-    if (!spec->takes_value && value) {
-      fail(std::string(spec->long_name) + " takes no value");
+    const auto id = static_cast<std::size_t>(known->id);
+    if (!known->takes_value && value) {
+      fail(std::string(known->long_name) + " takes no value");
     }
-    if (spec->takes_value && !value) {
+    if (known->takes_value && !value) {
       if (i + 1 == args.size()) {
-        fail(std::string(spec->long_name) + " needs a value");
+        fail(std::string(known->long_name) + " needs a value");
         break;
       }
       value = args[++i]; // whatever it looks like
     }
     if (read.given[id]) {
-      fail(std::string(spec->long_name) + " is given twice");
+      fail(std::string(known->long_name) + " is given twice");
     }
     read.given[id] = true;
     read.value[id] = value.value_or(std::string_view{});
@@ -348,7 +348,7 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     if (!given(number.id)) {
       continue;
     }
-    const std::string name(option_specs[static_cast<std::size_t>(number.id)].long_name);
+    const std::string name(known_options[static_cast<std::size_t>(number.id)].long_name);
     const std::optional<std::int64_t> parsed = plain_number(value(number.id));
     if (!parsed) {
       return failure(name + " is not plain decimal digits: " + quoted(value(number.id)));
