@@ -15,13 +15,19 @@
 #include "sweep/csv_row.hpp"
 #include "sweep/terminal_progress.hpp"
 
+// Threads, unless the build says otherwise (SYNTHPLAN_SWEEP_THREADS=0) or
+// has none: mingw's win32 thread model has no std::thread.
+#if !defined(SYNTHPLAN_SWEEP_THREADS)
 #if !defined(__MINGW32__) || defined(_GLIBCXX_HAS_GTHREADS)
+#define SYNTHPLAN_SWEEP_THREADS 1
+#else
+#define SYNTHPLAN_SWEEP_THREADS 0
+#endif
+#endif
+#if SYNTHPLAN_SWEEP_THREADS
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#define SYNTHPLAN_SWEEP_THREADS 1 // mingw's win32 thread model has no std::thread
-#else
-#define SYNTHPLAN_SWEEP_THREADS 0
 #endif
 
 namespace synthplan {
