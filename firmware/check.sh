@@ -12,6 +12,7 @@ source_dir=$(dirname "$here")
 host_build=$1
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
+work=$(cd "$work" && pwd) # absolute: some steps run from the builds
 
 host_check=$host_build/firmware/plan_check_host
 if [ ! -x "$host_check" ]; then
