@@ -77,8 +77,11 @@ struct dyadic {
 struct wide {
   std::uint64_t high, low;
 };
+// The choice rests on the target alone, so every file that includes this
+// header makes the same function. WebAssembly's 128-bit products come from a
+// runtime library, which the page's module has not.
 constexpr wide multiply(std::uint64_t x, std::uint64_t y) {
-#if defined(__SIZEOF_INT128__) && !defined(SYNTHPLAN_NO_INT128)
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
   __extension__ typedef unsigned __int128 u128; // one instruction where the CPU has it
   const u128 p = static_cast<u128>(x) * y;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};

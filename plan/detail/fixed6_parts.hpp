@@ -92,7 +92,9 @@ static inline std::uint64_t round_product(std::uint64_t r, int j) {
     }
     return round_half_even(x >> j, x & (one_bit(j) - 1), one_bit(j - 1));
   }
-#if defined(__SIZEOF_INT128__) && !defined(SYNTHPLAN_NO_INT128)
+  // WebAssembly's 128-bit arithmetic comes from a runtime library, which the
+  // page's module has not.
+#if defined(__SIZEOF_INT128__) && !defined(SYNTHPLAN_NO_INT128) && !defined(__wasm__)
   __extension__ typedef unsigned __int128 u128;
   const u128 x = u128{r} * 15625;
   return round_half_even(static_cast<std::uint64_t>(x >> j), x & ((u128{1} << j) - 1),
