@@ -14,11 +14,11 @@ char* append_text(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// The header's constants are positive. Digits of the library's own, not
-// std::to_chars, so the report needs no C++ runtime either and compiles to
-// WebAssembly as it is.
+// The header's numbers have no sign: board_check keeps a board's centre and
+// width from being negative and its r1 from being below 1. Digits of the
+// library's own, not std::to_chars, so the report needs no C++ runtime
+// either and compiles to WebAssembly as it is.
 char* append_number(char* out, std::int32_t value) {
-  static_assert(ddscenter > 0 && ddsbw > 0 && r1 > 0, "the header's numbers have no sign");
   return detail::digits::put_decimal32(out, static_cast<std::uint32_t>(value));
 }
 
@@ -28,14 +28,14 @@ std::size_t size_from(const report_line& line, const char* end) {
 
 } // namespace
 
-report_line header_line() {
+report_line header_line(const board& b) {
   report_line line;
   char* out = append_text(line.text, "dds center = ");
-  out = append_number(out, ddscenter);
+  out = append_number(out, b.ddscenter);
   out = append_text(out, " kHz, dds bw = ");
-  out = append_number(out, ddsbw);
+  out = append_number(out, b.ddsbw);
   out = append_text(out, " kHz, r1 = ");
-  out = append_number(out, r1);
+  out = append_number(out, b.r1);
   out = append_text(out, "\n");
   line.size = size_from(line, out);
   return line;

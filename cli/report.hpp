@@ -16,8 +16,9 @@ struct report_line {
   std::string_view view() const { return {text, size}; }
 };
 
-// "dds center = 10700 kHz, dds bw = 110 kHz, r1 = 23"
-report_line header_line();
+// "dds center = 10700 kHz, dds bw = 110 kHz, r1 = 23", or the same with the
+// centre, width and r1 of a board that passes board_check.
+report_line header_line(const board& b = nominal_board);
 // "ddsout = 10720339.361578 Hz"
 report_line dds_line(const plan& p);
 // "pllout = 55000001.942010 Hz (desired = 55000002.000000 Hz)"

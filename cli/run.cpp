@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <synthplan/detail/decimal_digits.hpp>
 #include <synthplan/plan.hpp>
 
 namespace synthplan {
@@ -13,21 +14,31 @@ namespace {
 
 bool write_line(sink to, const report_line& line) { return to.write(to.stream, line.view()); }
 
-// "synthplan: no plan exists below 462813 Hz", in one write and with no
-// allocation, as the page's module has none.
-bool write_no_plan(sink to) {
-  constexpr std::string_view program = "synthplan: ";
-  constexpr std::size_t size = program.size() + sizeof no_plan_message; // its NUL makes room for \n
-  char text[size];
-  std::memcpy(text, program.data(), program.size());
-  std::memcpy(text + program.size(), no_plan_message, sizeof no_plan_message - 1);
-  text[size - 1] = '\n';
-  return to.write(to.stream, {text, size});
+char* append_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// "synthplan: no plan exists below 462813 Hz", or the lowest frequency of
+// the board planned for, in one write and with no allocation.
+bool write_no_plan(sink to, std::int32_t lowest) {
+  constexpr std::string_view start = "synthplan: no plan exists below ";
+  static_assert(start.substr(11) == std::string_view(no_plan_message).substr(0, start.size() - 11),
+                "the library's words");
+  char text[start.size() + 10 + 4];
+  char* out = append_text(text, start);
+  out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(lowest));
+  out = append_text(out, " Hz\n");
+  return to.write(to.stream, {text, static_cast<std::size_t>(out - text)});
 }
 
 } // namespace
 
 int run(std::optional<std::string_view> argument, sink out, sink err) {
+  return run(argument, nominal_board, out, err);
+}
+
+int run(std::optional<std::string_view> argument, const board& b, sink out, sink err) {
   if (argument == "--help") {
     return out.write(out.stream, synthplan_usage) ? 0 : 1;
   }
@@ -39,12 +50,12 @@ int run(std::optional<std::string_view> argument, sink out, sink err) {
     return 1;
   }
   // The header goes out before the plan is worked out.
-  if (!write_line(out, header_line())) {
+  if (!write_line(out, header_line(b))) {
     return 1;
   }
-  const std::optional<plan> p = make_plan(desired);
+  const std::optional<plan> p = make_plan(b, desired);
   if (!p) {
-    write_no_plan(err);
+    write_no_plan(err, lowest_desired_of(b));
     return 1;
   }
   return write_line(out, dds_line(*p)) && write_line(out, pll_line(*p)) ? 0 : 1;

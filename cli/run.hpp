@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include <synthplan/plan.hpp>
+
 namespace synthplan {
 
 // The desired frequency when no argument is given, Hz.
@@ -33,6 +35,11 @@ struct sink {
 // "--help" and "--version", exactly, write the usage or the version to out
 // instead, with the status 0 (1 when the write fails).
 int run(std::optional<std::string_view> argument, sink out, sink err);
+
+// The same run for a board of one's own, which passes board_check: its
+// header line (its centre, width and r1), then its plan's lines; below its
+// lowest frequency with a plan, the line on err names that frequency.
+int run(std::optional<std::string_view> argument, const board& b, sink out, sink err);
 
 } // namespace synthplan
 

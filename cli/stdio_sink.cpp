@@ -8,8 +8,4 @@ bool write_stdio(void* stream, std::string_view text) {
 
 bool flush_stdout() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
-std::string cannot_write_message(std::string_view program) {
-  return std::string(program) + ": cannot write to standard output\n";
-}
-
 } // namespace synthplan

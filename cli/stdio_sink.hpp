@@ -20,8 +20,11 @@ inline sink stderr_sink() { return {stderr, write_stdio}; }
 bool flush_stdout();
 
 // What a command says when its output could not be written:
-// "PROGRAM: cannot write to standard output", newline included.
-std::string cannot_write_message(std::string_view program);
+// "PROGRAM: cannot write to standard output", newline included. Inline, so
+// that the sweep's run, which the page's module takes, links no stdio.
+inline std::string cannot_write_message(std::string_view program) {
+  return std::string(program) + ": cannot write to standard output\n";
+}
 
 } // namespace synthplan
 
