@@ -16,9 +16,10 @@
 #include "sweep/terminal_progress.hpp"
 
 // Threads, unless the build says otherwise (SYNTHPLAN_SWEEP_THREADS=0) or
-// has none: mingw's win32 thread model has no std::thread.
+// has none: mingw's win32 thread model has no std::thread, and the page's
+// WebAssembly module runs on the page's one thread.
 #if !defined(SYNTHPLAN_SWEEP_THREADS)
-#if !defined(__MINGW32__) || defined(_GLIBCXX_HAS_GTHREADS)
+#if !defined(__wasm__) && (!defined(__MINGW32__) || defined(_GLIBCXX_HAS_GTHREADS))
 #define SYNTHPLAN_SWEEP_THREADS 1
 #else
 #define SYNTHPLAN_SWEEP_THREADS 0
