@@ -1,33 +1,22 @@
-// synthplan's page: the field, the address, and what the module's plan shows.
-// Every number on the page comes from the WebAssembly module (the project's
-// own plan and six-decimal text); this script only moves bytes and draws.
+// synthplan's page: the fields, the address, and what the module's plan shows.
+// Every number and table on the page comes from the WebAssembly module (the
+// project's own plan, six-decimal text, command and sweep); this script only
+// moves bytes and draws.
 "use strict";
 
 (() => {
   const INT32_MIN = -2147483648;
   const INT32_MAX = 2147483647;
-  // The plot: 2001 plans 500 Hz apart, 1 MHz in all.
-  const BAND_POINTS = 2001;
-  const BAND_STEP = 500;
+  // The plot spans 1 MHz of whole-hertz plans.
+  const PLOT_SPAN = 1000000;
+  // The board's fields, in the address by the same names, and the sweep's
+  // option each stands for.
+  const BOARD_FIELDS = ["clock", "ppb", "r1", "base", "center", "bw"];
 
-  // Scratch memory past the module's own data, laid out once:
-  // the plan record, six-decimal text, the run's two outputs, their sizes,
-  // and the argument, which may be of any length.
-  const PLAN_AT = 0; // struct synthplan_plan, 64 bytes
-  const TEXT_AT = 64; // SYNTHPLAN_FIXED6_MAX = 317 bytes
-  const OUT_AT = 384;
-  const OUT_ROOM = 1024;
-  const ERR_AT = OUT_AT + OUT_ROOM;
-  const ERR_ROOM = 512;
-  const SIZES_AT = ERR_AT + ERR_ROOM; // two uint32
-  const ARG_AT = SIZES_AT + 8;
-  const PAGE = 65536;
-
-  const field = document.getElementById("desired");
-  const reportText = document.getElementById("report");
-  const message = document.getElementById("message");
-  const plot = document.getElementById("plot");
-  const show = (id, text) => { document.getElementById(id).textContent = text; };
+  const $ = (id) => document.getElementById(id);
+  const field = $("desired");
+  const plot = $("plot");
+  const show = (id, text) => { $(id).textContent = text; };
 
   function decodeModule() {
     const text = atob(synthplanModuleBase64);
@@ -36,67 +25,199 @@
     return bytes;
   }
 
-  // The module's functions over this page's scratch memory.
+  // What the module imports: the WASI stream calls that its C++ library makes
+  // only when it aborts. The page has no streams; each call fails.
+  const EBADF = 8;
+  const moduleImports = {
+    wasi_snapshot_preview1: { fd_close: () => EBADF, fd_seek: () => EBADF, fd_write: () => EBADF },
+  };
+
+  // The module's functions. Buffers come from its own allocator, and every
+  // view of its memory is made after the last call, as memory can grow.
   function planner(exports) {
     const memory = exports.memory;
-    let base = memory.grow(1) * PAGE;
-    let room = PAGE;
-    const ascii = new TextDecoder("latin1");
+    const latin1 = new TextDecoder("latin1");
+    const bytesAt = (at, size) => new Uint8Array(memory.buffer, at, size);
 
-    function reserve(bytes) {
-      if (bytes > room) {
-        const pages = Math.ceil((bytes - room) / PAGE);
-        memory.grow(pages);
-        room += pages * PAGE;
+    // Calls use(at) with bytes copied into the module's memory at at.
+    function withBytes(bytes, use) {
+      const at = exports.web_alloc(Math.max(bytes.length, 1));
+      if (at === 0) throw new Error("the plan module is out of memory");
+      try {
+        bytesAt(at, bytes.length).set(bytes);
+        return use(at);
+      } finally {
+        exports.web_free(at);
       }
     }
+    function withRoom(size, use) {
+      return withBytes(new Uint8Array(size), use);
+    }
+    // The bytes of the web_text records at at (two 32-bit words each), freed.
+    function takeTexts(at, count) {
+      const texts = [];
+      for (let i = 0; i < count; i++) {
+        const [data, size] = new Uint32Array(memory.buffer, at + 8 * i, 2);
+        texts.push(bytesAt(data, size).slice());
+        exports.web_free(data);
+      }
+      return texts;
+    }
+    // Arguments as the module takes them: each ended by a NUL.
+    const encodeArguments = (args) => new TextEncoder().encode(args.map((a) => a + "\0").join(""));
 
     function fixed6(value) {
-      const end = exports.synthplan_write_fixed6(base + TEXT_AT, value);
-      return ascii.decode(new Uint8Array(memory.buffer, base + TEXT_AT, end - (base + TEXT_AT)));
+      return withRoom(320, (at) => {
+        const end = exports.synthplan_write_fixed6(at, value);
+        return latin1.decode(bytesAt(at, end - at));
+      });
     }
 
-    // The plan record at PLAN_AT, as plan.h lays it out for wasm32.
-    function plan(desired) {
-      if (!exports.synthplan_make_plan(desired, base + PLAN_AT)) return null;
-      const view = new DataView(memory.buffer, base + PLAN_AT, 64);
-      return {
-        desired: view.getInt32(0, true),
-        ndiv: view.getInt32(32, true),
-        ftw: view.getBigInt64(40, true),
-        ddsout: view.getFloat64(48, true),
-        pllout: view.getFloat64(56, true),
-      };
+    // The board of the sweep's options, as 24 bytes, or its message.
+    function board(options) {
+      const argBytes = encodeArguments(options);
+      return withBytes(argBytes, (args) => withRoom(24 + 8, (at) => {
+        if (exports.web_board(args, argBytes.length, at, at + 24)) {
+          const bytes = bytesAt(at, 24).slice();
+          const view = new DataView(bytes.buffer);
+          return { bytes, ddscenter: view.getInt32(16, true), ddsbw: view.getInt32(20, true) };
+        }
+        return { error: latin1.decode(takeTexts(at + 24, 1)[0]) };
+      }));
+    }
+
+    // Calls use(boardAt) with the board in the module's memory, 0 for none.
+    function withBoard(b, use) {
+      return b ? withBytes(b.bytes, use) : use(0);
+    }
+
+    // The plan record, as plan.h lays it out for wasm32, and whether its
+    // ddsout is in the board's band; null for no plan.
+    function plan(b, desired) {
+      return withBoard(b, (boardAt) => withRoom(64, (at) => {
+        const band = exports.web_plan(boardAt, desired, at);
+        if (band < 0) return null;
+        const view = new DataView(memory.buffer, at, 64);
+        return {
+          desired: view.getInt32(0, true),
+          ndiv: view.getInt32(32, true),
+          ftw: view.getBigInt64(40, true),
+          ddsout: view.getFloat64(48, true),
+          pllout: view.getFloat64(56, true),
+          inBand: band === 1,
+        };
+      }));
     }
 
     // argument: the bytes of the command's argument, or null for none.
-    function putArgument(argument) {
-      const size = argument ? argument.length : 0;
-      reserve(ARG_AT + size);
-      if (argument) new Uint8Array(memory.buffer, base + ARG_AT, size).set(argument);
-      return size;
-    }
-
-    function run(argument) {
-      const size = putArgument(argument);
-      const status = exports.web_run(base + ARG_AT, size, argument ? 1 : 0, base + OUT_AT, OUT_ROOM,
-                                     base + ERR_AT, ERR_ROOM, base + SIZES_AT);
-      const sizes = new Uint32Array(memory.buffer, base + SIZES_AT, 2);
-      return {
-        status,
-        out: ascii.decode(new Uint8Array(memory.buffer, base + OUT_AT, sizes[0])),
-        err: ascii.decode(new Uint8Array(memory.buffer, base + ERR_AT, sizes[1])),
-      };
+    function run(argument, b) {
+      const bytes = argument || new Uint8Array(0);
+      return withBytes(bytes, (arg) => withBoard(b, (boardAt) => withRoom(16, (at) => {
+        const status = exports.web_run(arg, bytes.length, argument ? 1 : 0, boardAt, at, at + 8);
+        const [out, err] = takeTexts(at, 2).map((text) => latin1.decode(text));
+        return { status, out, err };
+      })));
     }
 
     // The desired frequency the command plans for the argument.
     function desired(argument) {
-      const size = putArgument(argument);
-      return exports.web_desired(base + ARG_AT, size, argument ? 1 : 0);
+      const bytes = argument || new Uint8Array(0);
+      return withBytes(bytes, (arg) => exports.web_desired(arg, bytes.length, argument ? 1 : 0));
     }
 
-    return { fixed6, plan, run, desired };
+    // synthplan-sweep with args and input as its standard input: its status,
+    // and its standard output and error as bytes.
+    function sweep(args, input) {
+      const argBytes = encodeArguments(args);
+      return withBytes(argBytes, (argAt) => withBytes(input, (inputAt) => withRoom(16, (at) => {
+        const status = exports.web_sweep(argAt, argBytes.length, inputAt, input.length, at, at + 8);
+        const [out, err] = takeTexts(at, 2);
+        return { status, out, err: latin1.decode(err) };
+      })));
+    }
+
+    // The errors of the plans from first to last in count columns.
+    function errorColumns(b, first, last, count) {
+      return withBoard(b, (boardAt) => withRoom(48 * count, (at) => {
+        exports.web_error_columns(boardAt, first, last, count, at);
+        const view = new DataView(memory.buffer, at, 48 * count);
+        const columns = [];
+        for (let i = 0; i < count; i++) {
+          const o = 48 * i;
+          columns.push({
+            inLow: view.getFloat64(o, true), inHigh: view.getFloat64(o + 8, true),
+            outLow: view.getFloat64(o + 16, true), outHigh: view.getFloat64(o + 24, true),
+            inCount: view.getInt32(o + 32, true), outCount: view.getInt32(o + 36, true),
+            ndivFirst: view.getInt32(o + 40, true), ndivLast: view.getInt32(o + 44, true),
+          });
+        }
+        return columns;
+      }));
+    }
+
+    return { fixed6, board, plan, run, desired, sweep, errorColumns };
   }
+
+  // ---- The address: read as the command reads its argument ----
+
+  // Percent-decoding only: "+" stays a plus, and a "%" without two hex
+  // digits after it stays as it is. The result is bytes, as a command
+  // line's argument is.
+  function percentDecode(text) {
+    const utf8 = new TextEncoder().encode(text);
+    const bytes = [];
+    const hex = (c) => (c >= 48 && c <= 57) ? c - 48 : (c | 32) >= 97 && (c | 32) <= 102 ? (c | 32) - 87 : -1;
+    for (let i = 0; i < utf8.length; i++) {
+      if (utf8[i] === 37 && i + 2 < utf8.length && hex(utf8[i + 1]) >= 0 && hex(utf8[i + 2]) >= 0) {
+        bytes.push(hex(utf8[i + 1]) * 16 + hex(utf8[i + 2]));
+        i += 2;
+      } else {
+        bytes.push(utf8[i]);
+      }
+    }
+    return new Uint8Array(bytes);
+  }
+
+  // The query's parameters in order, as [name, value bytes].
+  function queryParameters() {
+    const query = window.location.search.replace(/^\?/, "");
+    if (query === "") return [];
+    return query.split("&").map((part) => {
+      const at = part.indexOf("=");
+      const name = at < 0 ? part : part.slice(0, at);
+      return [new TextDecoder().decode(percentDecode(name)), percentDecode(at < 0 ? "" : part.slice(at + 1))];
+    });
+  }
+
+  // The first value of name in the address, as bytes, or null.
+  function fromAddress(parameters, name) {
+    const found = parameters.find(([key]) => key === name);
+    return found ? found[1] : null;
+  }
+
+  // Writes the fields into the address: each non-empty one by its name, the
+  // query's other parameters kept as they were.
+  function keepInAddress(values) {
+    const ours = new Set(["desired", ...BOARD_FIELDS]);
+    const query = window.location.search.replace(/^\?/, "");
+    const kept = query === "" ? [] : query.split("&").filter((part) => {
+      const name = part.split("=", 1)[0];
+      return !ours.has(new TextDecoder().decode(percentDecode(name)));
+    });
+    const parts = Object.entries(values)
+      .filter(([, value]) => value !== "")
+      .map(([name, value]) => `${name}=${encodeURIComponent(value)}`);
+    const search = [...parts, ...kept].join("&");
+    const url = new URL(window.location.href);
+    url.search = search === "" ? "" : "?" + search;
+    try {
+      window.history.replaceState(null, "", url);
+    } catch (e) {
+      // Some browsers refuse to change a file:// address; the plan still shows.
+    }
+  }
+
+  // ---- The plot ----
 
   const svgNS = "http://www.w3.org/2000/svg";
   function svg(name, attributes, text) {
@@ -106,39 +227,37 @@
     return element;
   }
 
-  // The error of each plan in a 1 MHz band around desired, one trace per
-  // divider, with the divider steps dashed.
-  function drawPlot(p, desired) {
-    const half = (BAND_POINTS - 1) / 2 * BAND_STEP;
-    const first = Math.min(Math.max(desired - half, INT32_MIN), INT32_MAX - 2 * half);
-    const points = [];
-    for (let i = 0; i < BAND_POINTS; i++) {
-      const hz = first + i * BAND_STEP;
-      const q = p.plan(hz);
-      if (q) points.push({ hz, ndiv: q.ndiv, error: q.pllout - q.desired });
-    }
-    const box = { left: 96, right: 790, top: 24, bottom: 284 };
+  // The error of the plans over 1 MHz around desired, a column per pixel
+  // spanning the errors of the plans it covers (inside the DDS band and
+  // outside it apart), with the divider steps dashed and this plan circled.
+  function drawPlot(p, b, desired, current) {
+    const width = Math.max(300, Math.round(plot.getBoundingClientRect().width) || 800);
+    const height = 330;
+    plot.setAttribute("viewBox", `0 0 ${width} ${height}`);
+    const box = { left: 96, right: width - 10, top: 24, bottom: 276 };
+    const first = Math.min(Math.max(desired - PLOT_SPAN / 2, INT32_MIN), INT32_MAX - PLOT_SPAN);
+    const last = first + PLOT_SPAN;
+    const count = box.right - box.left;
+    const columns = p.errorColumns(b, first, last, count);
     plot.replaceChildren();
-    // Each plan a dot, as the errors of neighbouring plans scatter.
-    const dot = svg("marker", { id: "dot", markerWidth: 3, markerHeight: 3, refX: 1.5, refY: 1.5,
-                                markerUnits: "userSpaceOnUse" });
-    dot.appendChild(svg("circle", { class: "dot", cx: 1.5, cy: 1.5, r: 1.1 }));
-    const defs = svg("defs", {});
-    defs.appendChild(dot);
-    plot.appendChild(defs);
     plot.appendChild(svg("rect", { class: "frame", x: box.left, y: box.top,
                                    width: box.right - box.left, height: box.bottom - box.top }));
-    const last = first + (BAND_POINTS - 1) * BAND_STEP;
-    const x = (hz) => box.left + (hz - first) / (last - first) * (box.right - box.left);
-    plot.appendChild(svg("text", { x: box.left, y: 302, "text-anchor": "start" }, `${first} Hz`));
-    plot.appendChild(svg("text", { x: box.right, y: 302, "text-anchor": "end" }, `${last} Hz`));
-    if (points.length === 0) {
-      plot.appendChild(svg("text", { x: 400, y: 160, "text-anchor": "middle" }, "no plan in this band"));
-      plot.dataset.points = "0";
-      return;
+    const x = (hz) => box.left + (hz - first) / (last - first + 1) * count;
+    plot.appendChild(svg("text", { x: box.left, y: box.bottom + 18, "text-anchor": "start" }, `${first} Hz`));
+    plot.appendChild(svg("text", { x: box.right, y: box.bottom + 18, "text-anchor": "end" }, `${last} Hz`));
+    // This plan's frequency on a row of its own, kept inside the plot.
+    const desiredX = x(desired);
+    const anchor = desiredX - box.left < 90 ? "start" : box.right - desiredX < 90 ? "end" : "middle";
+    plot.appendChild(svg("line", { class: "desired", x1: desiredX, x2: desiredX, y1: box.top, y2: box.bottom + 24 }));
+    plot.appendChild(svg("text", { x: desiredX, y: box.bottom + 40, "text-anchor": anchor }, `desired ${desired} Hz`));
+
+    const planned = columns.filter((c) => c.inCount + c.outCount > 0);
+    plot.dataset.columns = String(planned.length);
+    let low = Math.min(0, current.error), high = Math.max(0, current.error);
+    for (const c of planned) {
+      if (c.inCount) { low = Math.min(low, c.inLow); high = Math.max(high, c.inHigh); }
+      if (c.outCount) { low = Math.min(low, c.outLow); high = Math.max(high, c.outHigh); }
     }
-    let low = Math.min(0, ...points.map((q) => q.error));
-    let high = Math.max(0, ...points.map((q) => q.error));
     if (high === low) high = low + 1;
     const y = (error) => box.bottom - (error - low) / (high - low) * (box.bottom - box.top);
     plot.appendChild(svg("line", { class: "zero", x1: box.left, x2: box.right, y1: y(0), y2: y(0) }));
@@ -148,85 +267,205 @@
     label(high, `${p.fixed6(high)} Hz`);
     label(low, `${p.fixed6(low)} Hz`);
     if (y(0) - y(high) > 14 && y(low) - y(0) > 14) label(0, "0 Hz");
-    if (desired >= first && desired <= last) {
-      plot.appendChild(svg("line", { class: "desired", x1: x(desired), x2: x(desired), y1: box.top, y2: box.bottom }));
-      if (x(desired) - box.left > 130 && box.right - x(desired) > 130) {
-        plot.appendChild(svg("text", { x: x(desired), y: 302, "text-anchor": "middle" }, `desired ${desired} Hz`));
-      }
-    }
-    let trace = [];
-    const flush = () => {
-      if (trace.length) plot.appendChild(svg("polyline", { class: "trace", points: trace.join(" ") }));
-      trace = [];
-    };
-    points.forEach((q, i) => {
-      const before = points[i - 1];
-      if (before && (before.ndiv !== q.ndiv || q.hz - before.hz !== BAND_STEP)) {
-        flush();
-        if (before.ndiv !== q.ndiv) {
-          const at = x(q.hz).toFixed(1);
-          plot.appendChild(svg("line", { class: "step", x1: at, x2: at, y1: box.top, y2: box.bottom }));
-          plot.appendChild(svg("text", { class: "step-label", x: at, y: box.top - 6, "text-anchor": "middle" },
-                               `ndiv ${q.ndiv}`));
-        }
-      }
-      trace.push(`${x(q.hz).toFixed(1)},${y(q.error).toFixed(1)}`);
+
+    // Each column a vertical stroke from its lowest error to its highest, at
+    // least a pixel tall.
+    const strokes = { inside: [], outside: [] };
+    columns.forEach((c, i) => {
+      const at = box.left + i + 0.5;
+      const stroke = (kind, lo, hi) => {
+        const top = y(hi), bottom = Math.max(y(lo), top + 1);
+        strokes[kind].push(`M${at} ${top.toFixed(1)}V${bottom.toFixed(1)}`);
+      };
+      if (c.inCount) stroke("inside", c.inLow, c.inHigh);
+      if (c.outCount) stroke("outside", c.outLow, c.outHigh);
     });
-    flush();
-    plot.dataset.points = String(points.length);
-  }
-
-  function update(p, text) {
-    const argument = text === null ? null : new TextEncoder().encode(text);
-    const result = p.run(argument);
-    reportText.textContent = result.out;
-    const desired = p.desired(argument);
-    if (desired < 0) {
-      message.textContent = "Negative frequencies are rejected: synthplan writes nothing for them.";
-    } else {
-      message.textContent = result.err.replace(/\n$/, "");
+    for (const [kind, d] of Object.entries(strokes)) {
+      if (d.length) plot.appendChild(svg("path", { class: kind, d: d.join("") }));
     }
-    const q = result.status === 0 ? p.plan(desired) : null;
-    show("ndiv", q ? String(q.ndiv) : "—");
-    show("ftw", q ? q.ftw.toString() : "—");
-    show("ftw-hex", q ? "0x" + q.ftw.toString(16).toUpperCase().padStart(8, "0") : "—");
-    const error = q ? q.pllout - q.desired : null;
-    show("error-hz", q ? p.fixed6(error) : "—");
-    show("error-ppm", q ? p.fixed6(error / q.desired * 1e6) : "—");
-    drawPlot(p, desired);
+
+    // The divider steps: where a column's first divider is not the last of
+    // the column before, or a column holds two. Labels that would crowd the
+    // one before are left out.
+    let steps = 0, labelEnd = -Infinity, previous = null;
+    columns.forEach((c, i) => {
+      if (c.inCount + c.outCount === 0) return;
+      const stepped = (previous !== null && c.ndivFirst !== previous) || c.ndivFirst !== c.ndivLast;
+      previous = c.ndivLast;
+      if (!stepped) return;
+      steps++;
+      const at = (box.left + i + 0.5).toFixed(1);
+      plot.appendChild(svg("line", { class: "step", x1: at, x2: at, y1: box.top - 4, y2: box.bottom }));
+      const text = `ndiv ${c.ndivLast}`;
+      const half = text.length * 3.5;
+      const middle = Math.min(Math.max(Number(at), half), width - half);
+      if (middle - half > labelEnd + 8) {
+        plot.appendChild(svg("text", { x: middle, y: box.top - 8, "text-anchor": "middle" }, text));
+        labelEnd = middle + half;
+      }
+    });
+    plot.dataset.steps = String(steps);
+    plot.appendChild(svg("circle", { class: "current", cx: desiredX, cy: y(current.error), r: 5 }));
   }
 
-  // ?desired=ARG is the command's argument; without it, no argument.
-  function argumentFromAddress() {
-    return new URLSearchParams(window.location.search).get("desired");
-  }
+  // ---- The page ----
 
-  function keepInAddress(text) {
-    const url = new URL(window.location.href);
-    if (text === null) url.searchParams.delete("desired");
-    else url.searchParams.set("desired", text);
+  const copyStatus = $("copy-status");
+  async function copy(text, what) {
     try {
-      window.history.replaceState(null, "", url);
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        await navigator.clipboard.writeText(text);
+      } else {
+        const scratch = document.createElement("textarea");
+        scratch.value = text;
+        document.body.append(scratch);
+        scratch.select();
+        const copied = document.execCommand("copy");
+        scratch.remove();
+        if (!copied) throw new Error("refused");
+      }
+      copyStatus.textContent = `Copied ${what}.`;
     } catch (e) {
-      // Some browsers refuse to change a file:// address; the plan still shows.
+      copyStatus.textContent = `The browser did not let the page copy ${what}.`;
     }
   }
 
-  WebAssembly.instantiate(decodeModule(), {}).then(({ instance }) => {
-    const p = planner(instance.exports);
-    const initial = argumentFromAddress();
-    field.value = initial === null ? "" : initial;
-    update(p, initial);
+  // The sweep's message without its name; "standard input" is the list.
+  const listMessage = (err) => err.split("\n")[0].replace(/^synthplan-sweep: /, "")
+    .replace(/^standard input:(\d+):/, "Line $1:").replace(/^standard input /, "The list ");
+
+  function start(p) {
+    const parameters = queryParameters();
+    const boardInputs = Object.fromEntries(BOARD_FIELDS.map((name) => [name, $(name)]));
+    const utf8 = new TextDecoder();
+    // The bytes from the address stand for the argument until the field is
+    // edited, so that bytes no text holds reach the plan as they came.
+    let desiredBytes = fromAddress(parameters, "desired");
+    if (desiredBytes && desiredBytes.length === 0) desiredBytes = null; // empty: the default plan
+    field.value = desiredBytes ? utf8.decode(desiredBytes) : "";
+    for (const name of BOARD_FIELDS) {
+      const bytes = fromAddress(parameters, name);
+      if (bytes && bytes.length) boardInputs[name].value = utf8.decode(bytes);
+    }
+    if (BOARD_FIELDS.some((name) => boardInputs[name].value !== "")) $("board").open = true;
+
+    let state = null; // what the report shows, for the copy buttons and a redraw
+    const boardOptions = () => BOARD_FIELDS.filter((name) => boardInputs[name].value !== "")
+      .flatMap((name) => [`--${name}`, boardInputs[name].value]);
+
+    function clearSettings() {
+      for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm"]) show(id, "—");
+      const band = $("band");
+      band.textContent = "—";
+      delete band.dataset.inBand;
+    }
+
+    function update() {
+      const options = boardOptions();
+      const b = options.length ? p.board(options) : null;
+      const message = $("message");
+      show("board-message", b && b.error ? "Board: " + listMessage(b.error) : "");
+      if (b && b.error) {
+        state = null;
+        show("report", "");
+        message.textContent = "No plan for this board: see its fields.";
+        clearSettings();
+        $("plot-figure").hidden = true;
+        return;
+      }
+      const result = p.run(desiredBytes, b);
+      show("report", result.out);
+      const desired = p.desired(desiredBytes);
+      message.textContent = desired < 0 ? "Negative frequencies are rejected: synthplan writes nothing for them."
+                                        : result.err.replace(/\n$/, "");
+      const q = result.status === 0 ? p.plan(b, desired) : null;
+      state = q ? { b, desired, q, error: q.pllout - q.desired } : null;
+      if (!q) {
+        clearSettings();
+        $("plot-figure").hidden = true;
+        return;
+      }
+      const hex = "0x" + q.ftw.toString(16).toUpperCase().padStart(8, "0");
+      show("ndiv", String(q.ndiv));
+      show("ftw", q.ftw.toString());
+      show("ftw-hex", hex);
+      show("error-hz", p.fixed6(state.error));
+      show("error-ppm", p.fixed6(state.error / q.desired * 1e6));
+      const center = b ? b.ddscenter : 10700, bw = b ? b.ddsbw : 110;
+      const band = $("band");
+      band.dataset.inBand = q.inBand ? "1" : "0";
+      band.textContent = `ddsout, ${p.fixed6(q.ddsout)} Hz, is ${q.inBand ? "inside" : "outside"} the DDS band: `
+        + `${center * 1000 - bw * 500} to ${center * 1000 + bw * 500} Hz (centre ${center} kHz, width ${bw} kHz).`;
+      $("plot-figure").hidden = false;
+      drawPlot(p, b, desired, state);
+    }
+
+    let csvUrl = null, cUrl = null;
+    function setLink(id, url, ok) {
+      const link = $(id);
+      if (ok) {
+        link.href = url;
+        link.removeAttribute("aria-disabled");
+      } else {
+        link.removeAttribute("href");
+        link.setAttribute("aria-disabled", "true");
+      }
+    }
+    function updateTables() {
+      const list = new TextEncoder().encode($("list").value);
+      const options = boardOptions();
+      if (csvUrl) URL.revokeObjectURL(csvUrl);
+      if (cUrl) URL.revokeObjectURL(cUrl);
+      csvUrl = cUrl = null;
+      const csv = p.sweep(["--list", "-", ...options], list);
+      const c = p.sweep(["--format", "c", ...options, "--list", "-"], list);
+      if (csv.status === 0) csvUrl = URL.createObjectURL(new Blob([csv.out], { type: "text/csv" }));
+      if (c.status === 0) cUrl = URL.createObjectURL(new Blob([c.out], { type: "text/x-c" }));
+      setLink("download-csv", csvUrl, csv.status === 0);
+      setLink("download-c", cUrl, c.status === 0);
+      const failed = csv.status !== 0 ? csv : c.status !== 0 ? c : null;
+      // An empty list is no fault yet, though it makes no C table.
+      show("list-message", failed && list.length ? listMessage(failed.err) : "");
+    }
+
+    function addressValues() {
+      const values = { desired: field.value };
+      for (const name of BOARD_FIELDS) values[name] = boardInputs[name].value;
+      return values;
+    }
+
+    update();
+    updateTables();
     field.addEventListener("input", () => {
       // An emptied field is the command with no argument: the default plan.
-      const text = field.value === "" ? null : field.value;
-      update(p, text);
-      keepInAddress(text);
+      desiredBytes = field.value === "" ? null : new TextEncoder().encode(field.value);
+      update();
+      keepInAddress(addressValues());
     });
-    document.getElementById("plan-form").addEventListener("submit", (event) => event.preventDefault());
+    for (const name of BOARD_FIELDS) {
+      boardInputs[name].addEventListener("input", () => {
+        update();
+        updateTables();
+        keepInAddress(addressValues());
+      });
+    }
+    $("list").addEventListener("input", updateTables);
+    $("copy-report").addEventListener("click", () => copy($("report").textContent, "the report"));
+    $("copy-ftw").addEventListener("click", () => state && copy(state.q.ftw.toString(), "ftw"));
+    $("copy-ftw-hex").addEventListener("click", () => state && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
+    let redraw = 0;
+    window.addEventListener("resize", () => {
+      cancelAnimationFrame(redraw);
+      redraw = requestAnimationFrame(() => state && drawPlot(p, state.b, state.desired, state));
+    });
+    $("plan-form").addEventListener("submit", (event) => event.preventDefault());
+  }
+
+  WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => {
+    start(planner(instance.exports));
     document.documentElement.dataset.state = "ready";
   }).catch((error) => {
-    message.textContent = `The plan module did not load: ${error}`;
+    $("message").textContent = `The plan module did not load: ${error}`;
     document.documentElement.dataset.state = "failed";
   });
 })();
