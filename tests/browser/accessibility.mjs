@@ -1,0 +1,28 @@
+// axe-core over the page, in the default plan and in a board's plan with the
+// board's fields open and a list typed: no violations of any rule.
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import { openPage, runChecks, type } from "./harness.mjs";
+
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+
+async function violations(browser, query, { list, width } = {}) {
+  const page = await openPage(browser, query, { width });
+  if (list) await type(page, "list", list);
+  await page.evaluate(axeSource);
+  const found = await page.evaluate(async () => {
+    const results = await window.axe.run(document);
+    return results.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+  });
+  await page.close();
+  return found;
+}
+
+await runChecks([
+  ["the default plan", async (browser) => assert.deepEqual(await violations(browser, ""), [])],
+  ["a board's plan, out of its band, with a list", async (browser) => assert.deepEqual(
+    await violations(browser, "desired=1000000&ppb=2000&r1=46&base=21289382", { list: "60000000\n1000000\n" }), [])],
+  ["no plan, a bad list, on a phone", async (browser) => assert.deepEqual(
+    await violations(browser, "desired=5", { list: "abc\n", width: 375 }), [])],
+]);

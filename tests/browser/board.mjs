@@ -1,0 +1,82 @@
+// A board of one's own from the address (clock, ppb, r1, base, center, bw):
+// the report's header names the board's centre, width and r1, its other two
+// lines and the settings are the sweep's row for that board, the band check
+// is the sweep's in_band; below the board's lowest frequency the message
+// names that frequency; a board the sweep refuses shows the sweep's reason
+// and no plan.
+import assert from "node:assert/strict";
+import { openPage, percentEncode, readPage, run, runChecks, sweepRow, options } from "./harness.mjs";
+
+const NOMINAL = { center: "10700", bw: "110", r1: "23" };
+
+// [name, the board's fields, desired (null for none)]
+const cases = [
+  ["2 ppm fast", { ppb: "2000" }, "60000000"],
+  ["a measured clock", { clock: "80000123.456" }, null],
+  ["a 100 MHz clock", { clock: "100000000" }, "60000000"],
+  ["r1 46, the divider floor doubled", { r1: "46", base: "21289382" }, "60000000"],
+  ["2 MHz, r1 1", { clock: "2000000", r1: "1", base: "500000", center: "700", bw: "200" }, "1000000"],
+  ["a 1 kHz band that misses", { center: "10720", bw: "1" }, "60000000"],
+  ["an odd band width", { center: "10700", bw: "111" }, "60000000"],
+  ["a slow clock, negative ppb", { ppb: "-1500" }, "123456789"],
+  ["below the board's lowest", { clock: "2000000", r1: "1", base: "500000" }, "499999"],
+  ["a negative desired", { r1: "46", base: "21289382" }, "-5"],
+  ["r1 of 0", { r1: "0" }, "60000000"],
+  ["clock and ppb", { clock: "80000000", ppb: "5" }, "60000000"],
+  ["a clock that is no number", { clock: "8e7" }, "60000000"],
+  ["four decimals of clock", { clock: "80000000.0001" }, "60000000"],
+  ["empty fields are the nominal board", { r1: "", clock: "" }, "60000000"],
+];
+
+async function check(browser, fields, desired) {
+  const query = [desired === null ? null : `desired=${percentEncode(desired)}`,
+    ...Object.entries(fields).map(([name, value]) => `${name}=${percentEncode(value)}`)]
+    .filter((part) => part !== null).join("&");
+  const page = await openPage(browser, query);
+  const shown = await readPage(page);
+  const fieldValues = await page.evaluate((names) => names.map((name) => document.getElementById(name).value),
+                                          Object.keys(fields));
+  await page.close();
+  assert.deepEqual(fieldValues, Object.values(fields), "the board's fields hold the address's values");
+
+  const given = Object.entries(fields).filter(([, value]) => value !== "");
+  const boardOptions = given.flatMap(([name, value]) => [`--${name}`, value]);
+  const refused = run(options.sweep, [...boardOptions, "--list", "-"], "");
+  if (refused.status !== 0) {
+    const reason = refused.stderr.split("\n")[0].replace(/^synthplan-sweep: /, "");
+    assert.equal(shown.boardMessage, `Board: ${reason}`, "the sweep's reason for refusing the board");
+    assert.equal(shown.report, "");
+    assert.equal(shown.plotShown, false);
+    assert.equal(shown.ndiv, "—");
+    return;
+  }
+  assert.equal(shown.boardMessage, "");
+  const board = { ...NOMINAL, ...Object.fromEntries(given) };
+  const header = `dds center = ${board.center} kHz, dds bw = ${board.bw} kHz, r1 = ${board.r1}\n`;
+  const target = desired === null ? "55000002" : desired;
+  if (Number(target) < 0) {
+    assert.equal(shown.report, "");
+    assert.match(shown.message, /^Negative frequencies are rejected/);
+    return;
+  }
+  const row = sweepRow(target, boardOptions);
+  if (!row) {
+    const lowest = run(options.sweep, [...boardOptions, target, target]).stderr.match(/no plan exists below \d+ Hz/);
+    assert.ok(lowest, "the sweep names the board's lowest frequency");
+    assert.equal(shown.report, header);
+    assert.equal(shown.message, `synthplan: ${lowest[0]}`);
+    assert.equal(shown.plotShown, false);
+    return;
+  }
+  assert.equal(shown.report,
+               `${header}ddsout = ${row.ddsout} Hz\npllout = ${row.pllout} Hz (desired = ${target}.000000 Hz)\n`,
+               "the report is the board's, with the sweep's digits");
+  assert.deepEqual({ ndiv: shown.ndiv, ftw: shown.ftw, error: shown.errorHz, inBand: shown.inBand },
+                   { ndiv: row.ndiv, ftw: row.ftw, error: row.error, inBand: row.inBand });
+  const low = Number(board.center) * 1000 - Number(board.bw) * 500;
+  const high = Number(board.center) * 1000 + Number(board.bw) * 500;
+  assert.match(shown.band, new RegExp(`${row.inBand === "1" ? "inside" : "outside"} the DDS band: ${low} to ${high} Hz`));
+  assert.ok(shown.plotShown && shown.columns > 0);
+}
+
+await runChecks(cases.map(([name, fields, desired]) => [name, (browser) => check(browser, fields, desired)]));
