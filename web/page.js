@@ -240,6 +240,8 @@
     const count = box.right - box.left;
     const columns = p.errorColumns(b, first, last, count);
     plot.replaceChildren();
+    plot.dataset.first = String(first);
+    plot.dataset.last = String(last);
     plot.appendChild(svg("rect", { class: "frame", x: box.left, y: box.top,
                                    width: box.right - box.left, height: box.bottom - box.top }));
     const x = (hz) => box.left + (hz - first) / (last - first + 1) * count;
@@ -262,11 +264,11 @@
     const y = (error) => box.bottom - (error - low) / (high - low) * (box.bottom - box.top);
     plot.appendChild(svg("line", { class: "zero", x1: box.left, x2: box.right, y1: y(0), y2: y(0) }));
     // The error's range, and zero where it is not one of its ends.
-    const label = (value, text) => plot.appendChild(
-      svg("text", { x: box.left - 6, y: y(value) + 4, "text-anchor": "end" }, text));
-    label(high, `${p.fixed6(high)} Hz`);
-    label(low, `${p.fixed6(low)} Hz`);
-    if (y(0) - y(high) > 14 && y(low) - y(0) > 14) label(0, "0 Hz");
+    const label = (value, text, kind) => plot.appendChild(
+      svg("text", { class: kind, x: box.left - 6, y: y(value) + 4, "text-anchor": "end" }, text));
+    label(high, `${p.fixed6(high)} Hz`, "range-high");
+    label(low, `${p.fixed6(low)} Hz`, "range-low");
+    if (y(0) - y(high) > 14 && y(low) - y(0) > 14) label(0, "0 Hz", "range-zero");
 
     // Each column a vertical stroke from its lowest error to its highest, at
     // least a pixel tall.

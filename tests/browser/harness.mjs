@@ -102,7 +102,7 @@ export function type(page, id, text) {
 // A command run on the host: its status, standard output and error, as text
 // (latin1, byte for byte) unless raw.
 export function run(command, args, input) {
-  const result = spawnSync(command, args, { input: input === undefined ? "" : input });
+  const result = spawnSync(command, args, { input: input === undefined ? "" : input, maxBuffer: 1 << 28 });
   if (result.error) throw result.error;
   return { status: result.status, stdout: result.stdout.toString("latin1"), stderr: result.stderr.toString("latin1"),
            bytes: result.stdout };
