@@ -333,7 +333,7 @@
   }
 
   // The sweep's message without its name; "standard input" is the list.
-  const listMessage = (err) => err.split("\n")[0].replace(/^synthplan-sweep: /, "")
+  const sweepMessage = (err) => err.split("\n")[0].replace(/^synthplan-sweep: /, "")
     .replace(/^standard input:(\d+):/, "Line $1:").replace(/^standard input /, "The list ");
 
   function start(p) {
@@ -351,6 +351,7 @@
     }
     if (BOARD_FIELDS.some((name) => boardInputs[name].value !== "")) $("board").open = true;
 
+    const nominal = p.board([]); // the board of no options: the command's own
     let state = null; // what the report shows, for the copy buttons and a redraw
     const boardOptions = () => BOARD_FIELDS.filter((name) => boardInputs[name].value !== "")
       .flatMap((name) => [`--${name}`, boardInputs[name].value]);
@@ -366,7 +367,7 @@
       const options = boardOptions();
       const b = options.length ? p.board(options) : null;
       const message = $("message");
-      show("board-message", b && b.error ? "Board: " + listMessage(b.error) : "");
+      show("board-message", b && b.error ? "Board: " + sweepMessage(b.error) : "");
       if (b && b.error) {
         state = null;
         show("report", "");
@@ -393,7 +394,7 @@
       show("ftw-hex", hex);
       show("error-hz", p.fixed6(state.error));
       show("error-ppm", p.fixed6(state.error / q.desired * 1e6));
-      const center = b ? b.ddscenter : 10700, bw = b ? b.ddsbw : 110;
+      const { ddscenter: center, ddsbw: bw } = b || nominal;
       const band = $("band");
       band.dataset.inBand = q.inBand ? "1" : "0";
       band.textContent = `ddsout, ${p.fixed6(q.ddsout)} Hz, is ${q.inBand ? "inside" : "outside"} the DDS band: `
@@ -427,7 +428,7 @@
       setLink("download-c", cUrl, c.status === 0);
       const failed = csv.status !== 0 ? csv : c.status !== 0 ? c : null;
       // An empty list is no fault yet, though it makes no C table.
-      show("list-message", failed && list.length ? listMessage(failed.err) : "");
+      show("list-message", failed && list.length ? sweepMessage(failed.err) : "");
     }
 
     function addressValues() {
