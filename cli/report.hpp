@@ -2,6 +2,7 @@
 #define SYNTHPLAN_CLI_REPORT_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include <synthplan/plan.hpp>
@@ -23,6 +24,9 @@ report_line header_line(const board& b = nominal_board);
 report_line dds_line(const plan& p);
 // "pllout = 55000001.942010 Hz (desired = 55000002.000000 Hz)"
 report_line pll_line(const plan& p);
+// "synthplan: no plan exists below 462813 Hz", the line on standard error,
+// for a board whose lowest frequency with a plan is lowest.
+report_line no_plan_line(std::int32_t lowest);
 
 } // namespace synthplan
 
