@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/run.hpp"
-#include "cli/stdio_sink.hpp"
+#include "io/stdio_sink.hpp"
 
 int main(int argc, char** argv) {
   // Only the first argument is read; any others are ignored.

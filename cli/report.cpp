@@ -15,8 +15,7 @@ char* append_text(char* out, std::string_view text) {
 }
 
 // The report's numbers have no sign: board_check keeps a board's centre and
-// width from being negative and its r1 from being below 1, and no lowest
-// frequency with a plan is negative. Digits of the
+// width from being negative and its r1 from being below 1. Digits of the
 // library's own, not std::to_chars, so the report needs no C++ runtime
 // either and compiles to WebAssembly as it is.
 char* append_number(char* out, std::int32_t value) {
@@ -62,14 +61,11 @@ report_line pll_line(const plan& p) {
   return line;
 }
 
-report_line no_plan_line(std::int32_t lowest) {
-  constexpr std::string_view start = "synthplan: no plan exists below ";
-  static_assert(start.substr(11) == std::string_view(no_plan_message).substr(0, start.size() - 11),
-                "the library's words");
+report_line no_plan_line(const board& b) {
   report_line line;
-  char* out = append_text(line.text, start);
-  out = append_number(out, lowest);
-  out = append_text(out, " Hz\n");
+  char* out = append_text(line.text, "synthplan: ");
+  out = write_no_plan_message(out, b);
+  out = append_text(out, "\n");
   line.size = size_from(line, out);
   return line;
 }

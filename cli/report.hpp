@@ -25,8 +25,9 @@ report_line dds_line(const plan& p);
 // "pllout = 55000001.942010 Hz (desired = 55000002.000000 Hz)"
 report_line pll_line(const plan& p);
 // "synthplan: no plan exists below 462813 Hz", the line on standard error,
-// for a board whose lowest frequency with a plan is lowest.
-report_line no_plan_line(std::int32_t lowest);
+// or the same with the lowest frequency with a plan on a board that passes
+// board_check.
+report_line no_plan_line(const board& b = nominal_board);
 
 } // namespace synthplan
 

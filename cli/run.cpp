@@ -34,7 +34,7 @@ int run(std::optional<std::string_view> argument, const board& b, sink out, sink
   }
   const std::optional<plan> p = make_plan(b, desired);
   if (!p) {
-    write_line(err, no_plan_line(lowest_desired_of(b)));
+    write_line(err, no_plan_line(b));
     return 1;
   }
   return write_line(out, dds_line(*p)) && write_line(out, pll_line(*p)) ? 0 : 1;

@@ -7,6 +7,8 @@
 
 #include <synthplan/plan.hpp>
 
+#include "io/sink.hpp"
+
 namespace synthplan {
 
 // The desired frequency when no argument is given, Hz.
@@ -19,13 +21,8 @@ inline constexpr std::string_view synthplan_usage =
     "Plans the DDS tuning word and the PLL feedback divider for a desired PLL\n"
     "output of DESIRED_HZ hertz (55000002 without it; plans exist from 462813\n"
     "to 2147483647), and writes the DDS and PLL frequencies they give.\n";
-
-// Where the run writes text: a stream and the function that writes to it,
-// which returns false when the write fails.
-struct sink {
-  void* stream;
-  bool (*write)(void* stream, std::string_view text);
-};
+static_assert(detail::names_number(synthplan_usage, lowest_desired),
+              "the usage names the lowest frequency with a plan");
 
 // One run of synthplan with its first command-line argument, if any.
 // Writes the header line, then the DDS and PLL lines of the plan, to out.

@@ -9,8 +9,9 @@ install(TARGETS synthplan_plan EXPORT synthplanTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-list(TRANSFORM SYNTHPLAN_PUBLIC_HEADERS PREPEND plan/ OUTPUT_VARIABLE synthplan_headers)
-install(FILES ${synthplan_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/synthplan)
+# The public headers, as they lie under plan/include/.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/plan/include/synthplan DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
 
 include(CMakePackageConfigHelpers)
 set(SYNTHPLAN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/synthplan)

@@ -126,7 +126,7 @@ int main(void) {
   for (size_t b = 0; b < sizeof boards / sizeof boards[0]; ++b) {
     const int32_t lowest = synthplan_lowest_desired(&boards[b]);
     put_text("board,", 6);
-    put_integer(boards[b].ddsclk_mhz);
+    put_integer(boards[b].ddsclk_millihertz);
     put_text(",", 1);
     put_integer(boards[b].ddsbase);
     put_text(",", 1);

@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // that most are taken.
   synthplan::board b = synthplan::nominal_board;
   const auto clock = take<std::uint64_t>(data);
-  b.ddsclk_mhz = static_cast<std::int64_t>(1'000'000'000 + clock % 4'293'967'296'000);
+  b.ddsclk_millihertz = static_cast<std::int64_t>(1'000'000'000 + clock % 4'293'967'296'000);
   b.r1 = static_cast<std::int32_t>(1 + take<std::uint32_t>(data) % 65'535);
   const std::int64_t base_room =
-      (b.ddsclk_mhz - 1) / 2000 - b.r1; // floors above r1 and below C / 2
+      (b.ddsclk_millihertz - 1) / 2000 - b.r1; // floors above r1 and below C / 2
   const auto base = take<std::uint32_t>(data);
   b.ddsbase = static_cast<std::int32_t>(b.r1 + 1 + (base_room > 0 ? base % base_room : 0));
   const auto desired = take<std::int32_t>(data);

@@ -9,13 +9,9 @@
 
 #include "cli/run.hpp"
 #include "fuzz/reference_parse.hpp"
+#include "io/string_sink.hpp"
 
 namespace {
-
-bool append(void* stream, std::string_view text) {
-  static_cast<std::string*>(stream)->append(text);
-  return true;
-}
 
 void require(bool holds, const char* what) {
   if (!holds) {
@@ -55,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A real argument ends at its first NUL byte.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string argument(bytes.substr(0, bytes.find('\0')));
-  std::string out, err;
-  const int status = synthplan::run(argument, {&out, append}, {&err, append});
+  synthplan::string_sink out_sink, err_sink;
+  const int status = synthplan::run(argument, out_sink.as_sink(), err_sink.as_sink());
+  const std::string& out = out_sink.text;
+  const std::string& err = err_sink.text;
   if (argument == "--help" || argument == "--version") {
     require(status == 0 && err.empty() && !out.empty() && out.back() == '\n', "help and version");
     return 0;

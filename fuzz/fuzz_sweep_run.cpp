@@ -17,9 +17,10 @@
 
 #include <synthplan/plan.hpp>
 
-#include "cli/stdio_sink.hpp"
+#include "io/stdio_sink.hpp"
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
+#include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
 #include "sweep/sweep_args.hpp"
 
@@ -30,29 +31,6 @@ void require(bool holds, const char* what) {
     std::fprintf(stderr, "fuzz_sweep_run: %s\n", what);
     std::abort();
   }
-}
-
-struct memory_system {
-  std::string_view list;
-  std::size_t given = 0;
-  std::size_t out_room = std::string::npos;
-  std::string out, err;
-  std::string file;  // what --output wrote
-  bool kept = false; // and whether it was kept
-};
-
-bool write_out(void* stream, std::string_view text) {
-  auto& self = *static_cast<memory_system*>(stream);
-  if (self.out.size() + text.size() > self.out_room) {
-    return false; // a full disk: nothing of this write goes out
-  }
-  self.out.append(text);
-  return true;
-}
-
-bool write_err(void* stream, std::string_view text) {
-  static_cast<memory_system*>(stream)->err.append(text);
-  return true;
 }
 
 // Each row of out, after the header, is the row of its own plan, made and
@@ -105,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 || size > 4096) {
     return -1;
   }
-  memory_system memory;
+  synthplan::memory_system memory;
   if (data[0] != 0) {
-    memory.out_room = std::size_t{data[0]} * 97;
+    memory.out.room = std::size_t{data[0]} * 97;
   }
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<std::string_view> args;
@@ -119,64 +97,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!rest.empty() && rest.front() == '\n') {
     rest.remove_prefix(1);
   }
-  memory.list = rest;
+  memory.list = std::string(rest);
+  memory.piece = 61;
+  memory.unopened_list = "missing";
   const synthplan::sweep_args parsed = synthplan::parse_sweep_args(args);
   if (parsed.action == synthplan::sweep_action::band &&
       (std::int64_t{parsed.to} - parsed.from) / parsed.step > 20'000) {
     return -1;
   }
 
-  synthplan::sweep_system system;
-  system.context = &memory;
-  system.out = {&memory, write_out};
-  system.err = {&memory, write_err};
-  system.flush_out = [](void*) { return true; };
-  system.open_list = [](void*, const std::string& name, synthplan::list_file&,
-                        std::string& reason) {
-    reason = "No such file or directory";
-    return name != "missing";
-  };
-  system.read_list = [](void* context, const synthplan::list_file&, char* into, std::size_t room,
-                        std::string&) -> std::ptrdiff_t {
-    auto& self = *static_cast<memory_system*>(context);
-    const std::size_t n = std::min({room, std::size_t{61}, self.list.size() - self.given});
-    self.list.copy(into, n, self.given);
-    self.given += n;
-    return static_cast<std::ptrdiff_t>(n);
-  };
-  system.close_list = [](void*, const synthplan::list_file&) {};
-  system.open_output = [](void* context, const std::string&, synthplan::sink& out, std::string&) {
-    out = {context, [](void* stream, std::string_view text) {
-             static_cast<memory_system*>(stream)->file.append(text);
-             return true;
-           }};
-    return true;
-  };
-  system.close_output = [](void* context, bool keep, std::string&) {
-    static_cast<memory_system*>(context)->kept = keep;
-    return true;
-  };
-  const int status = synthplan::run_sweep(args, system);
+  const int status = synthplan::run_sweep(args, memory.system());
 
   require(status == 0 || status == 1 || status == 2, "the status is 0, 1 or 2");
-  require(status != 0 || memory.err.empty(), "success writes nothing to standard error");
+  require(status != 0 || memory.err.text.empty(), "success writes nothing to standard error");
   if (status == 1) {
     const std::string message = synthplan::cannot_write_message("synthplan-sweep");
-    require(memory.err.size() >= message.size() &&
-                memory.err.compare(memory.err.size() - message.size(), message.size(), message) ==
-                    0,
+    const std::string& err = memory.err.text;
+    require(err.size() >= message.size() &&
+                err.compare(err.size() - message.size(), message.size(), message) == 0,
             "a failed write ends with its message");
     return 0;
   }
   const bool rows = parsed.action == synthplan::sweep_action::band ||
                     parsed.action == synthplan::sweep_action::list;
   if (rows && parsed.output.empty()) {
-    require_whole_rows(memory.out, parsed);
+    require_whole_rows(memory.out.text, parsed);
   }
   if (rows && !parsed.output.empty()) {
-    require(memory.out.empty(), "--output writes nothing to standard output");
-    require(memory.kept == (status == 0), "--output keeps the file exactly on success");
-    require_whole_rows(memory.file, parsed);
+    require(memory.out.text.empty(), "--output writes nothing to standard output");
+    require(memory.output_kept == (status == 0), "--output keeps the file exactly on success");
+    require_whole_rows(memory.output.text, parsed);
   }
   return 0;
 }

@@ -33,7 +33,8 @@ SYNTHPLAN_SAME_FIELD(pllout);
 #undef SYNTHPLAN_SAME_FIELD
 
 static_assert(sizeof(synthplan_board) == sizeof(synthplan::board) &&
-                  offsetof(synthplan_board, ddsclk_mhz) == offsetof(synthplan::board, ddsclk_mhz) &&
+                  offsetof(synthplan_board, ddsclk_millihertz) ==
+                      offsetof(synthplan::board, ddsclk_millihertz) &&
                   offsetof(synthplan_board, ddsbase) == offsetof(synthplan::board, ddsbase) &&
                   offsetof(synthplan_board, r1) == offsetof(synthplan::board, r1) &&
                   offsetof(synthplan_board, ddscenter) == offsetof(synthplan::board, ddscenter) &&
@@ -43,7 +44,7 @@ static_assert(sizeof(synthplan_board) == sizeof(synthplan::board) &&
 namespace {
 
 constexpr synthplan_board c_nominal = SYNTHPLAN_NOMINAL_BOARD;
-static_assert(c_nominal.ddsclk_mhz == synthplan::nominal_board.ddsclk_mhz &&
+static_assert(c_nominal.ddsclk_millihertz == synthplan::nominal_board.ddsclk_millihertz &&
                   c_nominal.ddsbase == synthplan::nominal_board.ddsbase &&
                   c_nominal.r1 == synthplan::nominal_board.r1 &&
                   c_nominal.ddscenter == synthplan::nominal_board.ddscenter &&
@@ -51,7 +52,7 @@ static_assert(c_nominal.ddsclk_mhz == synthplan::nominal_board.ddsclk_mhz &&
               "plan.h and plan.hpp must agree on the nominal board");
 
 synthplan::board from_c(const synthplan_board& b) {
-  return {b.ddsclk_mhz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
+  return {b.ddsclk_millihertz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
 }
 
 synthplan::plan from_c(const synthplan_plan& p) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/run.hpp"
+#include "io/sink.hpp"
 #include "sweep/csv_row.hpp"
 
 namespace synthplan {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/stdio_sink.hpp"
+#include "io/stdio_sink.hpp"
 #include "sweep/run.hpp"
 
 #ifndef O_BINARY

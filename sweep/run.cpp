@@ -7,7 +7,7 @@
 
 #include <synthplan/plan.hpp>
 
-#include "cli/stdio_sink.hpp" // cannot_write_message
+#include "io/stdio_sink.hpp" // cannot_write_message
 #include "sweep/block_output.hpp"
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
@@ -38,16 +38,16 @@ struct row_format {
   const sweep_args& args;
   std::string start;
   std::string end;
+  // The nominal board's CSV rows take ddsout's digits straight from ftw.
+  bool nominal_csv;
 
-  plan plan_of(std::int32_t desired) const {
-    return args.nominal ? *make_plan(desired) : *make_plan(args.plan_board, desired);
-  }
+  plan plan_of(std::int32_t desired) const { return *make_plan(args.plan_board, desired); }
 
   char* write(char* out, const plan& p) const {
     if (args.format == sweep_format::c) {
       return write_c_row(out, p);
     }
-    out = args.nominal ? write_csv_row(out, p) : write_board_csv_row(out, p);
+    out = nominal_csv ? write_csv_row(out, p) : write_board_csv_row(out, p);
     if (args.in_band) {
       out[-1] = ','; // over the newline
       *out++ = in_band(args.plan_board, p) ? '1' : '0';
@@ -58,10 +58,11 @@ struct row_format {
 };
 
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
+  const bool nominal_csv = args.format == sweep_format::csv && is_nominal(args.plan_board);
   if (args.format == sweep_format::c) {
-    return {args, c_table_start(command, args.name), c_table_end(args.name)};
+    return {args, c_table_start(command, args.name), c_table_end(args.name), nominal_csv};
   }
-  return {args, std::string(args.in_band ? csv_header_in_band : csv_header), {}};
+  return {args, std::string(args.in_band ? csv_header_in_band : csv_header), {}, nominal_csv};
 }
 
 // What the rows go to, and whether all of it went out so far.
@@ -105,27 +106,27 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   }
 }
 
-// The band in the format asked for: the nominal synthesizer's CSV and C
-// rows straight, every other the format's own way.
+// The band in the format asked for: the nominal board's CSV rows and any
+// C rows straight, every other the format's own way.
 void write_band_rows(const sweep_args& args, const sweep_system& system, block_output& output,
                      const row_format& format) {
-  const auto nominal = [](std::int32_t desired) { return *make_plan(desired); };
-  if (args.nominal && !args.in_band && args.format == sweep_format::csv) {
-    write_band(args, system, output, nominal,
+  const board b = args.plan_board;
+  const auto plan_of = [b](std::int32_t desired) { return *make_plan(b, desired); };
+  if (format.nominal_csv && !args.in_band) {
+    write_band(args, system, output, plan_of,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
-  } else if (args.nominal && args.format == sweep_format::c) {
-    write_band(args, system, output, nominal,
+  } else if (args.format == sweep_format::c) {
+    write_band(args, system, output, plan_of,
                [](char* out, const plan& p) { return write_c_row(out, p); });
   } else {
-    write_band(
-        args, system, output, [&format](std::int32_t desired) { return format.plan_of(desired); },
-        [&format](char* out, const plan& p) { return format.write(out, p); });
+    write_band(args, system, output, plan_of,
+               [&format](char* out, const plan& p) { return format.write(out, p); });
   }
 }
 
 // What is wrong with a list line, or "" for a line to plan or skip; lowest
-// is the lowest frequency with a plan.
-std::string fault_of(const list_line& line, std::int32_t lowest) {
+// is the lowest frequency with a plan on b.
+std::string fault_of(const list_line& line, const board& b, std::int32_t lowest) {
   const std::string shown = quoted(line.shown, line.shortened);
   switch (line.kind) {
   case list_line::line_kind::skip:
@@ -140,7 +141,7 @@ std::string fault_of(const list_line& line, std::int32_t lowest) {
     break;
   }
   if (line.value < lowest) {
-    return no_plan_below(lowest) + ": " + shown;
+    return no_plan_below(b) + ": " + shown;
   }
   return {};
 }
@@ -162,7 +163,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   std::uint64_t rows = 0, bytes = 0;
   std::string failure;
   const auto on_line = [&](const list_line& line) {
-    failure = fault_of(line, lowest);
+    failure = fault_of(line, args.plan_board, lowest);
     if (!failure.empty()) {
       failure = name + ":" + std::to_string(line.number) + ": " + failure;
       return false;

@@ -7,28 +7,12 @@
 
 #include <synthplan/plan.hpp>
 
+#include "sweep/board_options.hpp"
 #include "sweep/quote.hpp"
 
 namespace synthplan {
 
 namespace {
-
-// Plain decimal digits, at least one. Values past 10^15 stop growing: that
-// is beyond every limit checked, so they are rejected or clamped all the same.
-std::optional<std::int64_t> plain_number(std::string_view text) {
-  if (text.empty()) {
-    return std::nullopt;
-  }
-  constexpr std::int64_t cap = 1'000'000'000'000'000;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = std::min(cap, value * 10 + (c - '0'));
-  }
-  return value;
-}
 
 sweep_args failure(std::string message) {
   sweep_args args;
@@ -37,7 +21,7 @@ sweep_args failure(std::string message) {
 }
 
 // FROM TO [STEP] of a band, FROM at least lowest.
-sweep_args parse_band(const std::vector<std::string_view>& args, std::int32_t lowest) {
+sweep_args parse_band(const std::vector<std::string_view>& args, const board& b) {
   if (args.size() < 2 || args.size() > 3) {
     return failure("expected FROM and TO, and STEP if any");
   }
@@ -51,8 +35,8 @@ sweep_args parse_band(const std::vector<std::string_view>& args, std::int32_t lo
     values[i] = *value;
   }
   const auto [from, to, step] = values;
-  if (from < lowest) {
-    return failure(no_plan_below(lowest));
+  if (from < lowest_desired_of(b)) {
+    return failure(no_plan_below(b));
   }
   if (to > std::numeric_limits<std::int32_t>::max()) {
     return failure("TO is above 2147483647 Hz");
@@ -115,9 +99,18 @@ constexpr option_info known_options[] = {
 };
 constexpr std::size_t option_count = sizeof known_options / sizeof known_options[0];
 
+// The board's options stand together, in the order of board_option.
+constexpr option board_options_first = option::clock;
+
 constexpr bool options_in_order() {
   for (std::size_t i = 0; i < option_count; ++i) {
     if (static_cast<std::size_t>(known_options[i].id) != i) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < board_option_count; ++i) {
+    if (known_options[static_cast<std::size_t>(board_options_first) + i].long_name !=
+        board_option_names[i]) {
       return false;
     }
   }
@@ -194,49 +187,11 @@ given_options read_options(const std::vector<std::string_view>& args) {
   return read;
 }
 
-// A clock in hertz with up to three decimals, as millihertz.
-std::optional<std::int64_t> clock_millihertz(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::optional<std::int64_t> hertz = plain_number(text.substr(0, point));
-  if (!hertz) {
-    return std::nullopt;
-  }
-  std::int64_t millihertz = std::min<std::int64_t>(*hertz, 1'000'000'000'000) * 1000;
-  if (point != std::string_view::npos) {
-    const std::string_view decimals = text.substr(point + 1);
-    const std::optional<std::int64_t> digits = plain_number(decimals);
-    if (!digits || decimals.size() > 3) {
-      return std::nullopt;
-    }
-    std::int64_t fraction = *digits;
-    for (std::size_t i = decimals.size(); i < 3; ++i) {
-      fraction *= 10;
-    }
-    millihertz += fraction;
-  }
-  return millihertz;
-}
-
-// An optionally signed decimal integer, its magnitude capped past 10^15.
-std::optional<std::int64_t> signed_number(std::string_view text) {
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    text.remove_prefix(1);
-  }
-  const std::optional<std::int64_t> magnitude = plain_number(text);
-  if (!magnitude) {
-    return std::nullopt;
-  }
-  return negative ? -*magnitude : *magnitude;
-}
-
 } // namespace
 
-std::string no_plan_below(std::int32_t lowest) {
-  if (lowest == lowest_desired) {
-    return no_plan_message;
-  }
-  return "no plan exists below " + std::to_string(lowest) + " Hz";
+std::string no_plan_below(const board& b) {
+  char message[no_plan_message_max];
+  return std::string(message, write_no_plan_message(message, b));
 }
 
 bool is_c_name(std::string_view text) {
@@ -312,64 +267,18 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     }
     options.output = std::string(value(option::output));
   }
-  if (given(option::clock) && given(option::ppb)) {
-    return failure("--clock and --ppb cannot both be given");
-  }
-  board& b = options.plan_board;
-  if (given(option::clock)) {
-    const std::optional<std::int64_t> clock = clock_millihertz(value(option::clock));
-    if (!clock) {
-      return failure("--clock is not hertz with up to three decimals: " +
-                     quoted(value(option::clock)));
+  board_option_values board_values;
+  for (std::size_t i = 0; i < board_option_count; ++i) {
+    const auto id = static_cast<std::size_t>(board_options_first) + i;
+    if (read.given[id]) {
+      board_values[i] = read.value[id];
     }
-    b.ddsclk_mhz = *clock;
   }
-  if (given(option::ppb)) {
-    const std::optional<std::int64_t> ppb = signed_number(value(option::ppb));
-    if (!ppb) {
-      return failure("--ppb is not a whole number: " + quoted(value(option::ppb)));
-    }
-    // 80 MHz * (1 + N / 10^9): 80 mHz a part per billion, exactly.
-    b.ddsclk_mhz = nominal_board.ddsclk_mhz + 80 * *ppb;
+  board_choice choice = board_from_options(board_values);
+  if (!choice.error.empty()) {
+    return failure(std::move(choice.error));
   }
-  if (b.ddsclk_mhz < 1'000'000'000 || b.ddsclk_mhz > 4'294'967'295'999) {
-    return failure(std::string(given(option::ppb) ? "--ppb" : "--clock") +
-                   " puts the clock outside 1000000 to 4294967295.999 Hz");
-  }
-  const struct {
-    option id;
-    std::int32_t* field;
-    const char* unit;
-  } numbers[] = {{option::r1, &b.r1, ""},
-                 {option::base, &b.ddsbase, " Hz"},
-                 {option::center, &b.ddscenter, " kHz"},
-                 {option::bw, &b.ddsbw, " kHz"}};
-  for (const auto& number : numbers) {
-    if (!given(number.id)) {
-      continue;
-    }
-    const std::string name(known_options[static_cast<std::size_t>(number.id)].long_name);
-    const std::optional<std::int64_t> parsed = plain_number(value(number.id));
-    if (!parsed) {
-      return failure(name + " is not plain decimal digits: " + quoted(value(number.id)));
-    }
-    if (*parsed > std::numeric_limits<std::int32_t>::max()) {
-      return failure(name + " is above 2147483647" + number.unit);
-    }
-    *number.field = static_cast<std::int32_t>(*parsed);
-  }
-  if (b.r1 < 1 || b.r1 > 65'535) {
-    return failure("--r1 is outside 1 to 65535");
-  }
-  if (!board_check(b)) {
-    // All else is in bounds: the floor is not above r1 and below half the
-    // clock.
-    return failure("--base is outside " + std::to_string(b.r1 + 1) + " to " +
-                   std::to_string((b.ddsclk_mhz - 1) / 2000) +
-                   " Hz (above r1, below half the clock)");
-  }
-  options.nominal = !(given(option::clock) || given(option::ppb) || given(option::r1) ||
-                      given(option::base) || given(option::center) || given(option::bw));
+  options.plan_board = choice.chosen;
   options.in_band = given(option::in_band);
   if (given(option::jobs)) {
     const std::optional<std::int64_t> jobs = plain_number(value(option::jobs));
@@ -382,7 +291,6 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   if (options.in_band && options.format == sweep_format::c) {
     return failure("--in-band adds a CSV column, and a C table has none for it");
   }
-  const std::int32_t lowest = lowest_desired_of(b);
   if (given(option::list)) {
     if (value(option::list).empty()) {
       return failure("--list needs a file name, or - for standard input");
@@ -394,7 +302,7 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     options.list = std::string(value(option::list));
     return options;
   }
-  sweep_args band = parse_band(read.operands, lowest);
+  sweep_args band = parse_band(read.operands, options.plan_board);
   if (band.action != sweep_action::band) {
     return band;
   }

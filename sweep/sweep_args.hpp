@@ -41,6 +41,9 @@ inline constexpr std::string_view sweep_help =
     "  -h, --help         write this help and exit\n"
     "  --version          write the version and exit\n";
 
+static_assert(detail::names_number(sweep_help, lowest_desired),
+              "the help names the lowest frequency with a plan");
+
 // How the rows are written: CSV, or a C99 header holding a table.
 enum class sweep_format { csv, c };
 
@@ -57,7 +60,6 @@ struct sweep_args {
   std::string name = "synthplan_rows"; // the C table's array
   std::string output;                  // the file to write, or "" for standard output
   board plan_board = nominal_board;    // the synthesizer planned for
-  bool nominal = true;                 // plan_board is the nominal one: no board option given
   bool in_band = false;                // the in_band column
   unsigned jobs = 0;                   // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                  // no progress line
@@ -73,9 +75,9 @@ struct sweep_args {
 // else "--version" for the version, whatever else is wrong.
 sweep_args parse_sweep_args(const std::vector<std::string_view>& args);
 
-// "no plan exists below N Hz", for a board whose lowest frequency with a
-// plan is N; the library's own message for the nominal board.
-std::string no_plan_below(std::int32_t lowest);
+// "no plan exists below N Hz", N the lowest frequency with a plan on b:
+// the library's message, as text.
+std::string no_plan_below(const board& b);
 
 // Whether text is a C identifier that is no keyword of C99 to C23.
 bool is_c_name(std::string_view text);

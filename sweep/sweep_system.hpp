@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/run.hpp"
+#include "io/sink.hpp"
 #include "sweep/progress.hpp"
 
 namespace synthplan {

@@ -7,7 +7,6 @@
 // stream calls that libc++ makes when it aborts (page.js answers them). The
 // page takes its buffers from web_alloc and frees them, and the text the
 // module writes for it, with web_free.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,25 +21,10 @@
 
 #include "cli/parse_desired.hpp"
 #include "cli/run.hpp"
+#include "io/string_sink.hpp"
+#include "sweep/board_options.hpp"
+#include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
-#include "sweep/sweep_args.hpp"
-
-// The page reads struct synthplan_plan and struct synthplan_board through a
-// DataView at these offsets (page.js, its function plan and board's fields);
-// they hold for any C ABI with 8-byte aligned 64-bit fields, as wasm32 has.
-static_assert(offsetof(synthplan_plan, desired) == 0 && offsetof(synthplan_plan, ftwbase) == 8 &&
-                  offsetof(synthplan_plan, ftwwant) == 16 &&
-                  offsetof(synthplan_plan, ftwscaled) == 24 &&
-                  offsetof(synthplan_plan, ndiv) == 32 && offsetof(synthplan_plan, ftw) == 40 &&
-                  offsetof(synthplan_plan, ddsout) == 48 &&
-                  offsetof(synthplan_plan, pllout) == 56 && sizeof(synthplan_plan) == 64,
-              "the page's view of the plan record");
-static_assert(offsetof(synthplan::board, ddsclk_mhz) == 0 &&
-                  offsetof(synthplan::board, ddsbase) == 8 &&
-                  offsetof(synthplan::board, r1) == 12 &&
-                  offsetof(synthplan::board, ddscenter) == 16 &&
-                  offsetof(synthplan::board, ddsbw) == 20 && sizeof(synthplan::board) == 24,
-              "the page's view of the board");
 
 namespace {
 
@@ -52,40 +36,24 @@ struct web_text {
 };
 static_assert(sizeof(web_text) == 8, "the page reads a web_text as two 32-bit words");
 
-// A sink's stream: text gathered in a buffer that grows. A write that finds
-// no memory fails, as a full disk fails the commands' writes.
-struct growing_text {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::size_t room = 0;
-
-  // The text, handed over to the page (which frees it).
-  web_text release() {
-    const web_text text{data, static_cast<std::uint32_t>(size)};
-    data = nullptr;
-    size = room = 0;
-    return text;
+// A copy of text for the page; no bytes (a null pointer) where there is no
+// memory for it, as a full disk fails the commands' writes.
+web_text to_page(std::string_view text) {
+  char* data = static_cast<char*>(std::malloc(text.size() + 1));
+  if (data == nullptr) {
+    return {nullptr, 0};
   }
-  ~growing_text() { std::free(data); }
-};
-
-bool append(void* stream, std::string_view text) {
-  auto* buffer = static_cast<growing_text*>(stream);
-  if (text.size() > buffer->room - buffer->size) {
-    const std::size_t room = std::max(buffer->size + text.size(), 2 * buffer->room + 256);
-    char* grown = static_cast<char*>(std::realloc(buffer->data, room));
-    if (grown == nullptr) {
-      return false;
-    }
-    buffer->data = grown;
-    buffer->room = room;
-  }
-  if (!text.empty()) {
-    std::memcpy(buffer->data + buffer->size, text.data(), text.size());
-  }
-  buffer->size += text.size();
-  return true;
+  std::memcpy(data, text.data(), text.size());
+  return {data, static_cast<std::uint32_t>(text.size())};
 }
+
+// One of the page's fields: its bytes, and whether it holds any.
+struct web_field {
+  const char* data;
+  std::uint32_t size;
+  std::int32_t given;
+};
+static_assert(sizeof(web_field) == 12, "the page writes a web_field as three 32-bit words");
 
 std::optional<std::string_view> argument_of(const char* argument, std::uint32_t size,
                                             std::int32_t given) {
@@ -108,48 +76,13 @@ std::vector<std::string_view> arguments_of(const char* text, std::uint32_t size)
   return args;
 }
 
-// The sweep's system in the page: the list is the text given as standard
-// input; there are no files, terminal or clock.
-struct page_system {
-  std::string_view input;
-  growing_text out, err;
-};
-
-synthplan::sweep_system system_of(page_system& page) {
-  synthplan::sweep_system system;
-  system.context = &page;
-  system.out = {&page.out, append};
-  system.err = {&page.err, append};
-  system.flush_out = [](void*) { return true; };
-  system.open_list = [](void*, const std::string& name, synthplan::list_file& file,
-                        std::string& reason) {
-    if (name != "-") {
-      reason = "the page reads its list only";
-      return false;
-    }
-    file.handle = 0;
-    return true;
-  };
-  system.read_list = [](void* context, const synthplan::list_file&, char* into, std::size_t room,
-                        std::string&) -> std::ptrdiff_t {
-    std::string_view& input = static_cast<page_system*>(context)->input;
-    const std::size_t n = std::min(room, input.size());
-    std::memcpy(into, input.data(), n);
-    input.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
-  };
-  system.close_list = [](void*, const synthplan::list_file&) {};
-  system.open_output = [](void*, const std::string&, synthplan::sink&, std::string& reason) {
-    reason = "the page writes to its links only";
-    return false;
-  };
-  system.close_output = [](void*, bool, std::string&) { return true; };
-  system.now = [](void*) { return synthplan::progress_meter::clock::time_point{}; };
-  return system;
+// The page's board, as the C interface lays it out, or the nominal one.
+synthplan_board board_or_nominal(const synthplan_board* b) {
+  return b != nullptr ? *b : synthplan_board SYNTHPLAN_NOMINAL_BOARD;
 }
 
-const synthplan::board& board_or_nominal(const synthplan::board* b) {
-  return b != nullptr ? *b : synthplan::nominal_board;
+synthplan::board cxx_board(const synthplan_board& b) {
+  return {b.ddsclk_millihertz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
 }
 
 // What the plans of one pixel column of the page's plot span.
@@ -159,8 +92,36 @@ struct error_column {
   std::int32_t in_count, out_count;
   std::int32_t ndiv_first, ndiv_last; // of the column's first and last plan
 };
-static_assert(sizeof(error_column) == 48 && offsetof(error_column, in_count) == 32,
-              "the page reads an error_column at these offsets");
+
+// Where the page finds each field of the records it reads, as (offset,
+// size, kind), kind 0 for an integer and 1 for a double: the plan's fields
+// in the order of struct synthplan_plan and then its size; the board's
+// size; an error column's fields in their order and then its size.
+#define SYNTHPLAN_FIELD(record, field, kind)                                                       \
+  static_cast<std::int32_t>(offsetof(record, field)),                                              \
+      static_cast<std::int32_t>(sizeof(record::field)), kind
+constexpr std::int32_t record_layout[] = {
+    SYNTHPLAN_FIELD(synthplan_plan, desired, 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftwbase, 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftwwant, 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftwscaled, 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ndiv, 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftw, 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ddsout, 1),
+    SYNTHPLAN_FIELD(synthplan_plan, pllout, 1),
+    static_cast<std::int32_t>(sizeof(synthplan_plan)),
+    static_cast<std::int32_t>(sizeof(synthplan_board)),
+    SYNTHPLAN_FIELD(error_column, in_low, 1),
+    SYNTHPLAN_FIELD(error_column, in_high, 1),
+    SYNTHPLAN_FIELD(error_column, out_low, 1),
+    SYNTHPLAN_FIELD(error_column, out_high, 1),
+    SYNTHPLAN_FIELD(error_column, in_count, 0),
+    SYNTHPLAN_FIELD(error_column, out_count, 0),
+    SYNTHPLAN_FIELD(error_column, ndiv_first, 0),
+    SYNTHPLAN_FIELD(error_column, ndiv_last, 0),
+    static_cast<std::int32_t>(sizeof(error_column)),
+};
+#undef SYNTHPLAN_FIELD
 
 } // namespace
 
@@ -169,37 +130,56 @@ extern "C" {
 void* web_alloc(std::uint32_t size) { return std::malloc(size); }
 void web_free(void* data) { std::free(data); }
 
-// The board that synthplan-sweep's board options give (--clock, --ppb, --r1,
-// --base, --center, --bw, each followed by its value; the arguments one
-// after another, each ended by a NUL) into *out: 1, or 0 with the sweep's
-// message in *error.
-std::int32_t web_board(const char* options, std::uint32_t size, synthplan::board* out,
-                       web_text* error) {
-  std::vector<std::string_view> args = arguments_of(options, size);
-  args.push_back("--list");
-  args.push_back("-");
-  const synthplan::sweep_args parsed = synthplan::parse_sweep_args(args);
-  if (parsed.action != synthplan::sweep_action::list) {
-    growing_text text;
-    append(&text,
-           parsed.action == synthplan::sweep_action::error ? parsed.error : "not a board option\n");
-    *error = text.release();
+// The layout of the records the page reads (see record_layout), and how many
+// numbers it holds into *count.
+const std::int32_t* web_layout(std::int32_t* count) {
+  *count = static_cast<std::int32_t>(sizeof record_layout / sizeof record_layout[0]);
+  return record_layout;
+}
+
+// The board of the page's six board fields, in the order of the sweep's
+// --clock, --ppb, --r1, --base, --center and --bw, each read by that
+// option's own reader as one value, into *out: 1, or 0 with the reason in
+// *error (the sweep's words, one line with its newline).
+std::int32_t web_board(const web_field* fields, synthplan_board* out, web_text* error) {
+  synthplan::board_option_values values;
+  for (std::size_t i = 0; i < synthplan::board_option_count; ++i) {
+    if (fields[i].given != 0) {
+      values[i] = std::string_view{fields[i].data, fields[i].size};
+    }
+  }
+  const synthplan::board_choice choice = synthplan::board_from_options(values);
+  if (!choice.error.empty()) {
+    *error = to_page("synthplan-sweep: " + choice.error + "\n");
     return 0;
   }
-  *out = parsed.plan_board;
+  const synthplan::board& b = choice.chosen;
+  *out = {b.ddsclk_millihertz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
   return 1;
+}
+
+// The edges of board's band (null: the nominal board), Hz, and its centre
+// and width, kHz, into band[0] to band[3].
+void web_band(const synthplan_board* board, std::int64_t* band) {
+  const synthplan_board b = board_or_nominal(board);
+  const std::int64_t center = std::int64_t{b.ddscenter} * 1000, half = std::int64_t{b.ddsbw} * 500;
+  band[0] = center - half;
+  band[1] = center + half;
+  band[2] = b.ddscenter;
+  band[3] = b.ddsbw;
 }
 
 // synthplan with one argument of size bytes (given != 0), or with none, for
 // board (null: the nominal board): its standard output into *out and its
 // standard error into *err. Returns the command's exit status.
 std::int32_t web_run(const char* argument, std::uint32_t size, std::int32_t given,
-                     const synthplan::board* board, web_text* out, web_text* err) {
-  growing_text out_text, err_text;
-  const int status = synthplan::run(argument_of(argument, size, given), board_or_nominal(board),
-                                    {&out_text, append}, {&err_text, append});
-  *out = out_text.release();
-  *err = err_text.release();
+                     const synthplan_board* board, web_text* out, web_text* err) {
+  synthplan::string_sink out_text, err_text;
+  const int status =
+      synthplan::run(argument_of(argument, size, given), cxx_board(board_or_nominal(board)),
+                     out_text.as_sink(), err_text.as_sink());
+  *out = to_page(out_text.text);
+  *err = to_page(err_text.text);
   return status;
 }
 
@@ -214,32 +194,31 @@ std::int32_t web_desired(const char* argument, std::uint32_t size, std::int32_t 
 // its standard error into *err. Returns its exit status.
 std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* input,
                        std::uint32_t input_size, web_text* out, web_text* err) {
-  page_system page;
-  page.input = {input, input_size};
-  const int status = synthplan::run_sweep(arguments_of(args, args_size), system_of(page));
-  *out = page.out.release();
-  *err = page.err.release();
+  synthplan::memory_system page;
+  page.list.assign(input, input_size);
+  page.output_refusal = "the page writes to its links only";
+  const int status = synthplan::run_sweep(arguments_of(args, args_size), page.system());
+  *out = to_page(page.out.text);
+  *err = to_page(page.err.text);
   return status;
 }
 
 // The plan for desired on board (null: the nominal board) into *out, and
 // whether it is in the board's band: 1 in band, 0 outside, -1 for no plan.
-std::int32_t web_plan(const synthplan::board* board, std::int32_t desired, synthplan_plan* out) {
-  const synthplan::board& b = board_or_nominal(board);
-  const std::optional<synthplan::plan> p = synthplan::make_plan(b, desired);
-  if (!p) {
+std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, synthplan_plan* out) {
+  const synthplan_board b = board_or_nominal(board);
+  if (!synthplan_make_plan_for(&b, desired, out)) {
     return -1;
   }
-  *out = {p->desired, p->ftwbase, p->ftwwant, p->ftwscaled, p->ndiv, p->ftw, p->ddsout, p->pllout};
-  return synthplan::in_band(b, *p) ? 1 : 0;
+  return synthplan_in_band(&b, out) ? 1 : 0;
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal
 // board), gathered into count columns of equal width, column i taking the
 // frequencies from first + i * width up to the next column's.
-void web_error_columns(const synthplan::board* board, std::int32_t first, std::int32_t last,
+void web_error_columns(const synthplan_board* board, std::int32_t first, std::int32_t last,
                        std::int32_t count, error_column* columns) {
-  const synthplan::board& b = board_or_nominal(board);
+  const synthplan::board b = cxx_board(board_or_nominal(board));
   const std::int64_t span = std::int64_t{last} - first + 1;
   for (std::int32_t i = 0; i < count; ++i) {
     error_column& column = columns[i];

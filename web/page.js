@@ -66,6 +66,36 @@
     // Arguments as the module takes them: each ended by a NUL.
     const encodeArguments = (args) => new TextEncoder().encode(args.map((a) => a + "\0").join(""));
 
+    // Where each field of the records lies, as the module says: (offset,
+    // size, kind) triples, kind 1 for a double.
+    const layout = (() => {
+      const numbers = withRoom(4, (countAt) => {
+        const at = exports.web_layout(countAt);
+        const count = new Int32Array(memory.buffer, countAt, 1)[0];
+        return Array.from(new Int32Array(memory.buffer, at, count));
+      });
+      const fields = (names) => Object.fromEntries(names.map((name) => {
+        const [offset, size, kind] = numbers.splice(0, 3);
+        return [name, { offset, size, kind }];
+      }));
+      const plan = fields(["desired", "ftwbase", "ftwwant", "ftwscaled", "ndiv", "ftw", "ddsout", "pllout"]);
+      const planSize = numbers.shift();
+      const boardSize = numbers.shift();
+      const column = fields(["inLow", "inHigh", "outLow", "outHigh", "inCount", "outCount", "ndivFirst", "ndivLast"]);
+      const columnSize = numbers.shift();
+      return { plan, planSize, boardSize, column, columnSize };
+    })();
+    // The record at at, each field read as the layout says: 4-byte integers
+    // as numbers, 8-byte ones as BigInts, doubles as numbers.
+    function readRecord(view, at, fields) {
+      const record = {};
+      for (const [name, { offset, size, kind }] of Object.entries(fields)) {
+        record[name] = kind === 1 ? view.getFloat64(at + offset, true)
+          : size === 8 ? view.getBigInt64(at + offset, true) : view.getInt32(at + offset, true);
+      }
+      return record;
+    }
+
     function fixed6(value) {
       return withRoom(320, (at) => {
         const end = exports.synthplan_write_fixed6(at, value);
@@ -73,16 +103,28 @@
       });
     }
 
-    // The board of the sweep's options, as 24 bytes, or its message.
-    function board(options) {
-      const argBytes = encodeArguments(options);
-      return withBytes(argBytes, (args) => withRoom(24 + 8, (at) => {
-        if (exports.web_board(args, argBytes.length, at, at + 24)) {
-          const bytes = bytesAt(at, 24).slice();
-          const view = new DataView(bytes.buffer);
-          return { bytes, ddscenter: view.getInt32(16, true), ddsbw: view.getInt32(20, true) };
-        }
-        return { error: latin1.decode(takeTexts(at + 24, 1)[0]) };
+    // The board of the six fields' texts (in the sweep's order of its board
+    // options; "" for an empty field), each read by its option's own reader
+    // as one value: its bytes as the module lays it out, or its message.
+    function board(texts) {
+      const encoded = texts.map((text) => new TextEncoder().encode(text));
+      const total = encoded.reduce((sum, bytes) => sum + bytes.length, 0);
+      const joined = new Uint8Array(Math.max(total, 1));
+      let offset = 0;
+      const starts = encoded.map((bytes) => { joined.set(bytes, offset); offset += bytes.length; return offset - bytes.length; });
+      return withBytes(joined, (textAt) => withRoom(12 * texts.length, (fieldsAt) => {
+        const fields = new DataView(memory.buffer, fieldsAt, 12 * texts.length);
+        encoded.forEach((bytes, i) => {
+          fields.setUint32(12 * i, textAt + starts[i], true);
+          fields.setUint32(12 * i + 4, bytes.length, true);
+          fields.setInt32(12 * i + 8, bytes.length > 0 ? 1 : 0, true);
+        });
+        return withRoom(layout.boardSize + 8, (at) => {
+          if (exports.web_board(fieldsAt, at, at + layout.boardSize)) {
+            return { bytes: bytesAt(at, layout.boardSize).slice() };
+          }
+          return { error: latin1.decode(takeTexts(at + layout.boardSize, 1)[0]) };
+        });
       }));
     }
 
@@ -91,21 +133,23 @@
       return b ? withBytes(b.bytes, use) : use(0);
     }
 
-    // The plan record, as plan.h lays it out for wasm32, and whether its
+    // The plan record, read as the module lays it out, and whether its
     // ddsout is in the board's band; null for no plan.
     function plan(b, desired) {
-      return withBoard(b, (boardAt) => withRoom(64, (at) => {
+      return withBoard(b, (boardAt) => withRoom(layout.planSize, (at) => {
         const band = exports.web_plan(boardAt, desired, at);
         if (band < 0) return null;
-        const view = new DataView(memory.buffer, at, 64);
-        return {
-          desired: view.getInt32(0, true),
-          ndiv: view.getInt32(32, true),
-          ftw: view.getBigInt64(40, true),
-          ddsout: view.getFloat64(48, true),
-          pllout: view.getFloat64(56, true),
-          inBand: band === 1,
-        };
+        const record = readRecord(new DataView(memory.buffer), at, layout.plan);
+        return { ...record, inBand: band === 1 };
+      }));
+    }
+
+    // The board's band: its edges in Hz, its centre and width in kHz.
+    function band(b) {
+      return withBoard(b, (boardAt) => withRoom(32, (at) => {
+        exports.web_band(boardAt, at);
+        const [low, high, center, width] = Array.from(new BigInt64Array(memory.buffer, at, 4), Number);
+        return { low, high, center, width };
       }));
     }
 
@@ -138,24 +182,17 @@
 
     // The errors of the plans from first to last in count columns.
     function errorColumns(b, first, last, count) {
-      return withBoard(b, (boardAt) => withRoom(48 * count, (at) => {
+      const size = layout.columnSize;
+      return withBoard(b, (boardAt) => withRoom(size * count, (at) => {
         exports.web_error_columns(boardAt, first, last, count, at);
-        const view = new DataView(memory.buffer, at, 48 * count);
+        const view = new DataView(memory.buffer);
         const columns = [];
-        for (let i = 0; i < count; i++) {
-          const o = 48 * i;
-          columns.push({
-            inLow: view.getFloat64(o, true), inHigh: view.getFloat64(o + 8, true),
-            outLow: view.getFloat64(o + 16, true), outHigh: view.getFloat64(o + 24, true),
-            inCount: view.getInt32(o + 32, true), outCount: view.getInt32(o + 36, true),
-            ndivFirst: view.getInt32(o + 40, true), ndivLast: view.getInt32(o + 44, true),
-          });
-        }
+        for (let i = 0; i < count; i++) columns.push(readRecord(view, at + size * i, layout.column));
         return columns;
       }));
     }
 
-    return { fixed6, board, plan, run, desired, sweep, errorColumns };
+    return { fixed6, board, plan, band, run, desired, sweep, errorColumns };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -351,8 +388,13 @@
     }
     if (BOARD_FIELDS.some((name) => boardInputs[name].value !== "")) $("board").open = true;
 
-    const nominal = p.board([]); // the board of no options: the command's own
     let state = null; // what the report shows, for the copy buttons and a redraw
+    // The board of the fields: null for the nominal one (every field empty),
+    // else the module's board or its message.
+    const boardOfFields = () => BOARD_FIELDS.every((name) => boardInputs[name].value === "") ? null
+      : p.board(BOARD_FIELDS.map((name) => boardInputs[name].value));
+    // The sweep's options for a board that the module took: each field one
+    // value, which its reader has found to hold digits and a point only.
     const boardOptions = () => BOARD_FIELDS.filter((name) => boardInputs[name].value !== "")
       .flatMap((name) => [`--${name}`, boardInputs[name].value]);
 
@@ -364,8 +406,7 @@
     }
 
     function update() {
-      const options = boardOptions();
-      const b = options.length ? p.board(options) : null;
+      const b = boardOfFields();
       const message = $("message");
       show("board-message", b && b.error ? "Board: " + sweepMessage(b.error) : "");
       if (b && b.error) {
@@ -394,11 +435,11 @@
       show("ftw-hex", hex);
       show("error-hz", p.fixed6(state.error));
       show("error-ppm", p.fixed6(state.error / q.desired * 1e6));
-      const { ddscenter: center, ddsbw: bw } = b || nominal;
+      const edges = p.band(b);
       const band = $("band");
       band.dataset.inBand = q.inBand ? "1" : "0";
       band.textContent = `ddsout, ${p.fixed6(q.ddsout)} Hz, is ${q.inBand ? "inside" : "outside"} the DDS band: `
-        + `${center * 1000 - bw * 500} to ${center * 1000 + bw * 500} Hz (centre ${center} kHz, width ${bw} kHz).`;
+        + `${edges.low} to ${edges.high} Hz (centre ${edges.center} kHz, width ${edges.width} kHz).`;
       $("plot-figure").hidden = false;
       drawPlot(p, b, desired, state);
     }
@@ -416,10 +457,18 @@
     }
     function updateTables() {
       const list = new TextEncoder().encode($("list").value);
-      const options = boardOptions();
       if (csvUrl) URL.revokeObjectURL(csvUrl);
       if (cUrl) URL.revokeObjectURL(cUrl);
       csvUrl = cUrl = null;
+      const b = boardOfFields();
+      if (b && b.error) {
+        // No table for a board the sweep would refuse; its fields say why.
+        setLink("download-csv", null, false);
+        setLink("download-c", null, false);
+        show("list-message", list.length ? "Board: " + sweepMessage(b.error) : "");
+        return;
+      }
+      const options = boardOptions();
       const csv = p.sweep(["--list", "-", ...options], list);
       const c = p.sweep(["--format", "c", ...options, "--list", "-"], list);
       if (csv.status === 0) csvUrl = URL.createObjectURL(new Blob([csv.out], { type: "text/csv" }));

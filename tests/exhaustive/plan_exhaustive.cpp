@@ -82,7 +82,11 @@ void check(std::int32_t desired, findings& f) {
   // The board's arithmetic, in integers, gives the nominal plan itself; and
   // the doubles made from integers, as on a CPU without a double unit, are
   // those of the double arithmetic, both ways.
-  if (!same(found, synthplan::make_plan(synthplan::nominal_board, desired))) {
+  // make_plan(nominal_board, desired) takes the nominal plan's way for it,
+  // so the board's way is called here by its own name.
+  if (!same(found, synthplan::detail::board_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(
+                       synthplan::nominal_board, desired)) ||
+      !same(found, synthplan::make_plan(synthplan::nominal_board, desired))) {
     fail(f, desired, "make_plan(nominal_board, desired) is make_plan(desired)");
   }
   if (!same(synthplan::detail::nominal_plan<true>(desired),

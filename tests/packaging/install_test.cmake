@@ -17,7 +17,7 @@ string(TOLOWER "${CONFIG}" config)
 set(expected
     ${BINDIR}/synthplan
     ${BINDIR}/synthplan-sweep
-    ${INCLUDEDIR}/synthplan/exact_double.hpp
+    ${INCLUDEDIR}/synthplan/detail/exact_double.hpp
     ${INCLUDEDIR}/synthplan/export.h
     ${INCLUDEDIR}/synthplan/plan.h
     ${INCLUDEDIR}/synthplan/plan.hpp

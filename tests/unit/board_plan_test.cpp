@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 
 #include <synthplan/plan.hpp>
 
@@ -43,8 +44,8 @@ std::optional<plan> model(const board& b, std::int32_t desired) {
   }
   plan p{};
   p.desired = desired;
-  p.ftwbase = tuning_word(b.ddsbase, b.ddsclk_mhz);
-  p.ftwwant = tuning_word(desired, b.ddsclk_mhz);
+  p.ftwbase = tuning_word(b.ddsbase, b.ddsclk_millihertz);
+  p.ftwwant = tuning_word(desired, b.ddsclk_millihertz);
   p.ftwscaled = p.ftwwant * b.r1;
   // The largest divider whose multiple of ftwbase stays within ftwscaled.
   std::int64_t low = 0, high = std::int64_t{1} << 32;
@@ -59,7 +60,7 @@ std::optional<plan> model(const board& b, std::int32_t desired) {
   p.ftw = p.ftwscaled / low;
   // ddsout = M * ftw / (1000 * 2^32), and 1 / r1, each rounded once.
   const u128 dds =
-      multiply(static_cast<std::uint64_t>(b.ddsclk_mhz), static_cast<std::uint64_t>(p.ftw));
+      multiply(static_cast<std::uint64_t>(b.ddsclk_millihertz), static_cast<std::uint64_t>(p.ftw));
   p.ddsout = nearest_quotient(dds, std::uint64_t{1000} << 32);
   const double r1inv = nearest_quotient(u128{0, 1}, static_cast<std::uint64_t>(b.r1));
   p.pllout = product(product(p.ddsout, static_cast<double>(p.ndiv)), r1inv);
@@ -67,7 +68,7 @@ std::optional<plan> model(const board& b, std::int32_t desired) {
 }
 
 void expect_same(const board& b, std::int32_t desired) {
-  SCOPED_TRACE(::testing::Message() << "clock " << b.ddsclk_mhz << " mHz, base " << b.ddsbase
+  SCOPED_TRACE(::testing::Message() << "clock " << b.ddsclk_millihertz << " mHz, base " << b.ddsbase
                                     << ", r1 " << b.r1 << ", desired " << desired);
   const std::optional<plan> p = make_plan(b, desired);
   const std::optional<plan> m = model(b, desired);
@@ -105,7 +106,7 @@ TEST(BoardPlan, AgreesWithTheExactModelForSeededBoards) {
                                                           std::numeric_limits<std::int32_t>::max());
   for (int i = 0; i < 3'000; ++i) {
     const board b = seeded_board(generator);
-    ASSERT_TRUE(board_check(b)) << b.ddsclk_mhz << " " << b.ddsbase << " " << b.r1;
+    ASSERT_TRUE(board_check(b)) << b.ddsclk_millihertz << " " << b.ddsbase << " " << b.r1;
     const std::int32_t lowest = lowest_desired_of(b);
     // The lowest has a plan with ndiv 1, the one below none.
     ASSERT_TRUE(model(b, lowest).has_value());
@@ -152,7 +153,7 @@ TEST(BoardPlan, DoublesFromIntegersAreTheDoubleArithmetics) {
     if (from_integers) {
       ASSERT_EQ(bits_of(from_integers->ddsout), bits_of(from_doubles->ddsout)) << desired;
       ASSERT_EQ(bits_of(from_integers->pllout), bits_of(from_doubles->pllout))
-          << b.ddsclk_mhz << " " << b.r1 << " " << desired;
+          << b.ddsclk_millihertz << " " << b.r1 << " " << desired;
     }
   }
 }
@@ -164,7 +165,12 @@ TEST(BoardPlan, TheNominalBoardIsTheNominalPlan) {
                                                           std::numeric_limits<std::int32_t>::max());
   for (int i = 0; i < 100'000; ++i) {
     const std::int32_t desired = any_desired(generator);
-    const std::optional<plan> a = make_plan(desired), b = make_plan(nominal_board, desired);
+    // The board's own arithmetic, which make_plan(nominal_board, desired)
+    // passes by for the nominal plan's.
+    const std::optional<plan> a = make_plan(desired),
+                              b = detail::board_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(nominal_board,
+                                                                                 desired);
+    ASSERT_EQ(make_plan(nominal_board, desired).has_value(), a.has_value()) << desired;
     ASSERT_EQ(a.has_value(), b.has_value()) << desired;
     if (a) {
       ASSERT_EQ(a->ftw, b->ftw) << desired;
@@ -180,23 +186,24 @@ TEST(BoardPlan, WhichBoardsAreTaken) {
     bool taken;
   } cases[] = {
       {n, true},
-      {{999'999'999, 2, 1, 0, 0}, false},          // clock below 1 MHz
-      {{1'000'000'000, 2, 1, 0, 0}, true},         // 1 MHz
-      {{4'294'967'295'999, 100, 23, 0, 0}, true},  // just under 2^32 Hz
-      {{4'294'967'296'000, 100, 23, 0, 0}, false}, // 2^32 Hz
-      {{n.ddsclk_mhz, n.ddsbase, 0, 0, 0}, false}, // r1 below 1
-      {{n.ddsclk_mhz, n.ddsbase, 65'535, 0, 0}, true},
-      {{n.ddsclk_mhz, 100'000, 65'536, 0, 0}, false},
-      {{n.ddsclk_mhz, 23, 23, 0, 0}, false}, // ddsbase not above r1
-      {{n.ddsclk_mhz, 24, 23, 0, 0}, true},
-      {{n.ddsclk_mhz, 40'000'000, 23, 0, 0}, false}, // ddsbase at C / 2
-      {{n.ddsclk_mhz, 39'999'999, 23, 0, 0}, true},
-      {{n.ddsclk_mhz, n.ddsbase, 23, -1, 0}, false},
-      {{n.ddsclk_mhz, n.ddsbase, 23, 0, -1}, false},
+      {{999'999'999, 2, 1, 0, 0}, false},                 // clock below 1 MHz
+      {{1'000'000'000, 2, 1, 0, 0}, true},                // 1 MHz
+      {{4'294'967'295'999, 100, 23, 0, 0}, true},         // just under 2^32 Hz
+      {{4'294'967'296'000, 100, 23, 0, 0}, false},        // 2^32 Hz
+      {{n.ddsclk_millihertz, n.ddsbase, 0, 0, 0}, false}, // r1 below 1
+      {{n.ddsclk_millihertz, n.ddsbase, 65'535, 0, 0}, true},
+      {{n.ddsclk_millihertz, 100'000, 65'536, 0, 0}, false},
+      {{n.ddsclk_millihertz, 23, 23, 0, 0}, false}, // ddsbase not above r1
+      {{n.ddsclk_millihertz, 24, 23, 0, 0}, true},
+      {{n.ddsclk_millihertz, 40'000'000, 23, 0, 0}, false}, // ddsbase at C / 2
+      {{n.ddsclk_millihertz, 39'999'999, 23, 0, 0}, true},
+      {{n.ddsclk_millihertz, n.ddsbase, 23, -1, 0}, false},
+      {{n.ddsclk_millihertz, n.ddsbase, 23, 0, -1}, false},
       {{-80'000'000'000, n.ddsbase, 23, 0, 0}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(board_check(c.b), c.taken) << c.b.ddsclk_mhz << " " << c.b.ddsbase << " " << c.b.r1;
+    EXPECT_EQ(board_check(c.b), c.taken)
+        << c.b.ddsclk_millihertz << " " << c.b.ddsbase << " " << c.b.r1;
     EXPECT_EQ(make_plan(c.b, 55'000'002).has_value(), c.taken);
     EXPECT_EQ(lowest_desired_of(c.b) > 0, c.taken);
   }
@@ -216,13 +223,57 @@ TEST(BoardPlan, TheBandsEdgesAreInside) {
       {10'935, 4, false}, {10'937, 1, true}, {10'938, 0, false},
   };
   for (const auto& c : cases) {
-    const board b = {nominal_board.ddsclk_mhz, nominal_board.ddsbase, 23, c.center, c.bw};
+    const board b = {nominal_board.ddsclk_millihertz, nominal_board.ddsbase, 23, c.center, c.bw};
     EXPECT_EQ(in_band(b, p), c.inside) << c.center << " " << c.bw;
   }
   // The nominal band is 10,645 to 10,755 kHz.
   EXPECT_FALSE(in_band(nominal_board, *make_plan(1'000'000)));     // 11,499,999.95 Hz
   EXPECT_FALSE(in_band(nominal_board, *make_plan(2'147'483'647))); // 10,644,854.27 Hz
   EXPECT_TRUE(in_band(nominal_board, *make_plan(55'000'002)));     // 10,720,339.36 Hz
+}
+
+TEST(BoardPlan, TheNoPlanMessageNamesEachBoardsLowest) {
+  const board boards[] = {
+      nominal_board,
+      {2'000'000'000, 500'000, 1, 700, 200},
+      {nominal_board.ddsclk_millihertz, 20'000'000, 46, 20'000, 0},
+      {board_limits::ddsclk_millihertz_max, 100, 23, 0, 0},
+      {board_limits::ddsclk_millihertz_min, 499'999, board_limits::r1_max, 0, 0},
+  };
+  for (const board& b : boards) {
+    const std::int32_t lowest = lowest_desired_of(b);
+    ASSERT_TRUE(make_plan(b, lowest).has_value());
+    ASSERT_FALSE(make_plan(b, lowest - 1).has_value());
+    char message[no_plan_message_max];
+    char* end = write_no_plan_message(message, b);
+    ASSERT_LE(end - message, no_plan_message_max);
+    EXPECT_EQ(std::string(message, static_cast<std::size_t>(end - message)),
+              "no plan exists below " + std::to_string(lowest) + " Hz");
+  }
+  EXPECT_EQ(std::string(no_plan_message), "no plan exists below 462813 Hz");
+}
+
+TEST(BoardPlan, OnlyTheNominalBoardIsNominal) {
+  // One field off makes another board, whose plan the board's arithmetic
+  // makes; a band of its own changes none of the plan's numbers.
+  const board n = nominal_board;
+  const board others[] = {
+      {n.ddsclk_millihertz + 1, n.ddsbase, n.r1, n.ddscenter, n.ddsbw},
+      {n.ddsclk_millihertz, n.ddsbase + 1, n.r1, n.ddscenter, n.ddsbw},
+      {n.ddsclk_millihertz, n.ddsbase, n.r1 + 1, n.ddscenter, n.ddsbw},
+      {n.ddsclk_millihertz, n.ddsbase, n.r1, n.ddscenter + 1, n.ddsbw},
+      {n.ddsclk_millihertz, n.ddsbase, n.r1, n.ddscenter, n.ddsbw + 1},
+  };
+  EXPECT_TRUE(is_nominal(n));
+  for (const board& b : others) {
+    EXPECT_FALSE(is_nominal(b));
+  }
+  for (const std::int32_t desired : {462'813, 50'003'388, 2'147'483'647}) {
+    for (const board& b : {others[3], others[4]}) {
+      EXPECT_EQ(make_plan(b, desired)->ftw, make_plan(desired)->ftw);
+      EXPECT_EQ(bits_of(make_plan(b, desired)->pllout), bits_of(make_plan(desired)->pllout));
+    }
+  }
 }
 
 } // namespace

@@ -10,14 +10,10 @@
 #include <synthplan/plan.hpp>
 
 #include "cli/run.hpp"
+#include "io/string_sink.hpp"
 
 namespace synthplan {
 namespace {
-
-bool append(void* stream, std::string_view text) {
-  static_cast<std::string*>(stream)->append(text);
-  return true;
-}
 
 struct board_run {
   int status;
@@ -25,9 +21,9 @@ struct board_run {
 };
 
 board_run run_for(const board& b, std::optional<std::string_view> argument) {
-  board_run result;
-  result.status = run(argument, b, {&result.out, append}, {&result.err, append});
-  return result;
+  string_sink out, err;
+  const int status = run(argument, b, out.as_sink(), err.as_sink());
+  return {status, out.text, err.text};
 }
 
 // A 2 MHz clock with r1 1 and a floor of 500 kHz: ftw 2^30 gives exactly

@@ -119,7 +119,8 @@ TEST(CsvRow, BoardRowsAreWrittenFieldByField) {
           lowest + state % (2'147'483'647u - static_cast<std::uint32_t>(lowest) + 1));
       const plan p = *make_plan(b, desired);
       char row[csv_row_max];
-      ASSERT_EQ(std::string(row, write_board_csv_row(row, p)), reference_row(p)) << b.ddsclk_mhz;
+      ASSERT_EQ(std::string(row, write_board_csv_row(row, p)), reference_row(p))
+          << b.ddsclk_millihertz;
     }
   }
 }

@@ -92,7 +92,7 @@ TEST(PlanC, TheVersionCallIsTheHeadersVersion) {
 
 TEST(PlanC, BoardsAgreeWithCxx) {
   const synthplan_board nominal = nominal_board_from_c();
-  EXPECT_EQ(nominal.ddsclk_mhz, nominal_board.ddsclk_mhz);
+  EXPECT_EQ(nominal.ddsclk_millihertz, nominal_board.ddsclk_millihertz);
   EXPECT_EQ(nominal.ddsbase, nominal_board.ddsbase);
   EXPECT_EQ(nominal.r1, nominal_board.r1);
   EXPECT_EQ(nominal.ddscenter, nominal_board.ddscenter);
@@ -105,8 +105,8 @@ TEST(PlanC, BoardsAgreeWithCxx) {
       {80'000'000'000, 23, 23, 0, 0}, // refused
   };
   for (const synthplan_board& c : boards) {
-    const board b = {c.ddsclk_mhz, c.ddsbase, c.r1, c.ddscenter, c.ddsbw};
-    SCOPED_TRACE(c.ddsclk_mhz);
+    const board b = {c.ddsclk_millihertz, c.ddsbase, c.r1, c.ddscenter, c.ddsbw};
+    SCOPED_TRACE(c.ddsclk_millihertz);
     EXPECT_EQ(board_check_from_c(&c), board_check(b));
     const std::int32_t lowest = lowest_desired_from_c(&c);
     EXPECT_EQ(lowest, lowest_desired_of(b));

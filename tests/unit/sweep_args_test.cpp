@@ -149,15 +149,15 @@ TEST(SweepArgs, Boards) {
     args.insert(args.end(), {"--list", "-"});
     const sweep_args parsed = parse_sweep_args(args);
     ASSERT_EQ(parsed.action, sweep_action::list) << parsed.error;
-    EXPECT_EQ(parsed.plan_board.ddsclk_mhz, c.expected.ddsclk_mhz) << c.args[0];
+    EXPECT_EQ(parsed.plan_board.ddsclk_millihertz, c.expected.ddsclk_millihertz) << c.args[0];
     EXPECT_EQ(parsed.plan_board.ddsbase, c.expected.ddsbase);
     EXPECT_EQ(parsed.plan_board.r1, c.expected.r1);
     EXPECT_EQ(parsed.plan_board.ddscenter, c.expected.ddscenter);
     EXPECT_EQ(parsed.plan_board.ddsbw, c.expected.ddsbw);
-    EXPECT_FALSE(parsed.nominal);
+    EXPECT_EQ(is_nominal(parsed.plan_board), is_nominal(c.expected));
   }
   const sweep_args plain = parse_sweep_args({"--in-band", "462813", "462814"});
-  EXPECT_TRUE(plain.nominal);
+  EXPECT_TRUE(is_nominal(plain.plan_board));
   EXPECT_TRUE(plain.in_band);
 }
 

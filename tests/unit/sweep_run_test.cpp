@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sweep/csv_row.hpp"
+#include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
 #include "tests/csv_rows.hpp"
 
@@ -18,72 +19,11 @@ namespace synthplan {
 namespace {
 
 using testing::csv_rows;
-// A system whose files and streams are strings.
-struct fake_system {
-  std::string list;            // the list, whatever its name
-  std::size_t piece = 1 << 16; // the most one read gives
-  bool opens = true;
-  std::size_t fails_after = std::string::npos; // the read that fails, by count of bytes given
-  std::size_t out_room = std::string::npos;    // bytes standard output takes before it fails
-  bool waits = false;                          // a pipe, whose reads may wait
-  std::string out, err;
-  std::vector<std::size_t> writes;   // the size of each write to out
-  std::vector<std::size_t> out_seen; // out's size at each read of the list
-  std::size_t given = 0;
-  progress_meter::clock::time_point time{std::chrono::seconds(100)};
-  std::chrono::milliseconds tick{0}; // how far the clock moves at each look
-
-  static bool write_out(void* stream, std::string_view text) {
-    auto& self = *static_cast<fake_system*>(stream);
-    if (self.out.size() + text.size() > self.out_room) {
-      return false;
-    }
-    self.out.append(text);
-    self.writes.push_back(text.size());
-    return true;
-  }
-  static bool write_err(void* stream, std::string_view text) {
-    static_cast<fake_system*>(stream)->err.append(text);
-    return true;
-  }
-
-  sweep_system system(bool terminal = false) {
-    sweep_system s;
-    s.context = this;
-    s.out = {this, write_out};
-    s.err = {this, write_err};
-    s.flush_out = [](void*) { return true; };
-    s.open_list = [](void* context, const std::string&, list_file& file, std::string& reason) {
-      auto& self = *static_cast<fake_system*>(context);
-      if (!self.opens) {
-        reason = "Permission denied";
-        return false;
-      }
-      file.size = self.waits ? 0 : self.list.size();
-      file.may_wait = self.waits;
-      return true;
-    };
-    s.read_list = [](void* context, const list_file&, char* into, std::size_t room,
-                     std::string& reason) -> std::ptrdiff_t {
-      auto& self = *static_cast<fake_system*>(context);
-      self.out_seen.push_back(self.out.size());
-      if (self.given >= self.fails_after) {
-        reason = "Input/output error";
-        return -1;
-      }
-      const std::size_t n = std::min({room, self.piece, self.list.size() - self.given});
-      self.list.copy(into, n, self.given);
-      self.given += n;
-      return static_cast<std::ptrdiff_t>(n);
-    };
-    s.close_list = [](void*, const list_file&) {};
-    s.err_is_terminal = terminal;
-    s.now = [](void* context) {
-      auto& self = *static_cast<fake_system*>(context);
-      self.time += self.tick;
-      return self.time;
-    };
-    return s;
+// The sweep's system in memory, its standard error a terminal or not.
+struct fake_system : memory_system {
+  sweep_system system(bool is_terminal = false) {
+    terminal = is_terminal;
+    return memory_system::system();
   }
 };
 
@@ -95,35 +35,36 @@ TEST(SweepRun, ListsGiveTheSameRowsInPiecesOfAnySize) {
     fake.list = list;
     fake.piece = piece;
     EXPECT_EQ(run_sweep({"--list", "channels.txt"}, fake.system()), 0) << piece;
-    EXPECT_EQ(fake.out, expected) << piece;
-    EXPECT_EQ(fake.err, "");
+    EXPECT_EQ(fake.out.text, expected) << piece;
+    EXPECT_EQ(fake.err.text, "");
   }
 }
 
 TEST(SweepRun, ListsThatCannotBeOpenedOrRead) {
   fake_system closed;
-  closed.opens = false;
+  closed.unopened_list = "-";
+  closed.list_refusal = "Permission denied";
   EXPECT_EQ(run_sweep({"--list", "-"}, closed.system()), 2);
-  EXPECT_EQ(closed.out, "");
-  EXPECT_EQ(closed.err, "synthplan-sweep: cannot open standard input: Permission denied\n");
+  EXPECT_EQ(closed.out.text, "");
+  EXPECT_EQ(closed.err.text, "synthplan-sweep: cannot open standard input: Permission denied\n");
 
   // The rows of the lines read before the failure stand.
   fake_system broken;
   broken.list = "60000000\n50000000\n";
   broken.piece = 9;
-  broken.fails_after = 9;
+  broken.read_fails_after = 9;
   EXPECT_EQ(run_sweep({"--list", "l.txt"}, broken.system()), 2);
-  EXPECT_EQ(broken.out, csv_rows({60'000'000}));
-  EXPECT_EQ(broken.err, "synthplan-sweep: cannot read \"l.txt\": Input/output error\n");
+  EXPECT_EQ(broken.out.text, csv_rows({60'000'000}));
+  EXPECT_EQ(broken.err.text, "synthplan-sweep: cannot read \"l.txt\": Input/output error\n");
 }
 
 TEST(SweepRun, AFailedWriteIsStatus1WithOneMessage) {
   for (const std::vector<std::string_view>& args :
        std::vector<std::vector<std::string_view>>{{"462813", "10462813"}, {"--version"}}) {
     fake_system full;
-    full.out_room = 10;
+    full.out.room = 10;
     EXPECT_EQ(run_sweep(args, full.system()), 1) << args[0];
-    EXPECT_EQ(full.err, "synthplan-sweep: cannot write to standard output\n");
+    EXPECT_EQ(full.err.text, "synthplan-sweep: cannot write to standard output\n");
   }
 }
 
@@ -133,10 +74,10 @@ TEST(SweepRun, ProgressOnATerminalOnlyAndNotWhenQuiet) {
   fake_system shown;
   shown.tick = std::chrono::seconds(1);
   EXPECT_EQ(run_sweep({"462813", "662812"}, shown.system(true)), 0);
-  EXPECT_EQ(shown.err.substr(0, shown.err.find('\r', 1)),
+  EXPECT_EQ(shown.err.text.substr(0, shown.err.text.find('\r', 1)),
             "\r65536 of 200000 rows, 32.8%, 65536 rows/s, 0:02 left");
-  EXPECT_EQ(shown.err.back(), '\r');
-  EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 200'001);
+  EXPECT_EQ(shown.err.text.back(), '\r');
+  EXPECT_EQ(std::count(shown.out.text.begin(), shown.out.text.end(), '\n'), 200'001);
   for (const bool terminal : {false, true}) {
     fake_system quiet;
     quiet.tick = std::chrono::seconds(1);
@@ -144,8 +85,8 @@ TEST(SweepRun, ProgressOnATerminalOnlyAndNotWhenQuiet) {
         terminal ? std::vector<std::string_view>{"--quiet", "462813", "662812"}
                  : std::vector<std::string_view>{"462813", "662812"};
     EXPECT_EQ(run_sweep(args, quiet.system(terminal)), 0);
-    EXPECT_EQ(quiet.err, "") << terminal;
-    EXPECT_EQ(quiet.out, shown.out) << terminal;
+    EXPECT_EQ(quiet.err.text, "") << terminal;
+    EXPECT_EQ(quiet.out.text, shown.out.text) << terminal;
   }
 }
 
@@ -154,7 +95,7 @@ TEST(SweepRun, ListRowsGoOutBeforeEachReadThatMayWait) {
   fake_system pipe;
   pipe.list = "60000000\n50000000\n";
   pipe.piece = 9;
-  pipe.waits = true;
+  pipe.list_waits = true;
   EXPECT_EQ(run_sweep({"--list", "-"}, pipe.system()), 0);
   const std::string header(csv_header);
   const std::vector<std::size_t> expected = {0, csv_rows({60'000'000}).size(),
@@ -166,7 +107,7 @@ TEST(SweepRun, ListRowsGoOutBeforeEachReadThatMayWait) {
   file.piece = 9;
   EXPECT_EQ(run_sweep({"--list", "f"}, file.system()), 0);
   EXPECT_EQ(file.out_seen, std::vector<std::size_t>(3, 0));
-  EXPECT_EQ(file.out, pipe.out);
+  EXPECT_EQ(file.out.text, pipe.out.text);
 }
 
 TEST(SweepRun, EveryWriteEndsAtALineEnd) {
@@ -174,15 +115,15 @@ TEST(SweepRun, EveryWriteEndsAtALineEnd) {
   // comment alone is longer than a block.
   fake_system longest;
   EXPECT_EQ(run_sweep({"2147400000", "2147483647"}, longest.system()), 0);
-  ASSERT_GT(longest.writes.size(), 2u);
+  ASSERT_GT(longest.out.writes.size(), 2u);
   std::vector<std::int32_t> rows;
   for (std::int32_t d = 2'147'400'000; d < 2'147'483'647; ++d) {
     rows.push_back(d);
   }
   rows.push_back(2'147'483'647);
-  EXPECT_EQ(longest.out, csv_rows(rows));
+  EXPECT_EQ(longest.out.text, csv_rows(rows));
   EXPECT_EQ(
-      longest.out.substr(longest.out.size() - 71), "\n" + [] {
+      longest.out.text.substr(longest.out.text.size() - 71), "\n" + [] {
         char row[csv_row_max];
         return std::string(row, write_csv_row(row, *make_plan(2'147'483'647)));
       }());
@@ -192,12 +133,12 @@ TEST(SweepRun, EveryWriteEndsAtALineEnd) {
   fake_system named;
   named.list = "60000000\n";
   EXPECT_EQ(run_sweep({"--format", "c", "--list", long_name}, named.system()), 0);
-  EXPECT_EQ(named.out.substr(0, 20), "/* synthplan-sweep -");
+  EXPECT_EQ(named.out.text.substr(0, 20), "/* synthplan-sweep -");
   for (const fake_system* run : {&longest, &named}) {
     std::size_t at = 0;
-    for (const std::size_t size : run->writes) {
+    for (const std::size_t size : run->out.writes) {
       at += size;
-      EXPECT_EQ(run->out[at - 1], '\n') << at;
+      EXPECT_EQ(run->out.text[at - 1], '\n') << at;
     }
   }
 }
@@ -213,9 +154,9 @@ TEST(SweepRun, ProgressTotals) {
   for (const auto& c : cases) {
     fake_system shown;
     shown.tick = std::chrono::seconds(1);
-    shown.out_room = 10'000'000; // stops the whole band soon after the first line
+    shown.out.room = 10'000'000; // stops the whole band soon after the first line
     run_sweep(c.args, shown.system(true));
-    EXPECT_EQ(shown.err.substr(0, shown.err.find('\r', 1)), c.first_line) << c.args[1];
+    EXPECT_EQ(shown.err.text.substr(0, shown.err.text.find('\r', 1)), c.first_line) << c.args[1];
   }
   // A list of a known size shows its share of the bytes read.
   fake_system list;
@@ -224,7 +165,7 @@ TEST(SweepRun, ProgressTotals) {
     list.list += "462813\n";
   }
   EXPECT_EQ(run_sweep({"--list", "l"}, list.system(true)), 0);
-  EXPECT_EQ(list.err.substr(0, list.err.find('\r', 1)),
+  EXPECT_EQ(list.err.text.substr(0, list.err.text.find('\r', 1)),
             "\r9362 rows, 13.4% of the list, 9362 rows/s, 0:06 left");
 }
 
@@ -251,7 +192,7 @@ TEST(SweepRun, AnyNumberOfThreadsWritesTheSameBytes) {
       fake_system many;
       args[1] = jobs;
       ASSERT_EQ(run_sweep(args, many.system()), 0) << jobs;
-      ASSERT_EQ(rows(many.out), rows(one.out)) << band[0] << " with " << jobs << " jobs";
+      ASSERT_EQ(rows(many.out.text), rows(one.out.text)) << band[0] << " with " << jobs << " jobs";
     }
   }
 }
@@ -259,12 +200,12 @@ TEST(SweepRun, AnyNumberOfThreadsWritesTheSameBytes) {
 TEST(SweepRun, AFailedWriteStopsEveryThread) {
   for (const char* jobs : {"2", "8"}) {
     fake_system full;
-    full.out_room = 3'000'000;
+    full.out.room = 3'000'000;
     EXPECT_EQ(run_sweep({"-j", jobs, "462813", "2147483647"}, full.system()), 1) << jobs;
-    EXPECT_EQ(full.err, "synthplan-sweep: cannot write to standard output\n");
+    EXPECT_EQ(full.err.text, "synthplan-sweep: cannot write to standard output\n");
     // Whole blocks went out, each ending a row, and nothing after the failure.
-    EXPECT_LE(full.out.size(), 3'000'000u);
-    EXPECT_EQ(full.out.back(), '\n');
+    EXPECT_LE(full.out.text.size(), 3'000'000u);
+    EXPECT_EQ(full.out.text.back(), '\n');
   }
 }
 
@@ -276,7 +217,7 @@ TEST(SweepRun, ThreadsByDefaultAreTheCpusUpToTheCap) {
   ASSERT_EQ(run_sweep({"462813", "1462813"}, system), 0);
   fake_system one;
   ASSERT_EQ(run_sweep({"-j1", "462813", "1462813"}, one.system()), 0);
-  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(many.out.text, one.out.text);
 }
 
 } // namespace

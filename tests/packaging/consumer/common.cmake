@@ -1,7 +1,7 @@
 # Shared by the consumer checks: running a step, and building and running
 # tests/packaging/consumer. Needs SOURCE_DIR, WORK_DIR, CC, CXX, CFLAGS, CXXFLAGS,
 # CONFIG and GENERATOR.
-file(STRINGS ${SOURCE_DIR}/plan/version.h version_lines REGEX "^#define SYNTHPLAN_VERSION_[A-Z]+ ")
+file(STRINGS ${SOURCE_DIR}/plan/include/synthplan/version.h version_lines REGEX "^#define SYNTHPLAN_VERSION_[A-Z]+ ")
 string(REGEX MATCHALL "[0-9]+" version_parts "${version_lines}")
 list(JOIN version_parts "." version)
 list(GET version_parts 0 major)

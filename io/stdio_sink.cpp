@@ -1,4 +1,4 @@
-#include "cli/stdio_sink.hpp"
+#include "io/stdio_sink.hpp"
 
 namespace synthplan {
 

@@ -1,11 +1,11 @@
-#ifndef SYNTHPLAN_CLI_STDIO_SINK_HPP
-#define SYNTHPLAN_CLI_STDIO_SINK_HPP
+#ifndef SYNTHPLAN_IO_STDIO_SINK_HPP
+#define SYNTHPLAN_IO_STDIO_SINK_HPP
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "cli/run.hpp"
+#include "io/sink.hpp"
 
 namespace synthplan {
 

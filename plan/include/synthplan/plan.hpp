@@ -16,8 +16,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
-#include "exact_double.hpp"
+#include "detail/exact_double.hpp"
 #include "export.h"
 #include "version.h"
 
@@ -136,50 +137,23 @@ inline constexpr std::int32_t lowest_desired = 462'813;
 static_assert(make_plan(lowest_desired).has_value() && !make_plan(lowest_desired - 1).has_value(),
               "lowest_desired must be the first frequency with a plan");
 
-// What the commands say of a desired frequency below lowest_desired.
-inline constexpr char no_plan_message[] = "no plan exists below 462813 Hz";
-
-namespace detail {
-// Whether text holds the decimal digits of value, for the message above.
-constexpr bool names_number(const char* text, std::int32_t value) {
-  char digits[10] = {};
-  int count = 0;
-  for (; value > 0; value /= 10) {
-    digits[count++] = static_cast<char>('0' + value % 10);
-  }
-  for (; *text != '\0'; ++text) {
-    int i = 0;
-    while (i < count && text[i] == digits[count - 1 - i]) {
-      ++i;
-    }
-    if (i == count) {
-      return true;
-    }
-  }
-  return false;
-}
-} // namespace detail
-
-static_assert(detail::names_number(no_plan_message, lowest_desired),
-              "the no-plan message names the lowest frequency with a plan");
-
 // A board as it really is: its DDS clock as measured, and its own PLL
 // reference divider, divider floor and DDS band.
 struct board {
-  std::int64_t ddsclk_mhz; // DDS clock in millihertz: 80000000000 for 80 MHz
-  std::int32_t ddsbase;    // floor of the divider choice, Hz
-  std::int32_t r1;         // PLL reference divider
-  std::int32_t ddscenter;  // DDS band centre, kHz
-  std::int32_t ddsbw;      // DDS band width, kHz
+  std::int64_t ddsclk_millihertz; // DDS clock in millihertz: 80000000000 for 80 MHz
+  std::int32_t ddsbase;           // floor of the divider choice, Hz
+  std::int32_t r1;                // PLL reference divider
+  std::int32_t ddscenter;         // DDS band centre, kHz
+  std::int32_t ddsbw;             // DDS band width, kHz
 };
 
 // The synthesizer that make_plan(desired) plans for.
 inline constexpr board nominal_board = {std::int64_t{ddsclk} * 1000, ddsbase, r1, ddscenter, ddsbw};
 
-// The boards a plan can be made for: a clock C = ddsclk_mhz / 1000 Hz from
+// The boards a plan can be made for: a clock C = ddsclk_millihertz / 1000 Hz from
 // 1 MHz to just under 2^32 Hz, 1 <= r1 <= 65535, r1 < ddsbase < C / 2, and
 // a band of no negative size. Within these every step of the plan fits in
-// 64 bits for every desired up to 2^31 - 1, with M = ddsclk_mhz < 2^42:
+// 64 bits for every desired up to 2^31 - 1, with M = ddsclk_millihertz < 2^42:
 //   ftwbase = floor(ddsbase * 2^32 / C) < 2^31, since ddsbase < C / 2, and
 //     at least 2, since ddsbase >= 2 and C < 2^32;
 //   ftwwant <= 2^31 * 2^32 / C <= 2^63 / 10^6 < 2^44, so ftwscaled =
@@ -188,10 +162,23 @@ inline constexpr board nominal_board = {std::int64_t{ddsclk} * 1000, ddsbase, r1
 //     ddsbase - C / 2^32 > ddsbase - 1 >= r1, so ndiv < desired < 2^31;
 //   ftw < 2 * ftwbase < 2^32, so M * ftw < 2^74, which the DDS output's
 //     rounding takes in two 64-bit halves.
+namespace board_limits {
+inline constexpr std::int64_t ddsclk_millihertz_min = 1'000'000'000;     // 1 MHz
+inline constexpr std::int64_t ddsclk_millihertz_max = 4'294'967'295'999; // 2^32 Hz less 1 mHz
+inline constexpr std::int32_t r1_min = 1;
+inline constexpr std::int32_t r1_max = 65'535;
+// The highest floor, Hz, for a clock of the given millihertz: ddsbase < C / 2.
+constexpr std::int64_t ddsbase_max(std::int64_t ddsclk_millihertz) {
+  return (ddsclk_millihertz - 1) / 2000;
+}
+} // namespace board_limits
+
 constexpr bool board_check(const board& b) {
-  return b.ddsclk_mhz >= 1'000'000'000 && b.ddsclk_mhz <= 4'294'967'295'999 && b.r1 >= 1 &&
-         b.r1 <= 65'535 && b.ddsbase > b.r1 && std::int64_t{b.ddsbase} * 2000 < b.ddsclk_mhz &&
-         b.ddscenter >= 0 && b.ddsbw >= 0;
+  return b.ddsclk_millihertz >= board_limits::ddsclk_millihertz_min &&
+         b.ddsclk_millihertz <= board_limits::ddsclk_millihertz_max &&
+         b.r1 >= board_limits::r1_min && b.r1 <= board_limits::r1_max && b.ddsbase > b.r1 &&
+         b.ddsbase <= board_limits::ddsbase_max(b.ddsclk_millihertz) && b.ddscenter >= 0 &&
+         b.ddsbw >= 0;
 }
 
 namespace detail {
@@ -205,8 +192,8 @@ constexpr std::optional<plan> board_plan(const board& b, std::int32_t desired) {
   }
   plan p{};
   p.desired = desired;
-  p.ftwbase = times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_mhz);
-  p.ftwwant = times_2_32_over(std::int64_t{desired} * 1000, b.ddsclk_mhz);
+  p.ftwbase = times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_millihertz);
+  p.ftwwant = times_2_32_over(std::int64_t{desired} * 1000, b.ddsclk_millihertz);
   p.ftwscaled = p.ftwwant * b.r1;
   // Every step's numbers are positive here: unsigned divisions.
   const auto scaled_word = static_cast<std::uint64_t>(p.ftwscaled);
@@ -216,7 +203,7 @@ constexpr std::optional<plan> board_plan(const board& b, std::int32_t desired) {
   }
   p.ndiv = static_cast<std::int32_t>(ndiv);
   p.ftw = static_cast<std::int64_t>(scaled_word / ndiv);
-  const dyadic ddsout = dds_output(b.ddsclk_mhz, p.ftw);
+  const dyadic ddsout = dds_output(b.ddsclk_millihertz, p.ftw);
   p.ddsout = to_double(ddsout);
   if constexpr (Integer) {
     p.pllout = pll_output(ddsout, p.ndiv, reciprocal(b.r1));
@@ -230,14 +217,28 @@ constexpr std::optional<plan> board_plan(const board& b, std::int32_t desired) {
 
 // The plan for a desired PLL output on board b, or nothing for a board that
 // board_check refuses or a desired with no divider of at least 1. With C =
-// b.ddsclk_mhz / 1000 Hz as an exact rational: ftwbase = floor(ddsbase *
+// b.ddsclk_millihertz / 1000 Hz as an exact rational: ftwbase = floor(ddsbase *
 // 2^32 / C) and ftwwant = floor(desired * 2^32 / C); ftwscaled, ndiv and ftw
 // as in make_plan(desired); ddsout the double nearest to C * ftw / 2^32;
 // pllout = (ddsout * ndiv) * (the double nearest to 1 / r1). All in
 // integers but the last two products (and those too where doubles are done
 // in software), so a board's plan is the same everywhere. For nominal_board
 // it is make_plan(desired).
+constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired);
+
+// Whether b is nominal_board, field for field.
+constexpr bool is_nominal(const board& b) {
+  return b.ddsclk_millihertz == nominal_board.ddsclk_millihertz &&
+         b.ddsbase == nominal_board.ddsbase && b.r1 == nominal_board.r1 &&
+         b.ddscenter == nominal_board.ddscenter && b.ddsbw == nominal_board.ddsbw;
+}
+
 constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
+  // The nominal board's clock is whole hertz and its 1 / r1 a constant:
+  // the shorter way to the same plan (the check below says so).
+  if (is_nominal(b)) {
+    return make_plan(desired);
+  }
   return detail::board_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(b, desired);
 }
 
@@ -258,6 +259,73 @@ constexpr std::int32_t lowest_desired_of(const board& b) {
   }
   return static_cast<std::int32_t>(low);
 }
+
+// Longest text of write_no_plan_message: its words and ten digits.
+inline constexpr int no_plan_message_max = 34;
+
+// Writes "no plan exists below N Hz", N the smallest desired with a plan on
+// board b (lowest_desired_of), which passes board_check: what the commands
+// and the page say of a desired below it. Returns the end of the text; no
+// NUL is written.
+constexpr char* write_no_plan_message(char* out, const board& b) {
+  constexpr char words[] = "no plan exists below ";
+  for (const char* c = words; *c != '\0'; ++c) {
+    *out++ = *c;
+  }
+  char digits[10] = {};
+  int count = 0;
+  for (std::int32_t n = lowest_desired_of(b); n > 0 || count == 0; n /= 10) {
+    digits[count++] = static_cast<char>('0' + n % 10);
+  }
+  while (count > 0) {
+    *out++ = digits[--count];
+  }
+  *out++ = ' ';
+  *out++ = 'H';
+  *out++ = 'z';
+  return out;
+}
+
+// The message for the nominal board.
+inline constexpr char no_plan_message[] = "no plan exists below 462813 Hz";
+
+namespace detail {
+// Whether text, ended by a NUL, is the no-plan message of board b.
+constexpr bool is_no_plan_message(const char* text, const board& b) {
+  char message[no_plan_message_max] = {};
+  const char* end = write_no_plan_message(message, b);
+  const char* c = message;
+  for (; c != end; ++c, ++text) {
+    if (*text != *c) {
+      return false;
+    }
+  }
+  return *text == '\0';
+}
+
+// Whether text holds the decimal digits of value: a usage that names a
+// limit is checked against the constant it names.
+constexpr bool names_number(std::string_view text, std::int32_t value) {
+  char digits[10] = {};
+  int count = 0;
+  for (; value > 0; value /= 10) {
+    digits[count++] = static_cast<char>('0' + value % 10);
+  }
+  for (std::size_t at = 0; at + static_cast<std::size_t>(count) <= text.size(); ++at) {
+    int i = 0;
+    while (i < count && text[at + static_cast<std::size_t>(i)] == digits[count - 1 - i]) {
+      ++i;
+    }
+    if (i == count) {
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace detail
+
+static_assert(detail::is_no_plan_message(no_plan_message, nominal_board),
+              "no_plan_message is the nominal board's message");
 
 // Whether the plan's DDS output lies in board b's band, edges included:
 // ddscenter - ddsbw / 2 to ddscenter + ddsbw / 2 kHz.
@@ -282,8 +350,10 @@ constexpr bool in_band(const board& b, const plan& p) {
 }
 
 static_assert(lowest_desired_of(nominal_board) == lowest_desired &&
-                  make_plan(nominal_board, 55'000'002)->ftw == make_plan(55'000'002)->ftw &&
-                  make_plan(nominal_board, 55'000'002)->pllout == make_plan(55'000'002)->pllout,
+                  detail::board_plan<false>(nominal_board, 55'000'002)->ftw ==
+                      make_plan(55'000'002)->ftw &&
+                  detail::board_plan<false>(nominal_board, 55'000'002)->pllout ==
+                      make_plan(55'000'002)->pllout,
               "the nominal board is the synthesizer of make_plan(desired)");
 
 // Longest text that write_fixed6 can produce: a sign, the 309 integer digits

@@ -1,12 +1,14 @@
 /* SPDX-License-Identifier: MIT */
 /* synthplan's plan for C: the frequency plan of a DDS-driven PLL synthesizer.
  *
- * A direct digital synthesizer (32-bit phase accumulator, 80 MHz clock) feeds
- * a phase-locked loop whose output is the DDS output times ndiv / 23. For a
+ * A direct digital synthesizer (32-bit phase accumulator) feeds a
+ * phase-locked loop whose output is the DDS output times ndiv / r1. For a
  * desired PLL output in whole hertz, synthplan_make_plan chooses the feedback
- * divider ndiv and the DDS tuning word ftw, and works out the frequencies that
- * those settings really give: bit for bit the plan of the C++ interface in
- * plan.hpp, which these functions call.
+ * divider ndiv and the DDS tuning word ftw for the nominal board (80 MHz
+ * clock, r1 23), and synthplan_make_plan_for does so for a board of one's
+ * own; both work out the frequencies that those settings really give, bit
+ * for bit the plan of the C++ interface in plan.hpp, which these functions
+ * call.
  *
  * C99 and C++. The library does no I/O, allocates nothing and needs no C++
  * runtime, so a C program links it with the C compiler driver, on a
@@ -30,13 +32,13 @@
 extern "C" {
 #endif
 
-/* One plan: the input, how the settings were reached, the settings and the
- * frequencies they give. */
+/* One plan for a board: the input, how the settings were reached, the
+ * settings and the frequencies they give. */
 struct synthplan_plan {
   int32_t desired;   /* desired PLL output, Hz */
-  int64_t ftwbase;   /* tuning word of the 10644691 Hz floor */
+  int64_t ftwbase;   /* tuning word of the board's floor, ddsbase */
   int64_t ftwwant;   /* tuning word of desired */
-  int64_t ftwscaled; /* ftwwant * 23 */
+  int64_t ftwscaled; /* ftwwant * r1 */
   int32_t ndiv;      /* chosen PLL feedback divider */
   int64_t ftw;       /* chosen DDS tuning word */
   double ddsout;     /* DDS output at ftw, Hz */
@@ -46,11 +48,11 @@ struct synthplan_plan {
 /* A board as it really is: its DDS clock as measured, and its own PLL
  * reference divider, divider floor and DDS band. */
 struct synthplan_board {
-  int64_t ddsclk_mhz; /* DDS clock in millihertz: 80000000000 for 80 MHz */
-  int32_t ddsbase;    /* floor of the divider choice, Hz */
-  int32_t r1;         /* PLL reference divider */
-  int32_t ddscenter;  /* DDS band centre, kHz */
-  int32_t ddsbw;      /* DDS band width, kHz */
+  int64_t ddsclk_millihertz; /* DDS clock in millihertz: 80000000000 for 80 MHz */
+  int32_t ddsbase;           /* floor of the divider choice, Hz */
+  int32_t r1;                /* PLL reference divider */
+  int32_t ddscenter;         /* DDS band centre, kHz */
+  int32_t ddsbw;             /* DDS band width, kHz */
 };
 
 /* The synthesizer that synthplan_make_plan plans for, as an initializer:
@@ -58,7 +60,7 @@ struct synthplan_board {
 #define SYNTHPLAN_NOMINAL_BOARD                                                                    \
   { 80000000000, 10644691, 23, 10700, 110 }
 
-/* Whether a plan can be made for board: a clock C = ddsclk_mhz / 1000 Hz
+/* Whether a plan can be made for board: a clock C = ddsclk_millihertz / 1000 Hz
  * with 1000000 <= C <= 4294967295.999, 1 <= r1 <= 65535,
  * r1 < ddsbase < C / 2, ddscenter >= 0 and ddsbw >= 0. */
 SYNTHPLAN_API bool synthplan_board_check(const struct synthplan_board* board);

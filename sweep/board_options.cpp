@@ -1,0 +1,150 @@
+#include "sweep/board_options.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "sweep/quote.hpp"
+
+namespace synthplan {
+
+std::optional<std::int64_t> plain_number(std::string_view text) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  constexpr std::int64_t cap = 1'000'000'000'000'000;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = std::min(cap, value * 10 + (c - '0'));
+  }
+  return value;
+}
+
+std::optional<std::int64_t> signed_number(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    text.remove_prefix(1);
+  }
+  const std::optional<std::int64_t> magnitude = plain_number(text);
+  if (!magnitude) {
+    return std::nullopt;
+  }
+  return negative ? -*magnitude : *magnitude;
+}
+
+std::optional<std::int64_t> clock_millihertz(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::optional<std::int64_t> hertz = plain_number(text.substr(0, point));
+  if (!hertz) {
+    return std::nullopt;
+  }
+  std::int64_t millihertz = std::min<std::int64_t>(*hertz, 1'000'000'000'000) * 1000;
+  if (point != std::string_view::npos) {
+    const std::string_view decimals = text.substr(point + 1);
+    const std::optional<std::int64_t> digits = plain_number(decimals);
+    if (!digits || decimals.size() > 3) {
+      return std::nullopt;
+    }
+    std::int64_t fraction = *digits;
+    for (std::size_t i = decimals.size(); i < 3; ++i) {
+      fraction *= 10;
+    }
+    millihertz += fraction;
+  }
+  return millihertz;
+}
+
+std::string hertz_text(std::int64_t millihertz) {
+  std::string text = std::to_string(millihertz / 1000);
+  if (millihertz % 1000 != 0) {
+    const std::string fraction = std::to_string(1000 + millihertz % 1000);
+    text += "." + fraction.substr(1);
+  }
+  return text;
+}
+
+namespace {
+
+board_choice refused(std::string message) {
+  board_choice choice;
+  choice.error = std::move(message);
+  return choice;
+}
+
+std::string name_of(board_option option) {
+  return std::string(board_option_names[static_cast<std::size_t>(option)]);
+}
+
+} // namespace
+
+board_choice board_from_options(const board_option_values& values) {
+  const auto value = [&](board_option option) -> const std::optional<std::string_view>& {
+    return values[static_cast<std::size_t>(option)];
+  };
+  const auto& clock = value(board_option::clock);
+  const auto& ppb = value(board_option::ppb);
+  if (clock && ppb) {
+    return refused("--clock and --ppb cannot both be given");
+  }
+  board_choice choice;
+  board& b = choice.chosen;
+  if (clock) {
+    const std::optional<std::int64_t> millihertz = clock_millihertz(*clock);
+    if (!millihertz) {
+      return refused("--clock is not hertz with up to three decimals: " + quoted(*clock));
+    }
+    b.ddsclk_millihertz = *millihertz;
+  }
+  if (ppb) {
+    const std::optional<std::int64_t> parts = signed_number(*ppb);
+    if (!parts) {
+      return refused("--ppb is not a whole number: " + quoted(*ppb));
+    }
+    // 80 MHz * (1 + N / 10^9): 80 mHz a part per billion, exactly.
+    b.ddsclk_millihertz = nominal_board.ddsclk_millihertz + 80 * *parts;
+  }
+  if (b.ddsclk_millihertz < board_limits::ddsclk_millihertz_min ||
+      b.ddsclk_millihertz > board_limits::ddsclk_millihertz_max) {
+    return refused(std::string(ppb ? "--ppb" : "--clock") + " puts the clock outside " +
+                   hertz_text(board_limits::ddsclk_millihertz_min) + " to " +
+                   hertz_text(board_limits::ddsclk_millihertz_max) + " Hz");
+  }
+  const struct {
+    board_option option;
+    std::int32_t* field;
+    const char* unit;
+  } numbers[] = {{board_option::r1, &b.r1, ""},
+                 {board_option::base, &b.ddsbase, " Hz"},
+                 {board_option::center, &b.ddscenter, " kHz"},
+                 {board_option::bw, &b.ddsbw, " kHz"}};
+  for (const auto& number : numbers) {
+    const std::optional<std::string_view>& text = value(number.option);
+    if (!text) {
+      continue;
+    }
+    const std::optional<std::int64_t> parsed = plain_number(*text);
+    if (!parsed) {
+      return refused(name_of(number.option) + " is not plain decimal digits: " + quoted(*text));
+    }
+    if (*parsed > std::numeric_limits<std::int32_t>::max()) {
+      return refused(name_of(number.option) + " is above 2147483647" + number.unit);
+    }
+    *number.field = static_cast<std::int32_t>(*parsed);
+  }
+  if (b.r1 < board_limits::r1_min || b.r1 > board_limits::r1_max) {
+    return refused("--r1 is outside " + std::to_string(board_limits::r1_min) + " to " +
+                   std::to_string(board_limits::r1_max));
+  }
+  if (!board_check(b)) {
+    // All else is in bounds: the floor is not above r1 and below half the
+    // clock.
+    return refused("--base is outside " + std::to_string(b.r1 + 1) + " to " +
+                   std::to_string(board_limits::ddsbase_max(b.ddsclk_millihertz)) +
+                   " Hz (above r1, below half the clock)");
+  }
+  return choice;
+}
+
+} // namespace synthplan
