@@ -1,6 +1,6 @@
 # Compiles a file that includes <synthplan/plan.hpp> with CXX and FLAGS, and
 # passes only when the compile fails with EXPECT in its messages.
-#   cmake -DCXX=... -DINCLUDE=build/include -DFLAGS=... -DEXPECT=... -DWORK=dir -P this
+#   cmake -DCXX=... -DINCLUDE=plan/include -DFLAGS=... -DEXPECT=... -DWORK=dir -P this
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/plan_user.cpp" "#include <synthplan/plan.hpp>\nint main() { return 0; }\n")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
