@@ -83,6 +83,11 @@ bool synthplan_make_plan_for(const synthplan_board* board, int32_t desired, synt
   return copy_out(synthplan::make_plan(from_c(*board), desired), out);
 }
 
+bool synthplan_make_nearest_plan(const synthplan_board* board, int32_t desired,
+                                 synthplan_plan* out) {
+  return copy_out(synthplan::make_nearest_plan(from_c(*board), desired), out);
+}
+
 bool synthplan_in_band(const synthplan_board* board, const synthplan_plan* plan) {
   return synthplan::in_band(from_c(*board), from_c(*plan));
 }

@@ -52,12 +52,13 @@ struct band_rows {
 };
 
 // Writes the rows of band through output with jobs > 1 worker threads:
-// Plan(desired) makes each plan, Row(out, plan) writes its row. The caller
+// Start(desired) gives the plans from desired on, one step apart, each by
+// its next(); Row(out, plan) writes a plan's row. The caller
 // has put the format's start into output, and adds its end. A failed write
 // stops the workers at their next chunk. Returns whether all went out.
-template <class Plan, class Row>
+template <class Start, class Row>
 bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
-                         terminal_progress& progress, Plan plan_of, Row row) {
+                         terminal_progress& progress, Start start_plans, Row row) {
 #if SYNTHPLAN_SWEEP_THREADS
   const std::int64_t chunks = (band.count + chunk_rows - 1) / chunk_rows;
   struct slot {
@@ -97,11 +98,12 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
       const std::int64_t first = chunk * chunk_rows;
       const std::int64_t last = first + chunk_rows < band.count ? first + chunk_rows : band.count;
       char* out = s.text.get();
-      plan next = plan_of(static_cast<std::int32_t>(band.from + first * band.step));
+      auto plans = start_plans(band.from + first * band.step);
+      plan next = plans.next();
       for (std::int64_t i = first; i < last; ++i) {
         const plan current = next;
         if (i + 1 < last) {
-          next = plan_of(static_cast<std::int32_t>(band.from + (i + 1) * band.step));
+          next = plans.next();
         }
         out = row(out, current);
       }
@@ -137,7 +139,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
   }
   return written;
 #else
-  (void)band, (void)jobs, (void)output, (void)progress, (void)plan_of, (void)row;
+  (void)band, (void)jobs, (void)output, (void)progress, (void)start_plans, (void)row;
   return false; // not called where threads are missing: jobs is 1 there
 #endif
 }

@@ -12,6 +12,7 @@
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
 #include "sweep/list_parser.hpp"
+#include "sweep/nearest_band.hpp"
 #include "sweep/parallel_band.hpp"
 #include "sweep/quote.hpp"
 #include "sweep/sweep_args.hpp"
@@ -41,7 +42,10 @@ struct row_format {
   // The nominal board's CSV rows take ddsout's digits straight from ftw.
   bool nominal_csv;
 
-  plan plan_of(std::int32_t desired) const { return *make_plan(args.plan_board, desired); }
+  plan plan_of(std::int32_t desired) const {
+    return args.nearest ? *make_nearest_plan(args.plan_board, desired)
+                        : *make_plan(args.plan_board, desired);
+  }
 
   char* write(char* out, const plan& p) const {
     if (args.format == sweep_format::c) {
@@ -74,27 +78,40 @@ struct row_output {
   bool flush() { return block.flush() && system.flush_out(system.context); }
 };
 
-// The rows of a band: Plan(desired) makes each plan and Row(out, plan) writes
-// its row.
-template <class Plan, class Row>
+// A band's ordinary plans in order, from a desired on, one step apart.
+struct ordinary_plans {
+  board b;
+  std::int64_t desired, step;
+
+  plan next() {
+    const plan p = *make_plan(b, static_cast<std::int32_t>(desired));
+    desired += step;
+    return p;
+  }
+};
+
+// The rows of a band: Start(desired) gives the plans from desired on, by
+// next(), and Row(out, plan) writes each row.
+template <class Start, class Row>
 void write_band(const sweep_args& args, const sweep_system& system, block_output& output,
-                Plan plan_of, Row row) {
+                Start start_plans, Row row) {
   const std::uint64_t total =
       static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
   terminal_progress progress(system, !args.quiet, total, 0);
   if (args.jobs > 1) {
     write_band_parallel({args.from, args.step, static_cast<std::int64_t>(total)}, args.jobs, output,
-                        progress, plan_of, row);
+                        progress, start_plans, row);
     return;
   }
   std::uint64_t rows = 0;
   // Each plan is made a row ahead: its long chain of dependent steps (a
   // division, then the doubles) then runs while the row before is written.
-  plan next = plan_of(args.from);
+  auto plans = start_plans(args.from);
+  plan next = plans.next();
   for (std::int64_t desired = args.from; desired <= args.to; desired += args.step) {
     const plan current = next;
     if (desired + args.step <= args.to) {
-      next = plan_of(static_cast<std::int32_t>(desired + args.step));
+      next = plans.next();
     }
     output.advance(row(output.cursor(), current));
     if (++rows % rows_per_tick == 0) {
@@ -106,21 +123,36 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   }
 }
 
-// The band in the format asked for: the nominal board's CSV rows and any
-// C rows straight, every other the format's own way.
+// The band's rows with the plans Start gives: the nominal board's CSV rows
+// and any C rows straight, every other the format's own way.
+template <class Start>
+void write_band_rows_of(const sweep_args& args, const sweep_system& system, block_output& output,
+                        const row_format& format, Start start_plans) {
+  if (format.nominal_csv && !args.in_band) {
+    write_band(args, system, output, start_plans,
+               [](char* out, const plan& p) { return write_csv_row(out, p); });
+  } else if (args.format == sweep_format::c) {
+    write_band(args, system, output, start_plans,
+               [](char* out, const plan& p) { return write_c_row(out, p); });
+  } else {
+    write_band(args, system, output, start_plans,
+               [&format](char* out, const plan& p) { return format.write(out, p); });
+  }
+}
+
+// The band in the format asked for, by the rule asked for: the nearest
+// plans carried from one desired to the next.
 void write_band_rows(const sweep_args& args, const sweep_system& system, block_output& output,
                      const row_format& format) {
   const board b = args.plan_board;
-  const auto plan_of = [b](std::int32_t desired) { return *make_plan(b, desired); };
-  if (format.nominal_csv && !args.in_band) {
-    write_band(args, system, output, plan_of,
-               [](char* out, const plan& p) { return write_csv_row(out, p); });
-  } else if (args.format == sweep_format::c) {
-    write_band(args, system, output, plan_of,
-               [](char* out, const plan& p) { return write_c_row(out, p); });
+  const std::int64_t step = args.step;
+  if (args.nearest) {
+    write_band_rows_of(args, system, output, format,
+                       [b, step](std::int64_t from) { return nearest_band(b, from, step); });
   } else {
-    write_band(args, system, output, plan_of,
-               [&format](char* out, const plan& p) { return format.write(out, p); });
+    write_band_rows_of(args, system, output, format, [b, step](std::int64_t from) {
+      return ordinary_plans{b, from, step};
+    });
   }
 }
 

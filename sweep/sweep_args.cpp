@@ -68,6 +68,7 @@ enum class option {
   center,
   bw,
   in_band,
+  nearest,
   jobs,
   quiet,
   help,
@@ -92,6 +93,7 @@ constexpr option_info known_options[] = {
     {option::center, "--center", 0, true},
     {option::bw, "--bw", 0, true},
     {option::in_band, "--in-band", 0, false},
+    {option::nearest, "--nearest", 0, false},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
     {option::help, "--help", 'h', false},
@@ -280,6 +282,7 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   }
   options.plan_board = choice.chosen;
   options.in_band = given(option::in_band);
+  options.nearest = given(option::nearest);
   if (given(option::jobs)) {
     const std::optional<std::int64_t> jobs = plain_number(value(option::jobs));
     if (!jobs || *jobs < 1 || *jobs > 64) {

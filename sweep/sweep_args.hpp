@@ -34,6 +34,8 @@ inline constexpr std::string_view sweep_help =
     "  --center KHZ       the DDS band's centre (10700)\n"
     "  --bw KHZ           the DDS band's width (110)\n"
     "  --in-band          a last CSV column, in_band: 1 where ddsout is in the band\n"
+    "  --nearest          plan each frequency by the nearest rule: the in-band\n"
+    "                     setting closest to it, exactly\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
     "                     at most 4); lists take one\n"
@@ -61,6 +63,7 @@ struct sweep_args {
   std::string output;                  // the file to write, or "" for standard output
   board plan_board = nominal_board;    // the synthesizer planned for
   bool in_band = false;                // the in_band column
+  bool nearest = false;                // plans by the nearest rule
   unsigned jobs = 0;                   // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                  // no progress line
   std::string error;                   // one line, for sweep_action::error

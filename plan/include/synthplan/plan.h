@@ -73,6 +73,15 @@ SYNTHPLAN_API bool synthplan_board_check(const struct synthplan_board* board);
 SYNTHPLAN_API bool synthplan_make_plan_for(const struct synthplan_board* board, int32_t desired,
                                            struct synthplan_plan* out);
 
+/* The nearest plan for desired on board: of the settings the board can make
+ * with its DDS in band, the one closest to desired, exactly (see
+ * make_nearest_plan in plan.hpp for the rule); where none is in band, the
+ * plan of synthplan_make_plan_for. True with *out filled, or false with
+ * *out untouched for a board that synthplan_board_check refuses or a
+ * desired below synthplan_lowest_desired(board). */
+SYNTHPLAN_API bool synthplan_make_nearest_plan(const struct synthplan_board* board, int32_t desired,
+                                               struct synthplan_plan* out);
+
 /* Whether the plan's DDS output lies in the board's band, edges included:
  * 1000 * ddscenter - 500 * ddsbw <= ddsout <= 1000 * ddscenter + 500 * ddsbw
  * (Hz). */

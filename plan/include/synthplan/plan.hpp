@@ -12,6 +12,7 @@
 #ifndef SYNTHPLAN_PLAN_HPP
 #define SYNTHPLAN_PLAN_HPP
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <limits>
@@ -79,6 +80,31 @@ constexpr double ftw_to_hz(std::int32_t clock, std::int64_t word) {
 
 namespace detail {
 
+// ddsout and pllout of a nominal plan from its ndiv and ftw, made by the
+// CPU's double arithmetic, or from integers when Integer: the same bits
+// either way. ftw lies in [ftwbase, 2 * ftwbase), as every nominal plan's
+// does and every word of the nominal band.
+template <bool Integer> constexpr void nominal_outputs(plan& p) {
+  if constexpr (Integer) {
+    // ddsout = ftw * 80e6 / 2^32 = ftw * 78125 * 2^-22 exactly, and r1inv
+    // is the double nearest to 1/23.
+    // ftwbase <= ftw < 2 * ftwbase, so ftw * 78125 lies in [2^45, 2^47):
+    // 46 or 47 bits, put in normal form by one comparison. ddsout * ndiv,
+    // below 2^60 * 2^-22, is one 64-bit product to round.
+    const std::uint64_t units = static_cast<std::uint64_t>(p.ftw) * 78'125;
+    const int up = units >> 46 != 0 ? 6 : 7;
+    p.ddsout = to_double({units << up, -22 - up});
+    constexpr dyadic r1inv_exact = reciprocal(r1);
+    const dyadic product = round_53(units * static_cast<std::uint64_t>(p.ndiv), false, -22);
+    p.pllout = to_double(multiply_rounded(product, r1inv_exact));
+  } else {
+    p.ddsout = ftw_to_hz(ddsclk, p.ftw);
+    // Multiplied by the stored 1/23, not divided by 23: the two differ in
+    // the last bit for some inputs.
+    p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * r1inv;
+  }
+}
+
 // The plan of make_plan(desired), its two doubles made by the CPU's double
 // arithmetic, or from integers when Integer: the same bits either way.
 template <bool Integer> constexpr std::optional<plan> nominal_plan(std::int32_t desired) {
@@ -102,24 +128,7 @@ template <bool Integer> constexpr std::optional<plan> nominal_plan(std::int32_t 
   }
   p.ndiv = static_cast<std::int32_t>(ndiv);
   p.ftw = static_cast<std::int64_t>(scaled_word / ndiv);
-  if constexpr (Integer) {
-    // ddsout = ftw * 80e6 / 2^32 = ftw * 78125 * 2^-22 exactly, and r1inv
-    // is the double nearest to 1/23.
-    // ftwbase <= ftw < 2 * ftwbase, so ftw * 78125 lies in [2^45, 2^47):
-    // 46 or 47 bits, put in normal form by one comparison. ddsout * ndiv,
-    // below 2^60 * 2^-22, is one 64-bit product to round.
-    const std::uint64_t units = static_cast<std::uint64_t>(p.ftw) * 78'125;
-    const int up = units >> 46 != 0 ? 6 : 7;
-    p.ddsout = to_double({units << up, -22 - up});
-    constexpr dyadic r1inv_exact = reciprocal(r1);
-    const dyadic product = round_53(units * static_cast<std::uint64_t>(p.ndiv), false, -22);
-    p.pllout = to_double(multiply_rounded(product, r1inv_exact));
-  } else {
-    p.ddsout = ftw_to_hz(ddsclk, p.ftw);
-    // Multiplied by the stored 1/23, not divided by 23: the two differ in
-    // the last bit for some inputs.
-    p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * r1inv;
-  }
+  nominal_outputs<Integer>(p);
   return p;
 }
 
@@ -185,6 +194,20 @@ namespace detail {
 
 // The plan of make_plan(b, desired), its pllout's two products made by the
 // CPU's double arithmetic, or from integers when Integer.
+// ddsout and pllout of board b's plan p from its ndiv and ftw: ddsout the
+// double nearest to C * ftw / 2^32, pllout = (ddsout * ndiv) * (the double
+// nearest to 1 / r1), its two products made by the CPU's double arithmetic,
+// or from integers when Integer.
+template <bool Integer> constexpr void board_outputs(const board& b, plan& p) {
+  const dyadic ddsout = dds_output(b.ddsclk_millihertz, p.ftw);
+  p.ddsout = to_double(ddsout);
+  if constexpr (Integer) {
+    p.pllout = pll_output(ddsout, p.ndiv, reciprocal(b.r1));
+  } else {
+    p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * to_double(reciprocal(b.r1));
+  }
+}
+
 template <bool Integer>
 constexpr std::optional<plan> board_plan(const board& b, std::int32_t desired) {
   if (!board_check(b) || desired < 0) {
@@ -203,13 +226,7 @@ constexpr std::optional<plan> board_plan(const board& b, std::int32_t desired) {
   }
   p.ndiv = static_cast<std::int32_t>(ndiv);
   p.ftw = static_cast<std::int64_t>(scaled_word / ndiv);
-  const dyadic ddsout = dds_output(b.ddsclk_millihertz, p.ftw);
-  p.ddsout = to_double(ddsout);
-  if constexpr (Integer) {
-    p.pllout = pll_output(ddsout, p.ndiv, reciprocal(b.r1));
-  } else {
-    p.pllout = (p.ddsout * static_cast<double>(p.ndiv)) * to_double(reciprocal(b.r1));
-  }
+  board_outputs<Integer>(b, p);
   return p;
 }
 
@@ -347,6 +364,242 @@ constexpr bool in_band(const board& b, const plan& p) {
   }
   // Both edges convert exactly.
   return p.ddsout >= static_cast<double>(low) && p.ddsout <= static_cast<double>(high);
+}
+
+namespace detail {
+// ddsout of word w on board b, as a board's plan makes it.
+constexpr double board_ddsout(const board& b, std::int64_t w) {
+  return to_double(dds_output(b.ddsclk_millihertz, w));
+}
+
+// Whether word w's ddsout on board b is in its band, as in_band says.
+constexpr bool word_in_band(const board& b, std::int64_t w) {
+  plan probe{};
+  probe.ddsout = board_ddsout(b, w);
+  return in_band(b, probe);
+}
+} // namespace detail
+
+namespace detail {
+
+// The nearest rule's arithmetic. For a clock of M mHz, a divider n and a
+// word w give exactly M * n * w / (2^32 * 1000 * r1) Hz at the PLL, so a
+// desired d is missed by (M * n * w - K) / (2^32 * 1000 * r1) Hz, with
+// K = d * r1 * 1000 * 2^32. Every number below is exact, in integers.
+//
+// Bounds, for a board that board_check takes and 0 <= d < 2^31:
+//   a = d * r1 * 1000 < 2^31 * 2^16 * 2^10 = 2^57, so K = a * 2^32 < 2^89;
+//   Q = floor(K / M) <= 2^89 / 10^9 < 2^60, since M >= 10^9; and the
+//     remainder rK < M < 2^42;
+//   floor(K / (M * n)) = floor(Q / n) for every n >= 1 (a floor of a
+//     floor), so each divider's word takes one 64-bit division;
+//   K - M * n * floor(Q / n) = M * (Q mod n) + rK < M * n, below 2^42 *
+//     2^31 = 2^73: two 64-bit halves, as are M * n and the errors.
+// The words kept lie in [ftwbase, 2^32 - 1], so every product M * n * w
+// stays below 2^42 * 2^31 * 2^32 = 2^105.
+
+// The words a nearest plan may take on board b: ftwbase <= w <= 2^32 - 1
+// and in band, as in_band says of their ddsout. ddsout grows with the word
+// and in_band takes an interval of it, so these are the words from first to
+// last (none where first > last).
+struct word_span {
+  std::int64_t first, last;
+};
+
+constexpr word_span nearest_words(const board& b, std::int64_t ftwbase) {
+  constexpr std::int64_t word_max = 4'294'967'295;
+  const std::int64_t center = std::int64_t{b.ddscenter} * 1000;
+  const std::int64_t half = std::int64_t{b.ddsbw} * 500;
+  const std::int64_t low = center - half, high = center + half; // Hz, |x| < 2^42
+  if (high <= 0) {
+    return {1, 0}; // no DDS output is at or below 0 Hz
+  }
+  // The exact word of each edge, then the rounding of ddsout moves the
+  // edge by at most a word: a step or two settles it.
+  std::int64_t first = ftwbase;
+  if (low > 0) {
+    first = std::max(first, times_2_32_over(low * 1000, b.ddsclk_millihertz));
+  }
+  std::int64_t last = std::min(word_max, times_2_32_over(high * 1000, b.ddsclk_millihertz) + 1);
+  if (first > word_max || last < ftwbase) {
+    return {1, 0};
+  }
+  while (first > ftwbase && word_in_band(b, first - 1)) {
+    --first;
+  }
+  while (first <= last && !word_in_band(b, first)) {
+    ++first;
+  }
+  while (last < word_max && word_in_band(b, last + 1)) {
+    ++last;
+  }
+  while (last >= first && !word_in_band(b, last)) {
+    --last;
+  }
+  return {first, last};
+}
+
+// K for a desired d on board b, as Q * M + rK.
+struct nearest_target {
+  std::uint64_t quotient;  // Q
+  std::uint64_t remainder; // rK
+};
+
+// a * 2^32 as Q * m + r, for a < 2^57 and 0 < m < 2^42: a / m, then two
+// digits of base 2^16, each remainder below m so that it takes 16 more bits
+// in 64.
+constexpr nearest_target times_2_32_divided(std::uint64_t a, std::uint64_t m) {
+  std::uint64_t q = a / m, r = a % m;
+  for (int step = 0; step < 2; ++step) {
+    r <<= 16;
+    q = (q << 16) + r / m;
+    r %= m;
+  }
+  return {q, r};
+}
+
+// K of desired d as Q * M + rK, d * r1 * 1000 < 2^57 being a.
+constexpr nearest_target nearest_target_of(const board& b, std::int64_t desired) {
+  return times_2_32_divided(static_cast<std::uint64_t>(desired) * static_cast<std::uint64_t>(b.r1) *
+                                1000,
+                            static_cast<std::uint64_t>(b.ddsclk_millihertz));
+}
+
+// The dividers tried for desired d: the 65,536 around nc = floor(d * r1 /
+// (1000 * ddscenter)), the one that puts the DDS at the band's centre, from
+// max(1, nc - 32767) to nc + 32768, and of those only the ones whose word
+// floor(Q / n) or the word after it lies in words; never above 2^31 - 1,
+// the largest divider a plan holds. None where first > last.
+struct divider_span {
+  std::int64_t first, last;
+};
+
+constexpr divider_span nearest_dividers(const board& b, std::int32_t desired,
+                                        std::uint64_t quotient, word_span words) {
+  const std::int64_t nc =
+      b.ddscenter == 0 ? 0 : std::int64_t{desired} * b.r1 / (std::int64_t{1000} * b.ddscenter);
+  std::int64_t first = std::max<std::int64_t>(1, nc - 32'767);
+  std::int64_t last = std::min<std::int64_t>(nc + 32'768, std::numeric_limits<std::int32_t>::max());
+  if (words.first > words.last) {
+    return {1, 0};
+  }
+  // floor(Q / n) >= first word - 1 and <= last word: n <= Q / (first word
+  // - 1) (that word is at least ftwbase - 1 >= 1) and n > Q / (last word + 1).
+  const auto low_word = static_cast<std::uint64_t>(words.first - 1);
+  const auto high_word = static_cast<std::uint64_t>(words.last + 1);
+  last = std::min(last, static_cast<std::int64_t>(quotient / low_word)); // Q < 2^60
+  first = std::max(first, static_cast<std::int64_t>(quotient / high_word) + 1);
+  return {first, last};
+}
+
+// a + b, a - b (a >= b) and a < b on two 64-bit halves.
+constexpr wide add(wide a, std::uint64_t b) {
+  const std::uint64_t low = a.low + b;
+  return {a.high + (low < b ? 1 : 0), low};
+}
+constexpr wide subtract(wide a, wide b) {
+  return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+constexpr bool less(wide a, wide b) {
+  return a.high < b.high || (a.high == b.high && a.low < b.low);
+}
+
+// The nearest plan's setting: the divider and word, or none kept.
+struct nearest_setting {
+  std::int64_t ndiv = 0, ftw = 0;
+  bool found = false;
+};
+
+// The kept (n, w) with the least |M * n * w - K|; on a tie the larger n,
+// then the smaller w. The dividers are tried from the largest down, so the
+// first of equal errors stands.
+constexpr nearest_setting nearest_search(const board& b, std::int32_t desired,
+                                         std::int64_t ftwbase) {
+  const word_span words = nearest_words(b, ftwbase);
+  const nearest_target target = nearest_target_of(b, desired);
+  const divider_span dividers = nearest_dividers(b, desired, target.quotient, words);
+  const auto m = static_cast<std::uint64_t>(b.ddsclk_millihertz);
+  nearest_setting best;
+  wide best_error{0, 0};
+  for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
+    const auto un = static_cast<std::uint64_t>(n);
+    const auto w = static_cast<std::int64_t>(target.quotient / un);
+    // K - M * n * w, the error below, and M * n - that, the error above.
+    const wide below = add(multiply(target.quotient % un, m), target.remainder);
+    if (w >= words.first && w <= words.last && (!best.found || less(below, best_error))) {
+      best = {n, w, true};
+      best_error = below;
+    }
+    const wide above = subtract(multiply(m, un), below);
+    if (w + 1 >= words.first && w + 1 <= words.last && (!best.found || less(above, best_error))) {
+      best = {n, w + 1, true};
+      best_error = above;
+    }
+  }
+  return best;
+}
+
+// The nearest plan from the board's ordinary plan p and the nearest
+// setting: its divider and word, and their ddsout and pllout; p itself
+// where no setting was kept.
+template <bool Integer>
+constexpr plan with_setting(const board& b, plan p, const nearest_setting& setting) {
+  if (setting.found) {
+    p.ndiv = static_cast<std::int32_t>(setting.ndiv);
+    p.ftw = setting.ftw;
+    // The nominal board's words in band are its plans' words: its own,
+    // shorter way to the same doubles.
+    if (is_nominal(b)) {
+      nominal_outputs<Integer>(p);
+    } else {
+      board_outputs<Integer>(b, p);
+    }
+  }
+  return p;
+}
+
+// The fields of board b's plan for desired that come before the divider:
+// desired, ftwbase, ftwwant and ftwscaled, for desired >= 0 and a board
+// that board_check takes.
+constexpr plan plan_fields(const board& b, std::int32_t desired) {
+  plan p{};
+  p.desired = desired;
+  if (is_nominal(b)) {
+    p.ftwbase = hz_to_ftw(ddsclk, ddsbase);
+    p.ftwwant = static_cast<std::int64_t>((static_cast<std::uint64_t>(desired) << 32) /
+                                          static_cast<std::uint64_t>(ddsclk));
+  } else {
+    p.ftwbase = times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_millihertz);
+    p.ftwwant = times_2_32_over(std::int64_t{desired} * 1000, b.ddsclk_millihertz);
+  }
+  p.ftwscaled = p.ftwwant * b.r1;
+  return p;
+}
+
+template <bool Integer>
+constexpr std::optional<plan> nearest_plan(const board& b, std::int32_t desired) {
+  const std::optional<plan> p = make_plan(b, desired);
+  if (!p) {
+    return p;
+  }
+  return with_setting<Integer>(b, *p, nearest_search(b, desired, p->ftwbase));
+}
+
+} // namespace detail
+
+// The nearest plan for a desired PLL output on board b: of the settings the
+// board can make with its DDS in band, the one closest to desired. The
+// dividers n tried are the 65,536 around the one that puts the DDS at the
+// band's centre; each takes the words floor(K / (C * n)) and the one after
+// (C the clock in mHz, K = desired * r1 * 1000 * 2^32), kept where the word
+// is at least ftwbase, below 2^32 and its ddsout in band (in_band). The
+// closest is the least |C * n * w - K|, on a tie the larger divider, then
+// the smaller word; its ddsout and pllout are made as make_plan(b, ...)
+// makes them, and ftwbase, ftwwant and ftwscaled are the ordinary plan's.
+// Where no setting is kept it is the ordinary plan, make_plan(b, desired),
+// and where that has none (below lowest_desired_of(b)) there is no plan.
+constexpr std::optional<plan> make_nearest_plan(const board& b, std::int32_t desired) {
+  return detail::nearest_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(b, desired);
 }
 
 static_assert(lowest_desired_of(nominal_board) == lowest_desired &&

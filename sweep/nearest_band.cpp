@@ -1,0 +1,301 @@
+#include "sweep/nearest_band.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace synthplan {
+
+namespace {
+
+// A few steps up, then a division: a band of step 1 moves each of these
+// floors once in hundreds of thousands of rows.
+constexpr int counted_steps = 4;
+
+// About this many products to a block, 256 KiB of keys made and sorted in
+// one go: the top 10,000,000 rows took 0.72 s with 4,096, 0.695 s with
+// 16,384 and 0.686 s with 32,768.
+constexpr std::uint64_t block_products = 16384;
+
+} // namespace
+
+void nearest_band::rising_floor::follow(std::uint64_t numerator) {
+  for (int i = 0; i < counted_steps; ++i) {
+    if ((value + 1) * divisor > numerator) {
+      return;
+    }
+    ++value;
+  }
+  value = numerator / divisor;
+}
+
+void nearest_band::candidate::offer(std::uint64_t e, std::int64_t n, std::int64_t w) {
+  if (!found || e < error || (e == error && (n > ndiv || (n == ndiv && w < ftw)))) {
+    error = e;
+    ndiv = n;
+    ftw = w;
+    found = true;
+  }
+}
+
+nearest_band::nearest_band(const board& b, std::int64_t from, std::int64_t step)
+    : board_(b), desired_(from), step_(step), m_(static_cast<std::uint64_t>(b.ddsclk_millihertz)) {
+  ftwbase_ = make_plan(b, static_cast<std::int32_t>(from))->ftwbase;
+  words_ = detail::nearest_words(b, ftwbase_);
+  target_ = detail::nearest_target_of(b, from);
+  step_k_ = detail::nearest_target_of(b, step);
+  if (words_.first > words_.last) {
+    return; // nothing is ever kept: every plan is the ordinary one
+  }
+  if (b.ddscenter != 0) {
+    centre_divider_.divisor = std::uint64_t{1000} * static_cast<std::uint64_t>(b.ddscenter);
+    centre_divider_.value = static_cast<std::uint64_t>(from * b.r1) / centre_divider_.divisor;
+  }
+  top_divider_.divisor = static_cast<std::uint64_t>(words_.first - 1);
+  bottom_divider_.divisor = static_cast<std::uint64_t>(words_.last + 1);
+  top_divider_.value = target_.quotient / top_divider_.divisor;
+  bottom_divider_.value = target_.quotient / bottom_divider_.divisor;
+}
+
+// Makes the block for dividers first to last from the current desired on;
+// false where blocks do not pay (or do not fit), and each desired is then
+// planned on its own.
+bool nearest_band::build(std::int64_t first, std::int64_t last) {
+  block_first_ = first;
+  block_last_ = last;
+  edge_.clear();
+  products_ = 0;
+  if (first > last) {
+    rows_left_ = std::numeric_limits<std::int64_t>::max(); // until the range changes
+    return true;
+  }
+  // Products pass X at about dQ * (the sum of 1 / n) a row: past the number
+  // of dividers, trying each divider a row is less work.
+  const auto count = static_cast<std::uint64_t>(last - first + 1);
+  const double per_row = static_cast<double>(step_k_.quotient + 1) * static_cast<double>(count) /
+                         static_cast<double>(first);
+  if (per_row > static_cast<double>(count) || last > (std::int64_t{1} << 24)) {
+    return false;
+  }
+  // Every divider has a product within n of any X, so the products from
+  // Q - last to the last row's Q + last hold both neighbours of each
+  // row's X.
+  auto rows = static_cast<std::uint64_t>(static_cast<double>(block_products) / (per_row + 1e-9));
+  rows = std::clamp<std::uint64_t>(rows, 1, 4096);
+  const auto reach = [&](std::uint64_t r) {
+    return r * (step_k_.quotient + 1) + 2 * static_cast<std::uint64_t>(last) + 2;
+  };
+  // Offsets below 2^32, and M times one below 2^62, for the errors.
+  const std::uint64_t reach_max =
+      std::min<std::uint64_t>(std::uint64_t{1} << 31, (std::uint64_t{1} << 62) / m_);
+  while (rows > 1 && reach(rows) > reach_max) {
+    rows /= 2;
+  }
+  if (reach(rows) > reach_max) {
+    return false;
+  }
+  rows_left_ = static_cast<std::int64_t>(rows);
+  low_ = target_.quotient - static_cast<std::uint64_t>(last) - 1;
+  high_ = low_ + reach(rows);
+  const auto first_word = static_cast<std::uint64_t>(words_.first);
+  const auto last_word = static_cast<std::uint64_t>(words_.last);
+  const std::uint64_t span = high_ - low_;
+  // Each divider has at most span / n + 1 products: room for them all,
+  // kept from block to block and never filled in advance.
+  const std::size_t room = static_cast<std::size_t>(span / static_cast<std::uint64_t>(first) + 1) *
+                           static_cast<std::size_t>(count);
+  if (room > key_room_) {
+    keys_.reset(new std::uint64_t[room]);
+    sorted_.reset(new std::uint64_t[room]);
+    key_room_ = room;
+  }
+  // Each divider's products from low_ to high_, as keys offset * 2^16 +
+  // (n - first), in divider order: the words all in band, or the divider
+  // is tried on its own.
+  zeros_.clear();
+  inverse_.clear();
+  std::size_t products = 0;
+  for (std::int64_t n = first; n <= last; ++n) {
+    const auto un = static_cast<std::uint64_t>(n);
+    // n = 2^zeros * odd; the inverse of odd mod 2^64 by Newton's steps,
+    // each doubling the bits that are right (3 to start with).
+    unsigned zeros = 0;
+    std::uint64_t odd = un;
+    for (; (odd & 1) == 0; odd >>= 1) {
+      ++zeros;
+    }
+    std::uint64_t inverse = odd;
+    for (int i = 0; i < 5; ++i) {
+      inverse *= 2 - odd * inverse;
+    }
+    zeros_.push_back(static_cast<std::uint8_t>(zeros));
+    inverse_.push_back(inverse);
+    const std::uint64_t w = (low_ + un - 1) / un;
+    if (w < first_word || (high_ - 1) / un > last_word) {
+      edge_.push_back(n);
+      continue;
+    }
+    const auto divider = static_cast<std::uint64_t>(n - first);
+    std::uint64_t* out = keys_.get() + products;
+    std::uint64_t offset = w * un - low_;
+    for (; offset < span; offset += un) {
+      *out++ = offset << 16 | divider;
+    }
+    products = static_cast<std::size_t>(out - keys_.get());
+  }
+  products_ = products;
+  // Sorted by the offset, equal offsets in divider order: two stable
+  // passes of a radix sort over the offset's low and high digits, with no
+  // comparison that the CPU must guess.
+  constexpr unsigned digit_bits = 11;
+  constexpr std::size_t digits = std::size_t{1} << digit_bits;
+  unsigned high_shift = digit_bits;
+  while ((span >> high_shift) >= digits) {
+    ++high_shift; // a wider first digit where the span is wider
+  }
+  const std::uint64_t low_mask = (std::uint64_t{1} << high_shift) - 1;
+  const std::size_t low_digits = static_cast<std::size_t>(low_mask) + 1;
+  const std::size_t high_digits = static_cast<std::size_t>(span >> high_shift) + 1;
+  low_counts_.assign(low_digits + 1, 0);
+  high_counts_.assign(high_digits + 1, 0);
+  std::uint64_t* const keys = keys_.get();
+  std::uint64_t* const sorted = sorted_.get();
+  std::uint32_t* const low_counts = low_counts_.data();
+  std::uint32_t* const high_counts = high_counts_.data();
+  for (std::size_t p = 0; p < products; ++p) {
+    ++low_counts[((keys[p] >> 16) & low_mask) + 1];
+    ++high_counts[(keys[p] >> 16 >> high_shift) + 1];
+  }
+  for (std::size_t d = 1; d <= low_digits; ++d) {
+    low_counts[d] += low_counts[d - 1];
+  }
+  for (std::size_t d = 1; d <= high_digits; ++d) {
+    high_counts[d] += high_counts[d - 1];
+  }
+  for (std::size_t p = 0; p < products; ++p) {
+    sorted[low_counts[(keys[p] >> 16) & low_mask]++] = keys[p];
+  }
+  for (std::size_t p = 0; p < products; ++p) {
+    keys[high_counts[sorted[p] >> 16 >> high_shift]++] = sorted[p];
+  }
+  next_above_ = 0;
+  return true;
+}
+
+// The word of a key's product low_ + offset, a multiple of its divider n:
+// an exact division, as a product by the inverse of n's odd part mod 2^64.
+std::int64_t nearest_band::word_of(std::uint64_t key) const {
+  const std::size_t i = key & 0xffff;
+  return static_cast<std::int64_t>(((low_ + (key >> 16)) >> zeros_[i]) * inverse_[i]);
+}
+
+// The current row's best setting: of the block's products, the largest at
+// or below X (at most Q) and the smallest above it (Q + 1 or more), the
+// larger divider where several are equal; and each edge divider's two words.
+nearest_band::candidate nearest_band::search() {
+  candidate best;
+  const std::uint64_t q = target_.quotient - low_;
+  const auto r = target_.remainder;
+  const std::size_t products = products_;
+  if (products != 0) {
+    // X only grows: the first product above it is found by moving on from
+    // the row before. Keys above (Q - low_ + 1) * 2^16 are the products above Q.
+    const std::uint64_t* const keys = keys_.get();
+    const std::uint64_t limit = (q + 1) << 16;
+    std::size_t above = next_above_;
+    while (above < products && keys[above] < limit) {
+      ++above;
+    }
+    next_above_ = above;
+    // Below: the last at or under Q, of its size the largest divider.
+    // K - M * n * w = M * (Q - n * w) + rK. Above: the first over Q, and
+    // of its size the largest divider; M * n * w - K = M * (n * w - Q) - rK.
+    // The word only for the one taken.
+    std::uint64_t chosen = 0;
+    if (above > 0) {
+      chosen = keys[above - 1];
+      best.error = m_ * (q - (chosen >> 16)) + r;
+      best.found = true;
+    }
+    if (above < products) {
+      std::size_t p = above;
+      while (p + 1 < products && keys[p + 1] >> 16 == keys[above] >> 16) {
+        ++p;
+      }
+      const std::uint64_t error = m_ * ((keys[p] >> 16) - q) - r;
+      // On an equal error, the larger divider; their words then differ.
+      if (!best.found || error < best.error ||
+          (error == best.error && (keys[p] & 0xffff) >= (chosen & 0xffff))) {
+        if (error == best.error && (keys[p] & 0xffff) == (chosen & 0xffff)) {
+          // The same divider on both sides: the smaller word, below.
+        } else {
+          chosen = keys[p];
+          best.error = error;
+          best.found = true;
+        }
+      }
+    }
+    if (best.found) {
+      best.ndiv = block_first_ + static_cast<std::int64_t>(chosen & 0xffff);
+      best.ftw = word_of(chosen);
+    }
+  }
+  const auto m = m_;
+  for (const std::int64_t n : edge_) {
+    const auto un = static_cast<std::uint64_t>(n);
+    const std::uint64_t w = target_.quotient / un;
+    const std::uint64_t below = target_.quotient % un * m + r;
+    if (w >= static_cast<std::uint64_t>(words_.first) &&
+        w <= static_cast<std::uint64_t>(words_.last)) {
+      best.offer(below, n, static_cast<std::int64_t>(w));
+    }
+    if (w + 1 >= static_cast<std::uint64_t>(words_.first) &&
+        w + 1 <= static_cast<std::uint64_t>(words_.last)) {
+      best.offer(m * un - below, n, static_cast<std::int64_t>(w + 1));
+    }
+  }
+  return best;
+}
+
+plan nearest_band::next() {
+  const auto desired = static_cast<std::int32_t>(desired_);
+  detail::nearest_setting setting;
+  if (words_.first <= words_.last && blocks_) {
+    // The dividers nearest_dividers gives for this desired.
+    if (centre_divider_.divisor != 0) {
+      centre_divider_.follow(static_cast<std::uint64_t>(desired_ * board_.r1));
+    }
+    top_divider_.follow(target_.quotient);
+    bottom_divider_.follow(target_.quotient);
+    const auto nc = static_cast<std::int64_t>(centre_divider_.value);
+    const std::int64_t first = std::max(
+        {std::int64_t{1}, nc - 32'767, static_cast<std::int64_t>(bottom_divider_.value) + 1});
+    const std::int64_t last =
+        std::min({nc + 32'768, std::int64_t{std::numeric_limits<std::int32_t>::max()},
+                  static_cast<std::int64_t>(top_divider_.value)});
+    if (rows_left_ == 0 || first != block_first_ || last != block_last_) {
+      blocks_ = build(first, last);
+    }
+  }
+  if (words_.first <= words_.last && blocks_) {
+    const candidate best = search();
+    setting = {best.ndiv, best.ftw, best.found};
+    --rows_left_;
+    // K of the next desired.
+    target_.remainder += step_k_.remainder;
+    target_.quotient += step_k_.quotient;
+    if (target_.remainder >= m_) {
+      target_.remainder -= m_;
+      ++target_.quotient;
+    }
+  } else if (words_.first <= words_.last) {
+    setting = detail::nearest_search(board_, desired, ftwbase_);
+  }
+  desired_ += step_;
+  // The ordinary plan only where no setting is kept; else its first fields.
+  return setting.found ? detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
+                             board_, detail::plan_fields(board_, desired), setting)
+                       : *make_plan(board_, desired);
+}
+
+} // namespace synthplan

@@ -1,0 +1,84 @@
+#ifndef SYNTHPLAN_SWEEP_NEAREST_BAND_HPP
+#define SYNTHPLAN_SWEEP_NEAREST_BAND_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <synthplan/plan.hpp>
+
+namespace synthplan {
+
+// The nearest plans of a band, one desired after another: from, from +
+// step, and so on, each make_nearest_plan(b, desired) to the bit.
+//
+// Divider n and word w miss desired by M * |n * w - X| / (2^32 * 1000 *
+// r1) Hz, X = K / M: the nearest setting is the product n * w nearest to X
+// among the dividers tried and the words in band. From one desired to the
+// next X grows by the same amount, some 1,235 on the nominal board with
+// step 1, past about 13 such products. So the products of a block of rows
+// are made once, by additions, and put in buckets by their size; each row
+// then looks at the few around its own X. A divider whose words may leave
+// the band within the block is tried on its own each row, and where a step
+// passes more products than there are dividers, each desired is planned on
+// its own.
+class nearest_band {
+public:
+  // b passes board_check; from is at least lowest_desired_of(b).
+  nearest_band(const board& b, std::int64_t from, std::int64_t step);
+
+  // The plan of the current desired; then moves to the next.
+  plan next();
+
+private:
+  // floor(numerator / divisor) of a numerator that only grows, kept by
+  // counting up where it moves a little and dividing where it jumps.
+  struct rising_floor {
+    std::uint64_t divisor = 1, value = 0;
+    void follow(std::uint64_t numerator);
+  };
+
+  // A candidate setting and its error.
+  struct candidate {
+    std::uint64_t error = 0;
+    std::int64_t ndiv = 0, ftw = 0;
+    bool found = false;
+    // Taken where better: a smaller error, or an equal one of a larger
+    // divider, or of the same divider and a smaller word.
+    void offer(std::uint64_t e, std::int64_t n, std::int64_t w);
+  };
+
+  bool build(std::int64_t first, std::int64_t last);
+  candidate search();
+  std::int64_t word_of(std::uint64_t key) const;
+
+  board board_;
+  std::int64_t desired_, step_;
+  std::int64_t ftwbase_;
+  detail::word_span words_;
+  std::uint64_t m_;
+  detail::nearest_target target_; // K of the current desired
+  detail::nearest_target step_k_; // what each step adds to K
+  bool blocks_ = true;            // else each desired is planned on its own
+  rising_floor centre_divider_, top_divider_, bottom_divider_;
+
+  // The block: the dividers it was made for, the rows left in it, and its
+  // products n * w from low_ to below high_, as keys (n * w - low_) * 2^16 +
+  // (n - block_first_) sorted. The dividers whose words may leave the band
+  // are edge_.
+  std::int64_t block_first_ = 1, block_last_ = 0;
+  std::int64_t rows_left_ = 0;
+  std::uint64_t low_ = 0, high_ = 0;
+  std::unique_ptr<std::uint64_t[]> keys_, sorted_;
+  std::size_t key_room_ = 0, products_ = 0;
+  std::vector<std::uint32_t> low_counts_, high_counts_;
+  std::vector<std::uint8_t> zeros_;    // by n - block_first_: the trailing zeros of n
+  std::vector<std::uint64_t> inverse_; // and the inverse of its odd part mod 2^64
+  std::size_t next_above_ = 0;         // the first product above the last row's X
+  std::vector<std::int64_t> edge_;
+};
+
+} // namespace synthplan
+
+#endif

@@ -1,0 +1,261 @@
+// The nearest rule against a model of its own: every divider of the window
+// tried by brute force, each word's error and band check made exactly in
+// 128-bit integers, for seeded boards and desired values, the band edges of
+// several dividers, each board's lowest desired value, 2^31 - 1, boards
+// whose band holds no divider and a band too wide for the window.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include <synthplan/plan.h>
+#include <synthplan/plan.hpp>
+
+#include "tests/exact.hpp"
+#include "tests/util.hpp"
+
+namespace synthplan {
+namespace {
+
+using namespace testing::exact;
+using testing::bits_of;
+
+// 128-bit helpers of the model's own, over exact.hpp's halves.
+u128 times(u128 a, std::uint64_t b) { // a * b, for a result below 2^128
+  const u128 low = multiply(a.low, b);
+  return {low.high + a.high * b, low.low};
+}
+bool below(u128 a, u128 b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
+u128 minus(u128 a, u128 b) { return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low}; }
+u128 distance(u128 a, u128 b) { return below(a, b) ? minus(b, a) : minus(a, b); }
+
+// The setting the rule picks, by brute force over the whole window.
+struct model_setting {
+  std::int64_t ndiv, ftw;
+};
+
+// Whether word w's ddsout, the double nearest to M * w / (1000 * 2^32), is
+// in the band from low to high Hz. Far from an edge the exact value tells;
+// within a few words of one, the double itself.
+bool model_in_band(std::int64_t m, std::int64_t w, std::int64_t low, std::int64_t high) {
+  const u128 value = multiply(static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(w));
+  const std::uint64_t unit = std::uint64_t{1000} << 32;
+  const auto side = [&](std::int64_t edge) { // -1 below the edge, 0 on it, 1 above
+    if (edge <= 0) {
+      return 1;
+    }
+    const u128 at = multiply(static_cast<std::uint64_t>(edge), unit);
+    const u128 margin = multiply(static_cast<std::uint64_t>(m), 4);
+    if (below(distance(value, at), margin)) {
+      const double ddsout = nearest_quotient(value, unit);
+      return ddsout < static_cast<double>(edge) ? -1 : ddsout > static_cast<double>(edge) ? 1 : 0;
+    }
+    return below(value, at) ? -1 : 1;
+  };
+  return side(low) >= 0 && side(high) <= 0;
+}
+
+std::optional<model_setting> model_search(const board& b, std::int32_t desired,
+                                          std::int64_t ftwbase) {
+  const std::int64_t m = b.ddsclk_millihertz;
+  const u128 k = shift_left(
+      {0, static_cast<std::uint64_t>(desired) * static_cast<std::uint64_t>(b.r1) * 1000}, 32);
+  const std::int64_t nc =
+      b.ddscenter == 0 ? 0 : std::int64_t{desired} * b.r1 / (std::int64_t{1000} * b.ddscenter);
+  const std::int64_t low = std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500;
+  const std::int64_t high = std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500;
+  std::optional<model_setting> best;
+  u128 best_error{0, 0};
+  for (std::int64_t n = std::max<std::int64_t>(1, nc - 32'767); n <= nc + 32'768; ++n) {
+    if (n > std::numeric_limits<std::int32_t>::max()) {
+      break; // no plan holds a larger divider
+    }
+    const u128 step = multiply(static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(n));
+    // floor(K / (M * n)): a double's guess, then exact steps to it.
+    double guess =
+        (static_cast<double>(k.high) * 18446744073709551616.0 + static_cast<double>(k.low)) /
+        (static_cast<double>(step.high) * 18446744073709551616.0 + static_cast<double>(step.low));
+    auto w = static_cast<std::int64_t>(std::min(guess, 1e18));
+    while (w > 0 && below(k, times(step, static_cast<std::uint64_t>(w)))) {
+      --w;
+    }
+    while (!below(k, times(step, static_cast<std::uint64_t>(w + 1)))) {
+      ++w;
+    }
+    for (const std::int64_t word : {w, w + 1}) {
+      if (word < ftwbase || word > 4'294'967'295) {
+        continue;
+      }
+      const u128 error = distance(times(step, static_cast<std::uint64_t>(word)), k);
+      const bool better =
+          !best || below(error, best_error) ||
+          (!below(best_error, error) && (n > best->ndiv || (n == best->ndiv && word < best->ftw)));
+      if (better && model_in_band(m, word, low, high)) {
+        best = model_setting{n, word};
+        best_error = error;
+      }
+    }
+  }
+  return best;
+}
+
+// The nearest plan as the rule defines it, from the model's setting.
+std::optional<plan> model_plan(const board& b, std::int32_t desired) {
+  std::optional<plan> p = make_plan(b, desired);
+  if (!p) {
+    return p;
+  }
+  const std::optional<model_setting> setting = model_search(b, desired, p->ftwbase);
+  if (setting) {
+    p->ndiv = static_cast<std::int32_t>(setting->ndiv);
+    p->ftw = setting->ftw;
+    p->ddsout = nearest_quotient(multiply(static_cast<std::uint64_t>(b.ddsclk_millihertz),
+                                          static_cast<std::uint64_t>(setting->ftw)),
+                                 std::uint64_t{1000} << 32);
+    p->pllout = (p->ddsout * static_cast<double>(p->ndiv)) * (1.0 / b.r1);
+  }
+  return p;
+}
+
+void expect_same(const std::optional<plan>& found, const std::optional<plan>& expected,
+                 const board& b, std::int32_t desired) {
+  ASSERT_EQ(found.has_value(), expected.has_value()) << desired;
+  if (!found) {
+    return;
+  }
+  EXPECT_EQ(found->ndiv, expected->ndiv) << b.ddsclk_millihertz << " r1 " << b.r1 << " " << desired;
+  EXPECT_EQ(found->ftw, expected->ftw) << b.ddsclk_millihertz << " r1 " << b.r1 << " " << desired;
+  EXPECT_EQ(bits_of(found->ddsout), bits_of(expected->ddsout)) << desired;
+  EXPECT_EQ(bits_of(found->pllout), bits_of(expected->pllout)) << desired;
+  EXPECT_EQ(found->ftwbase, expected->ftwbase);
+  EXPECT_EQ(found->ftwwant, expected->ftwwant);
+  EXPECT_EQ(found->ftwscaled, expected->ftwscaled);
+}
+
+// Boards of every kind: the nominal one, calibrated clocks, other dividers
+// and bands, a band with no in-band divider, a band too wide for the window.
+std::vector<board> boards() {
+  return {
+      nominal_board,
+      {80'000'000'160, 10'644'691, 23, 10'700, 110},
+      {79'999'900'000, 10'644'691, 23, 10'700, 110},
+      {100'000'000'000, 21'289'382, 46, 21'400, 220},
+      {2'000'000'000, 500'000, 1, 700, 200},
+      {80'000'000'000, 10'644'691, 23, 10'720, 1},  // 1 kHz: few dividers reach it
+      {80'000'000'000, 10'644'691, 23, 30'000, 10}, // above every ddsout: no divider
+      {80'000'000'000, 10'644'691, 23, 0, 0},       // a band at 0 Hz
+      {80'000'000'000, 1'000, 7, 20'000, 40'000},   // 0 to 40 MHz: dividers beyond the window
+      {4'294'967'295'999, 1'000'000, 65'535, 1'500'000, 2'000'000},
+      {1'000'000'000, 2'000, 1'999, 250, 500},
+  };
+}
+
+TEST(NearestPlan, AgreesWithTheBruteForceModel) {
+  std::mt19937_64 generator(20261224);
+  for (const board& b : boards()) {
+    ASSERT_TRUE(board_check(b));
+    const std::int32_t lowest = lowest_desired_of(b);
+    std::vector<std::int32_t> desired = {lowest - 1, lowest,        lowest + 1,   55'000'002,
+                                         50'003'388, 2'147'483'646, 2'147'483'647};
+    std::uniform_int_distribution<std::int32_t> any(lowest,
+                                                    std::numeric_limits<std::int32_t>::max());
+    std::uniform_int_distribution<std::int32_t> low_range(lowest, lowest + 100'000'000);
+    for (int i = 0; i < 60; ++i) {
+      desired.push_back(any(generator));
+      desired.push_back(low_range(generator));
+    }
+    // Where a divider's DDS output crosses an edge of the band.
+    const std::int64_t edges[] = {std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500,
+                                  std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500};
+    for (const std::int64_t edge : edges) {
+      for (const std::int64_t n : {1, 2, 23, 118, 4'640}) {
+        const std::int64_t at = edge * n / b.r1;
+        for (std::int64_t d = at - 1; d <= at + 1; ++d) {
+          if (d >= 0 && d <= std::numeric_limits<std::int32_t>::max()) {
+            desired.push_back(static_cast<std::int32_t>(d));
+          }
+        }
+      }
+    }
+    for (const std::int32_t d : desired) {
+      expect_same(make_nearest_plan(b, d), model_plan(b, d), b, d);
+    }
+  }
+}
+
+TEST(NearestPlan, SeededBoards) {
+  std::mt19937_64 generator(7);
+  int planned = 0;
+  while (planned < 1'500) {
+    const std::int64_t m = std::uniform_int_distribution<std::int64_t>(
+        board_limits::ddsclk_millihertz_min, board_limits::ddsclk_millihertz_max)(generator);
+    const std::int32_t r1 = std::uniform_int_distribution<std::int32_t>(1, 200)(generator);
+    const std::int64_t base_max = board_limits::ddsbase_max(m);
+    if (base_max <= r1) {
+      continue;
+    }
+    const auto base = static_cast<std::int32_t>(
+        std::uniform_int_distribution<std::int64_t>(r1 + 1, base_max)(generator));
+    // A band around the floor, where the dividers' outputs lie.
+    const std::int32_t center = std::max<std::int32_t>(
+        0, static_cast<std::int32_t>(base / 1000 +
+                                     std::uniform_int_distribution<int>(-50, 200)(generator)));
+    const std::int32_t bw = std::uniform_int_distribution<std::int32_t>(0, 400)(generator);
+    const board b = {m, base, r1, center, bw};
+    const std::int32_t d = std::uniform_int_distribution<std::int32_t>(
+        lowest_desired_of(b), std::numeric_limits<std::int32_t>::max())(generator);
+    expect_same(make_nearest_plan(b, d), model_plan(b, d), b, d);
+    ++planned;
+  }
+}
+
+TEST(NearestPlan, NeverFartherThanAnInBandOrdinaryPlan) {
+  for (std::int32_t d = 50'000'000; d < 50'000'000 + 20'000; d += 7) {
+    const plan ordinary = *make_plan(d), nearest = *make_nearest_plan(nominal_board, d);
+    EXPECT_TRUE(in_band(nominal_board, nearest)) << d;
+    const auto exact_error = [&](const plan& p) {
+      return distance(times(multiply(80'000'000'000, static_cast<std::uint64_t>(p.ndiv)),
+                            static_cast<std::uint64_t>(p.ftw)),
+                      shift_left({0, static_cast<std::uint64_t>(d) * 23 * 1000}, 32));
+    };
+    if (in_band(nominal_board, ordinary)) {
+      EXPECT_FALSE(below(exact_error(ordinary), exact_error(nearest))) << d;
+    }
+  }
+}
+
+TEST(NearestPlan, TheWindowEndsAtNcPlus32768) {
+  // A clock of 2^32 mHz and r1 1: divider n and word w give n * w / 1000
+  // Hz exactly, so 1,638,400,000 Hz is met exactly wherever n * w = 2^22 *
+  // 5^8. Every word is in the band (0 to 4 GHz), whose centre is so high
+  // that nc is 0 and the window is 1 to 32768: the largest exact divider in
+  // it is 2^15 (2^17 * 5, say, is outside).
+  const board wide_band = {4'294'967'296, 2, 1, 2'000'000, 4'000'000};
+  const plan p = *make_nearest_plan(wide_band, 1'638'400'000);
+  EXPECT_EQ(p.ndiv, 32'768);
+  EXPECT_EQ(p.ftw, 50'000'000);
+  EXPECT_EQ(p.pllout, 1'638'400'000.0);
+}
+
+TEST(NearestPlan, TheCInterface) {
+  const synthplan_board nominal = SYNTHPLAN_NOMINAL_BOARD;
+  synthplan_plan out{};
+  ASSERT_TRUE(synthplan_make_nearest_plan(&nominal, 60'000'000, &out));
+  const plan p = *make_nearest_plan(nominal_board, 60'000'000);
+  EXPECT_EQ(out.ndiv, p.ndiv);
+  EXPECT_EQ(out.ftw, p.ftw);
+  EXPECT_EQ(bits_of(out.pllout), bits_of(p.pllout));
+  // Untouched for a refused board and below the lowest.
+  synthplan_plan untouched{};
+  untouched.ndiv = -7;
+  const synthplan_board refused = {80'000'000'000, 10'644'691, 0, 10'700, 110};
+  EXPECT_FALSE(synthplan_make_nearest_plan(&refused, 60'000'000, &untouched));
+  EXPECT_FALSE(synthplan_make_nearest_plan(&nominal, 462'812, &untouched));
+  EXPECT_EQ(untouched.ndiv, -7);
+}
+
+} // namespace
+} // namespace synthplan
