@@ -20,6 +20,9 @@ constexpr std::uint64_t block_products = 16384;
 } // namespace
 
 void nearest_band::rising_floor::follow(std::uint64_t numerator) {
+  if (divisor == 0) {
+    return;
+  }
   for (int i = 0; i < counted_steps; ++i) {
     if ((value + 1) * divisor > numerator) {
       return;
@@ -101,9 +104,16 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
   const auto last_word = static_cast<std::uint64_t>(words_.last);
   const std::uint64_t span = high_ - low_;
   // Each divider has at most span / n + 1 products: room for them all,
-  // kept from block to block and never filled in advance.
-  const std::size_t room = static_cast<std::size_t>(span / static_cast<std::uint64_t>(first) + 1) *
-                           static_cast<std::size_t>(count);
+  // kept from block to block and never filled in advance. Where the
+  // margins of dividers far apart (a window from 1 up) would make far more
+  // products than the block's rows need, each desired is planned on its own.
+  std::size_t room = 0;
+  for (std::int64_t n = first; n <= last; ++n) {
+    room += static_cast<std::size_t>(span / static_cast<std::uint64_t>(n) + 1);
+  }
+  if (room > 4 * block_products) {
+    return false;
+  }
   if (room > key_room_) {
     keys_.reset(new std::uint64_t[room]);
     sorted_.reset(new std::uint64_t[room]);
@@ -262,9 +272,7 @@ plan nearest_band::next() {
   detail::nearest_setting setting;
   if (words_.first <= words_.last && blocks_) {
     // The dividers nearest_dividers gives for this desired.
-    if (centre_divider_.divisor != 0) {
-      centre_divider_.follow(static_cast<std::uint64_t>(desired_ * board_.r1));
-    }
+    centre_divider_.follow(static_cast<std::uint64_t>(desired_ * board_.r1));
     top_divider_.follow(target_.quotient);
     bottom_divider_.follow(target_.quotient);
     const auto nc = static_cast<std::int64_t>(centre_divider_.value);

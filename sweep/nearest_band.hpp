@@ -35,7 +35,7 @@ private:
   // floor(numerator / divisor) of a numerator that only grows, kept by
   // counting up where it moves a little and dividing where it jumps.
   struct rising_floor {
-    std::uint64_t divisor = 1, value = 0;
+    std::uint64_t divisor = 0, value = 0; // a divisor of 0 holds 0
     void follow(std::uint64_t numerator);
   };
 
