@@ -4,6 +4,12 @@
 // made the way every board's is, and the plan with its doubles made from
 // integers (as on a CPU without a double unit) are the same plan to the bit.
 //
+// The nearest plan of every desired with a plan, as synthplan-sweep
+// --nearest makes a band of them: in band wherever some divider of its
+// window has a word in band, and never farther from desired, exactly, than
+// an ordinary plan that is in band. From 50 MHz up the worst exact error of
+// both rules and how many of each are out of band are reported.
+//
 // The error bound. With q = ddsclk / 2^32 Hz (one tuning-word step) and
 // pllout* = ftw * ndiv * q / 23, the exact PLL output,
 //   desired - pllout* = (desired - ftwwant * q) + (ftwscaled - ftw * ndiv) * q / 23.
@@ -31,6 +37,9 @@
 
 #include <synthplan/plan.hpp>
 
+#include "sweep/nearest_band.hpp"
+#include "tests/exact.hpp"
+
 namespace {
 
 using synthplan::ddsclk;
@@ -42,8 +51,16 @@ constexpr double rounding = 4.0 / 9007199254740992.0; // 4 * 2^-53
 // ddsout at ftwbase, exactly: printed 10644690.990448, a hair below it.
 const double ddsout_floor = std::ldexp(static_cast<double>(ftwbase * 78'125), -22);
 
+// What one rule did from 50 MHz up.
+struct rule_findings {
+  double worst_error_hz = 0; // |exact pllout - desired|
+  std::int32_t worst_at = 0;
+  std::uint64_t out_of_band = 0;
+};
+
 struct findings {
   std::uint64_t failures = 0;
+  rule_findings ordinary, nearest;
   double largest_error = 0; // desired - pllout
   std::int32_t largest_error_at = 0;
   double highest_overshoot = -1; // pllout - desired
@@ -155,6 +172,80 @@ void check(std::int32_t desired, findings& f) {
   }
 }
 
+// The nominal band's words: ddsout = w * 78125 / 2^22 exactly, from
+// 10,645,000 to 10,755,000 Hz.
+constexpr std::uint64_t band_first_word = (10'645'000ull << 22) / 78'125 + 1; // not exact: above
+constexpr std::uint64_t band_last_word = (10'755'000ull << 22) / 78'125;
+static_assert(band_first_word * 78'125 > 10'645'000ull << 22 &&
+                  (band_first_word - 1) * 78'125 < 10'645'000ull << 22,
+              "the first word in band");
+
+// |80e9 * n * w - desired * 23 * 1000 * 2^32|, exact in two 64-bit halves
+// (32-bit CPUs have no 128-bit integers).
+using synthplan::testing::exact::u128;
+bool below(u128 a, u128 b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
+u128 exact_error(std::int32_t desired, std::int64_t n, std::int64_t w) {
+  using synthplan::testing::exact::multiply;
+  const u128 mn = multiply(80'000'000'000ull, static_cast<std::uint64_t>(n));
+  const u128 low = multiply(mn.low, static_cast<std::uint64_t>(w));
+  const u128 made = {low.high + mn.high * static_cast<std::uint64_t>(w), low.low};
+  const std::uint64_t a = static_cast<std::uint64_t>(desired) * 23'000;
+  const u128 k = {a >> 32, a << 32};
+  const u128 big = below(made, k) ? k : made, small = below(made, k) ? made : k;
+  return {big.high - small.high - (big.low < small.low ? 1 : 0), big.low - small.low};
+}
+
+void note(rule_findings& r, std::int32_t desired, const synthplan::plan& p, u128 error) {
+  // In hertz: the error over 2^32 * 1000 * r1.
+  const double hz =
+      (static_cast<double>(error.high) * 18446744073709551616.0 + static_cast<double>(error.low)) /
+      (4294967296.0 * 23'000);
+  if (hz > r.worst_error_hz) {
+    r.worst_error_hz = hz;
+    r.worst_at = desired;
+  }
+  if (!synthplan::in_band(synthplan::nominal_board, p)) {
+    ++r.out_of_band;
+  }
+}
+
+void check_nearest(std::int32_t desired, const synthplan::plan& nearest, findings& f) {
+  const synthplan::plan ordinary = *synthplan::make_plan(desired);
+  // Some divider of the window has a word in band where floor(Q / n) or
+  // the next word lies from band_first_word to band_last_word: as n grows
+  // floor(Q / n) falls, so those dividers run from Q / (last + 1) + 1 to
+  // Q / (first - 1).
+  const std::int64_t nc = std::int64_t{desired} * 23 / 10'700'000;
+  // Q = floor(desired * 23000 * 2^32 / 80e9) = floor(desired * 23 * 2^32 /
+  // 80e6): long division in base 2^16, each remainder below 80e6 < 2^27.
+  std::uint64_t q = static_cast<std::uint64_t>(desired) * 23 / 80'000'000;
+  std::uint64_t remainder = static_cast<std::uint64_t>(desired) * 23 % 80'000'000;
+  for (int digit = 0; digit < 2; ++digit) {
+    remainder <<= 16;
+    q = (q << 16) + remainder / 80'000'000;
+    remainder %= 80'000'000;
+  }
+  const std::int64_t low_n = std::max(
+      {std::int64_t{1}, nc - 32'767, static_cast<std::int64_t>(q / (band_last_word + 1)) + 1});
+  const std::int64_t high_n =
+      std::min(nc + 32'768, static_cast<std::int64_t>(q / (band_first_word - 1)));
+  const bool any = low_n <= high_n;
+  const bool inside = synthplan::in_band(synthplan::nominal_board, nearest);
+  if (any != inside) {
+    fail(f, desired, "the nearest plan is in band exactly where an in-band setting exists");
+  }
+  const u128 nearest_error = exact_error(desired, nearest.ndiv, nearest.ftw);
+  const u128 ordinary_error = exact_error(desired, ordinary.ndiv, ordinary.ftw);
+  if (synthplan::in_band(synthplan::nominal_board, ordinary) &&
+      below(ordinary_error, nearest_error)) {
+    fail(f, desired, "the nearest plan is never farther than an in-band ordinary plan");
+  }
+  if (desired >= 50'000'000) {
+    note(f.ordinary, desired, ordinary, ordinary_error);
+    note(f.nearest, desired, nearest, nearest_error);
+  }
+}
+
 // A 32-bit integer argument, or nullopt.
 std::optional<std::int64_t> bound(const char* text) {
   char* end = nullptr;
@@ -189,6 +280,13 @@ int main(int argc, char** argv) {
         for (std::int64_t d = start; d <= end; ++d) {
           check(static_cast<std::int32_t>(d), f);
         }
+        if (end >= lowest_with_plan) {
+          const std::int64_t from = std::max<std::int64_t>(start, lowest_with_plan);
+          synthplan::nearest_band band(synthplan::nominal_board, from, 1);
+          for (std::int64_t d = from; d <= end; ++d) {
+            check_nearest(static_cast<std::int32_t>(d), band.next(), f);
+          }
+        }
       }
     });
   }
@@ -199,8 +297,18 @@ int main(int argc, char** argv) {
   // Each thread keeps the lowest desired of its extremes; so does the merge,
   // so the report is the same on any number of threads.
   findings all;
+  const auto merge = [](rule_findings& into, const rule_findings& r) {
+    if (r.worst_error_hz > into.worst_error_hz ||
+        (r.worst_error_hz == into.worst_error_hz && r.worst_at < into.worst_at)) {
+      into.worst_error_hz = r.worst_error_hz;
+      into.worst_at = r.worst_at;
+    }
+    into.out_of_band += r.out_of_band;
+  };
   for (const findings& f : found) {
     all.failures += f.failures;
+    merge(all.ordinary, f.ordinary);
+    merge(all.nearest, f.nearest);
     if (f.largest_error > all.largest_error ||
         (f.largest_error == all.largest_error && f.largest_error_at < all.largest_error_at)) {
       all.largest_error = f.largest_error;
@@ -219,6 +327,15 @@ int main(int argc, char** argv) {
               all.largest_error, all.largest_error_at);
   std::printf("largest pllout - desired: %.3g Hz at %" PRId32 " Hz\n", all.highest_overshoot,
               all.highest_overshoot_at);
+  const auto rule_report = [](const char* name, const rule_findings& r) {
+    std::printf("%s rule from 50000000 Hz: worst exact error %.6f Hz at %" PRId32 " Hz, %" PRIu64
+                " plans out of band\n",
+                name, r.worst_error_hz, r.worst_at, r.out_of_band);
+  };
+  if (last >= 50'000'000) {
+    rule_report("ordinary", all.ordinary);
+    rule_report("nearest", all.nearest);
+  }
   std::printf("%" PRIu64 " plans broke a property\n", all.failures);
   return all.failures == 0 ? 0 : 1;
 }
