@@ -1,9 +1,11 @@
-// Google Benchmark: one plan, one CSV row of it, and its PLL output as text.
+// Google Benchmark: one plan (the ordinary and the nearest rule), one CSV
+// row of it, and its PLL output as text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "sweep/csv_row.hpp"
+#include "sweep/nearest_band.hpp"
 #include <synthplan/plan.hpp>
 
 namespace {
@@ -39,6 +41,32 @@ template <bool Integer> void make_plan_for_board(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(make_plan_for_board, false)->Name("make_plan_for_board/double_arithmetic");
 BENCHMARK_TEMPLATE(make_plan_for_board, true)->Name("make_plan_for_board/integers");
+
+// One nearest plan on its own (a list's row), near 2^31 where 48 dividers
+// are in band, and one of a band's rows, carried from the row before.
+void make_nearest_plan(benchmark::State& state) {
+  std::int32_t desired = 2'137'483'647;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(synthplan::make_nearest_plan(synthplan::nominal_board, desired));
+    desired = desired < 2'147'483'646 ? desired + 1 : 2'137'483'647;
+  }
+}
+BENCHMARK(make_nearest_plan);
+
+void nearest_band_row(benchmark::State& state) {
+  synthplan::nearest_band band(synthplan::nominal_board, 2'137'483'647, 1);
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(band.next());
+    if (++rows == 10'000'000) {
+      state.PauseTiming();
+      band = synthplan::nearest_band(synthplan::nominal_board, 2'137'483'647, 1);
+      rows = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(nearest_band_row);
 
 void write_csv_row(benchmark::State& state) {
   const synthplan::plan p = *synthplan::make_plan(55'000'002);

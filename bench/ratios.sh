@@ -60,6 +60,17 @@ elapsed() { # COMMAND...: its seconds, from the shell's clock
 into_file() { "$@" >"$work/out.csv"; }
 into_pipe() { "$@" | wc -c >/dev/null; }
 into_null() { "$@" >/dev/null; }
+# The nearest rule over the top 10,000,000 desired values, where 48
+# dividers are in band, against the ordinary rule over the same band: one
+# thread each, into /dev/null, medians of five runs taken in turn.
+top_from=2137483647 top_to=2147483646
+for i in 1 2 3 4 5; do
+  echo "ordinary $(elapsed into_null "$sweep" -j 1 $top_from $top_to)"
+  echo "nearest $(elapsed into_null "$sweep" -j 1 --nearest $top_from $top_to)"
+done >"$work/rules.times"
+ordinary_time=$(awk '$1 == "ordinary" { print $2 }' "$work/rules.times" | median)
+nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/rules.times" | median)
+
 for sink in into_file into_pipe; do
   for i in 1 2 3 4 5 6 7; do
     rm -f "$work/out.csv"
@@ -86,3 +97,4 @@ echo "synthplan-sweep peak memory / 16 MiB, 20,000,000 rows:        $(ratio "$pe
 echo "synthplan-sweep into a file / write() from memory, median:    $(sink_ratio into_file)  (goal <= 1.3, $(nproc) CPUs)"
 echo "synthplan-sweep into a pipe to wc -c / the same:              $(sink_ratio into_pipe)  (goal <= 1.3)"
 echo "synthplan-sweep into /dev/null, 10,000,000 rows:$rates"
+echo "synthplan-sweep --nearest / without it, top 10,000,000 rows:  $(ratio "$nearest_time" "$ordinary_time")  ($(seconds "$nearest_time") / $(seconds "$ordinary_time"), -j 1, goal <= 2)"

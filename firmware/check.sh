@@ -55,9 +55,25 @@ for cpu in cortex-m0plus cortex-m4f; do
   else
     echo "$cpu ($machine): plan_board wrote $actual, as the host"
   fi
-  for image in plan_one plan_alone plan_board; do
+  # plan_nearest plans 2147483000 Hz for that board by the nearest rule.
+  expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "nearest" && $2 == "2147483000" { print $6; exit }' \
+    "$work/host.csv")
+  actual=$(timeout 60 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
+    -semihosting-config enable=on,target=native -kernel "$build/firmware/plan_nearest.elf") || true
+  if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
+    echo "$cpu ($machine): plan_nearest wrote \"$actual\", the host \"$expected\""
+    failed=1
+  else
+    echo "$cpu ($machine): plan_nearest wrote $actual, as the host"
+  fi
+  for image in plan_one plan_alone plan_board plan_nearest; do
     read -r text data _ < <(arm-none-eabi-size "$build/firmware/$image.elf" | sed -n 2p)
     echo "  $image: $((text + data)) bytes of flash (text $text + data $data)"
+    # The nearest rule fits a small part's flash beside its firmware.
+    if [ "$cpu" == cortex-m0plus ] && [ "$image" == plan_nearest ] && [ $((text + data)) -gt 6144 ]; then
+      echo "  plan_nearest is over its 6,144 bytes on $cpu"
+      failed=1
+    fi
   done
 done
 

@@ -2,13 +2,14 @@
  * every target: the first desired of every divider from 1 to 4640 and the
  * value below it, a few edge values, then seeded inputs across the range;
  * then boards: the nominal one, a calibrated 80 MHz and two other clocks, at
- * each board's lowest, below it, the largest and seeded inputs.
+ * each board's lowest, below it, the largest and seeded inputs, by the
+ * ordinary rule and by the nearest.
  * Built for a microcontroller it writes over semihosting; built for the host,
  * to standard output, and the two outputs must match byte for byte. It does
  * no double arithmetic of its own, so that the firmware links none.
  * Rows: desired,ndiv,ftw,ddsout,pllout, or desired,none;
  * each board's start with "board,CLOCK_MHZ,DDSBASE,R1,LOWEST", and its rows
- * end in ",IN_BAND". */
+ * end in ",IN_BAND"; then its nearest plans, "nearest,DESIRED,...". */
 #include <stdint.h>
 
 #include <synthplan/plan.h>
@@ -86,6 +87,18 @@ static void put_board_row(const struct synthplan_board* board, int32_t desired) 
   put_text(synthplan_in_band(board, &p) ? ",1\n" : ",0\n", 3);
 }
 
+static void put_nearest_row(const struct synthplan_board* board, int32_t desired) {
+  struct synthplan_plan p;
+  put_text("nearest,", 8);
+  put_integer(desired);
+  if (!synthplan_make_nearest_plan(board, desired, &p)) {
+    put_text(",none\n", 6);
+    return;
+  }
+  put_plan(&p);
+  put_text(synthplan_in_band(board, &p) ? ",1\n" : ",0\n", 3);
+}
+
 static uint32_t next_random(uint32_t* state) {
   *state ^= *state << 13; /* xorshift32: the same inputs everywhere */
   *state ^= *state >> 17;
@@ -140,6 +153,13 @@ int main(void) {
     put_board_row(&boards[b], 55000002); /* what plan_board plans */
     for (int i = 0; i < 500; ++i) {
       put_board_row(&boards[b], (int32_t)(next_random(&state) >> 1));
+    }
+    put_nearest_row(&boards[b], lowest - 1);
+    put_nearest_row(&boards[b], lowest);
+    put_nearest_row(&boards[b], INT32_MAX);
+    put_nearest_row(&boards[b], 2147483000); /* what plan_nearest plans */
+    for (int i = 0; i < 60; ++i) {
+      put_nearest_row(&boards[b], (int32_t)(next_random(&state) >> 1));
     }
   }
   flush();

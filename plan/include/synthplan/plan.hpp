@@ -176,18 +176,22 @@ inline constexpr std::int64_t ddsclk_millihertz_min = 1'000'000'000;     // 1 MH
 inline constexpr std::int64_t ddsclk_millihertz_max = 4'294'967'295'999; // 2^32 Hz less 1 mHz
 inline constexpr std::int32_t r1_min = 1;
 inline constexpr std::int32_t r1_max = 65'535;
-// The highest floor, Hz, for a clock of the given millihertz: ddsbase < C / 2.
+// The highest floor, Hz, for a clock of the given millihertz: ddsbase < C
+// / 2, which board_check tests as ddsbase * 2000 < C (a small CPU then
+// needs no signed 64-bit division).
 constexpr std::int64_t ddsbase_max(std::int64_t ddsclk_millihertz) {
   return (ddsclk_millihertz - 1) / 2000;
 }
+static_assert(ddsbase_max(80'000'000'000) * 2000 < 80'000'000'000 &&
+                  (ddsbase_max(80'000'000'000) + 1) * 2000 >= 80'000'000'000,
+              "ddsbase_max is board_check's bound");
 } // namespace board_limits
 
 constexpr bool board_check(const board& b) {
   return b.ddsclk_millihertz >= board_limits::ddsclk_millihertz_min &&
          b.ddsclk_millihertz <= board_limits::ddsclk_millihertz_max &&
          b.r1 >= board_limits::r1_min && b.r1 <= board_limits::r1_max && b.ddsbase > b.r1 &&
-         b.ddsbase <= board_limits::ddsbase_max(b.ddsclk_millihertz) && b.ddscenter >= 0 &&
-         b.ddsbw >= 0;
+         std::int64_t{b.ddsbase} * 2000 < b.ddsclk_millihertz && b.ddscenter >= 0 && b.ddsbw >= 0;
 }
 
 namespace detail {
@@ -252,8 +256,9 @@ constexpr bool is_nominal(const board& b) {
 
 constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
   // The nominal board's clock is whole hertz and its 1 / r1 a constant:
-  // the shorter way to the same plan (the check below says so).
-  if (is_nominal(b)) {
+  // the shorter way to the same plan (the check below says so). Where the
+  // doubles come from integers, flash counts more than time: one way only.
+  if (SYNTHPLAN_SOFT_DOUBLE == 0 && is_nominal(b)) {
     return make_plan(desired);
   }
   return detail::board_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(b, desired);
@@ -414,24 +419,17 @@ constexpr word_span nearest_words(const board& b, std::int64_t ftwbase) {
   if (high <= 0) {
     return {1, 0}; // no DDS output is at or below 0 Hz
   }
-  // The exact word of each edge, then the rounding of ddsout moves the
-  // edge by at most a word: a step or two settles it.
+  // From the exact word of each edge, a step or two settles it: a word is
+  // C / 2^32 >= 2.3e-4 Hz, and ddsout, below C < 2^32 Hz, is rounded by
+  // less than 4.8e-7 Hz. So the word below floor(low * 2^32 / C) is out of
+  // band, and so is the one above floor(high * 2^32 / C) + 1.
   std::int64_t first = ftwbase;
   if (low > 0) {
     first = std::max(first, times_2_32_over(low * 1000, b.ddsclk_millihertz));
   }
   std::int64_t last = std::min(word_max, times_2_32_over(high * 1000, b.ddsclk_millihertz) + 1);
-  if (first > word_max || last < ftwbase) {
-    return {1, 0};
-  }
-  while (first > ftwbase && word_in_band(b, first - 1)) {
-    --first;
-  }
   while (first <= last && !word_in_band(b, first)) {
     ++first;
-  }
-  while (last < word_max && word_in_band(b, last + 1)) {
-    ++last;
   }
   while (last >= first && !word_in_band(b, last)) {
     --last;
@@ -476,8 +474,12 @@ struct divider_span {
 
 constexpr divider_span nearest_dividers(const board& b, std::int32_t desired,
                                         std::uint64_t quotient, word_span words) {
-  const std::int64_t nc =
-      b.ddscenter == 0 ? 0 : std::int64_t{desired} * b.r1 / (std::int64_t{1000} * b.ddscenter);
+  // Unsigned, as every division of a plan.
+  const auto nc = b.ddscenter == 0
+                      ? std::int64_t{0}
+                      : static_cast<std::int64_t>(
+                            static_cast<std::uint64_t>(desired) * static_cast<std::uint64_t>(b.r1) /
+                            (std::uint64_t{1000} * static_cast<std::uint64_t>(b.ddscenter)));
   std::int64_t first = std::max<std::int64_t>(1, nc - 32'767);
   std::int64_t last = std::min<std::int64_t>(nc + 32'768, std::numeric_limits<std::int32_t>::max());
   if (words.first > words.last) {
@@ -524,16 +526,16 @@ constexpr nearest_setting nearest_search(const board& b, std::int32_t desired,
   for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
     const auto un = static_cast<std::uint64_t>(n);
     const auto w = static_cast<std::int64_t>(target.quotient / un);
-    // K - M * n * w, the error below, and M * n - that, the error above.
+    // K - M * n * w, the error below, and M * n - that, the error above:
+    // the smaller word first, so that it stands on a tie.
     const wide below = add(multiply(target.quotient % un, m), target.remainder);
-    if (w >= words.first && w <= words.last && (!best.found || less(below, best_error))) {
-      best = {n, w, true};
-      best_error = below;
-    }
-    const wide above = subtract(multiply(m, un), below);
-    if (w + 1 >= words.first && w + 1 <= words.last && (!best.found || less(above, best_error))) {
-      best = {n, w + 1, true};
-      best_error = above;
+    for (int up = 0; up < 2; ++up) {
+      const std::int64_t word = w + up;
+      const wide error = up == 0 ? below : subtract(multiply(m, un), below);
+      if (word >= words.first && word <= words.last && (!best.found || less(error, best_error))) {
+        best = {n, word, true};
+        best_error = error;
+      }
     }
   }
   return best;
@@ -548,8 +550,8 @@ constexpr plan with_setting(const board& b, plan p, const nearest_setting& setti
     p.ndiv = static_cast<std::int32_t>(setting.ndiv);
     p.ftw = setting.ftw;
     // The nominal board's words in band are its plans' words: its own,
-    // shorter way to the same doubles.
-    if (is_nominal(b)) {
+    // shorter way to the same doubles (but where flash counts more).
+    if (!Integer && is_nominal(b)) {
       nominal_outputs<Integer>(p);
     } else {
       board_outputs<Integer>(b, p);
@@ -564,7 +566,7 @@ constexpr plan with_setting(const board& b, plan p, const nearest_setting& setti
 constexpr plan plan_fields(const board& b, std::int32_t desired) {
   plan p{};
   p.desired = desired;
-  if (is_nominal(b)) {
+  if (SYNTHPLAN_SOFT_DOUBLE == 0 && is_nominal(b)) {
     p.ftwbase = hz_to_ftw(ddsclk, ddsbase);
     p.ftwwant = static_cast<std::int64_t>((static_cast<std::uint64_t>(desired) << 32) /
                                           static_cast<std::uint64_t>(ddsclk));
