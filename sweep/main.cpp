@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -55,14 +57,22 @@ void prepare(row_file& file, std::FILE* stream) {
 
 bool write_rows(void* context, std::string_view text) {
   auto& file = *static_cast<row_file*>(context);
-  if (!file.failed && std::fwrite(text.data(), 1, text.size(), file.stream) == text.size()) {
+  if (file.failed) {
+    return false;
+  }
+  // Unbuffered, so the count is what reached the file.
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), file.stream);
+  if (written == text.size()) {
     file.whole += text.size();
     return true;
   }
-  if (!file.failed && file.cut_back) {
+  if (file.cut_back) {
 #ifndef _WIN32
-    // A short write leaves part of it in the file.
-    if (ftruncate(fileno(file.stream), static_cast<off_t>(file.start + file.whole)) != 0) {
+    // A short write leaves part of it in the file: keep its whole rows, up
+    // to the last line end that went out, and cut the rest.
+    const std::size_t line_end = text.substr(0, written).rfind('\n');
+    const std::uint64_t kept = file.whole + (line_end == std::string_view::npos ? 0 : line_end + 1);
+    if (ftruncate(fileno(file.stream), static_cast<off_t>(file.start + kept)) != 0) {
       file.cut_back = false;
     }
 #endif
@@ -71,12 +81,27 @@ bool write_rows(void* context, std::string_view text) {
   return false;
 }
 
+// The temporary file of -o FILE while it is written, for the signal
+// handlers: removed before a SIGTERM, SIGHUP or SIGINT ends the process, so
+// that only SIGKILL can leave one. A fixed buffer, as a handler may only
+// call unlink on it.
+char temporary_for_signals[4096];
+volatile std::sig_atomic_t temporary_live = 0;
+
+extern "C" void remove_temporary_and_die(int signal_number) {
+  if (temporary_live != 0) {
+    unlink(temporary_for_signals);
+  }
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
 // What the run works with: standard output, or the --output file.
 struct sweep_state {
   row_file standard_output;
   row_file output;
-  std::string output_path;
-  std::string temporary_path;
+  std::string target;         // the file the rows end in: FILE, or where its links lead
+  std::string temporary_path; // "" where the rows go to the target itself
   row_file* current = &standard_output;
 };
 
@@ -86,60 +111,178 @@ bool flush_out(void* context) {
   return !file.failed && std::fflush(file.stream) == 0 && !std::ferror(file.stream);
 }
 
-bool open_output(void* context, const std::string& path, synthplan::sink& out,
-                 std::string& reason) {
-  auto& state = *static_cast<sweep_state*>(context);
-  // Beside the file, so that the rename at the end stays on its file system.
-  std::string temporary = path + ".XXXXXX";
-#ifdef _WIN32
-  // In text mode, as standard output is: the same lines either way.
-  const int fd = _mktemp_s(&temporary[0], temporary.size() + 1) == 0
-                     ? open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)
-                     : -1;
-  std::FILE* stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
-#else
-  const int fd = mkstemp(&temporary[0]);
-  std::FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+#ifndef _WIN32
+// Where the symbolic links of a path that names no file lead, all the way:
+// the file to make, in its own folder, so that the links stay.
+bool follow_links(const std::string& path, std::string& target, std::string& reason) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status = {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return true;
+    }
+    std::string link(4096, '\0');
+    const ssize_t size = readlink(target.c_str(), &link[0], link.size());
+    if (size < 0 || static_cast<std::size_t>(size) >= link.size()) {
+      reason = std::strerror(size < 0 ? errno : ENAMETOOLONG);
+      return false;
+    }
+    link.resize(static_cast<std::size_t>(size));
+    const std::size_t slash = target.rfind('/');
+    target =
+        link[0] == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+  }
+  reason = std::strerror(ELOOP);
+  return false;
+}
 #endif
+
+bool take_stream(sweep_state& state, int fd, const char* mode, synthplan::sink& out,
+                 std::string& reason) {
+  std::FILE* stream = fdopen(fd, mode);
   if (stream == nullptr) {
     reason = std::strerror(errno);
-    if (fd >= 0) {
-      close(fd);
-      std::remove(temporary.c_str());
-    }
+    close(fd);
     return false;
   }
-#ifndef _WIN32
-  // mkstemp's file is its owner's alone; the table gets what any new file
-  // would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-#endif
-  state.output.stream = stream;
-  state.output_path = path;
-  state.temporary_path = temporary;
+  std::setvbuf(stream, nullptr, _IONBF, 0); // the sweep gathers its own blocks
+  state.output = row_file{};
+  prepare(state.output, stream);
   state.current = &state.output;
   out = {&state.output, write_rows};
   return true;
 }
 
+bool open_output(void* context, const std::string& path, synthplan::sink& out,
+                 std::string& reason) {
+  auto& state = *static_cast<sweep_state*>(context);
+#ifdef _WIN32
+  // Beside the file, so that the rename at the end stays on its file
+  // system; in text mode, as standard output is: the same lines either way.
+  std::string temporary = path + ".XXXXXX";
+  const int fd = _mktemp_s(&temporary[0], temporary.size() + 1) == 0
+                     ? open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)
+                     : -1;
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  state.target = path;
+  state.temporary_path = temporary;
+  if (!take_stream(state, fd, "w", out, reason)) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+#else
+  struct stat status = {};
+  const bool exists = stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    reason = std::strerror(EISDIR);
+    return false;
+  }
+  // A device, a FIFO or a socket is written to as it is, as "> FILE"
+  // would: /dev/null stays a device and a FIFO's reader gets the rows. So
+  // is anything under /dev and /proc, where /dev/stdout leads to standard
+  // output whatever it is.
+  const bool special = path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+  if (exists && (!S_ISREG(status.st_mode) || special)) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY);
+    if (fd < 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    state.target = path;
+    state.temporary_path.clear();
+    return take_stream(state, fd, "wb", out, reason);
+  }
+  // A file replaced where it really is, so that links to it stay links.
+  if (exists) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    state.target = real;
+    std::free(real);
+  } else if (!follow_links(path, state.target, reason)) {
+    return false;
+  }
+  // Else a new file beside the target, under a short hidden name (any name
+  // that fits the folder fits it), which replaces the target at the end.
+  const std::size_t slash = state.target.rfind('/');
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : state.target.substr(0, slash + 1)) +
+      ".synthplan-XXXXXX";
+  if (temporary.size() >= sizeof temporary_for_signals) {
+    reason = std::strerror(ENAMETOOLONG);
+    return false;
+  }
+  const int fd = mkstemp(&temporary[0]);
+  if (fd < 0) {
+    const int mkstemp_error = errno;
+    // A folder that takes no new file: the target itself, written in
+    // place, where it exists and may be written.
+    const int in_place = exists ? open(state.target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY) : -1;
+    if (in_place < 0) {
+      reason = std::strerror(exists ? errno : mkstemp_error);
+      return false;
+    }
+    state.temporary_path.clear();
+    return take_stream(state, in_place, "wb", out, reason);
+  }
+  std::memcpy(temporary_for_signals, temporary.c_str(), temporary.size() + 1);
+  temporary_live = 1;
+  if (exists) {
+    // The file keeps its mode, and its owner and group where the process
+    // may give them.
+    fchmod(fd, status.st_mode & 07777);
+    if (fchown(fd, status.st_uid, status.st_gid) != 0) {
+      // Only its owner's: the mode still holds.
+    }
+  } else {
+    // mkstemp's file is its owner's alone; the table gets what any new
+    // file would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  state.temporary_path = temporary;
+  if (!take_stream(state, fd, "wb", out, reason)) {
+    unlink(temporary.c_str());
+    temporary_live = 0;
+    return false;
+  }
+  return true;
+#endif
+}
+
 bool close_output(void* context, bool keep, std::string& reason) {
   auto& state = *static_cast<sweep_state*>(context);
   const bool closed = std::fclose(state.output.stream) == 0;
+  const int close_error = errno;
   state.current = &state.standard_output;
+  if (state.temporary_path.empty()) {
+    // Written to the target itself: nothing to rename or remove.
+    if (!closed) {
+      reason = std::strerror(close_error);
+    }
+    return closed;
+  }
   if (keep && closed) {
 #ifdef _WIN32
-    std::remove(state.output_path.c_str()); // Windows renames onto no file
+    std::remove(state.target.c_str()); // Windows renames onto no file
 #endif
-    if (std::rename(state.temporary_path.c_str(), state.output_path.c_str()) == 0) {
+    if (std::rename(state.temporary_path.c_str(), state.target.c_str()) == 0) {
+      temporary_live = 0;
       return true;
     }
     reason = std::strerror(errno);
   } else if (keep) {
-    reason = std::strerror(errno);
+    reason = std::strerror(close_error);
   }
   std::remove(state.temporary_path.c_str());
+  temporary_live = 0;
   return false;
 }
 
@@ -217,6 +360,16 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   sweep_state state;
   prepare(state.standard_output, stdout);
+  for (const int signal_number : {SIGTERM, SIGINT
+#ifdef SIGHUP
+                                  ,
+                                  SIGHUP
+#endif
+       }) {
+    if (std::signal(signal_number, remove_temporary_and_die) == SIG_IGN) {
+      std::signal(signal_number, SIG_IGN); // one the caller ignores stays ignored
+    }
+  }
   synthplan::sweep_system system;
   system.context = &state;
   system.out = {&state.standard_output, write_rows};

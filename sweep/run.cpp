@@ -272,7 +272,7 @@ int write_sweep(const sweep_args& args, const sweep_system& system,
     std::string reason;
     if (!system.open_output(system.context, args.output, out, reason)) {
       report(system, "cannot write " + quoted(args.output) + ": " + reason);
-      return 2;
+      return 1; // an output that cannot be written, as a failed write
     }
   }
   block_output block(out);

@@ -134,6 +134,20 @@ process_result run_process_after(const std::string& setup, const std::string& pr
   return run(words, out_path, nullptr);
 }
 
+process_result run_process_unprivileged(const std::string& program,
+                                        const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      return {};
+    }
+    words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  const std::vector<std::string> started = command(program, args, true);
+  words.insert(words.end(), started.begin(), started.end());
+  return run(words, nullptr, nullptr);
+}
+
 process_result run_host_process(const std::string& program, const std::vector<std::string>& args) {
   return run(command(program, args, false), nullptr, nullptr);
 }
@@ -186,6 +200,12 @@ running_process::~running_process() {
   }
   if (error_ >= 0) {
     close(error_);
+  }
+}
+
+void running_process::signal(int number) const {
+  if (pid_ > 0) {
+    kill(pid_, number);
   }
 }
 

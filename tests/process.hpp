@@ -32,6 +32,12 @@ process_result run_process_after(const std::string& setup, const std::string& pr
                                  const std::vector<std::string>& args,
                                  const char* out_path = nullptr);
 
+// The same as a user of no privilege (nobody, through setpriv) where the
+// tests run as root, so that permissions hold; as the user itself otherwise.
+// A status of -1 where setpriv is missing.
+process_result run_process_unprivileged(const std::string& program,
+                                        const std::vector<std::string>& args);
+
 // The same for a program of the build machine (a compiler): no emulator.
 process_result run_host_process(const std::string& program, const std::vector<std::string>& args);
 
@@ -47,6 +53,8 @@ public:
   running_process& operator=(const running_process&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // Sends the program a signal.
+  void signal(int number) const;
   void write_input(const std::string& text);
   // What standard error has shown so far, waiting up to wait_ms for more
   // when it is a terminal.

@@ -198,9 +198,9 @@ TEST(SweepCli, OutputFileOnlyWhenEveryRowIsWritten) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\n");
   const process_result listing = testing::run_host_process("/bin/ls", {"-A", dir.path()});
   EXPECT_EQ(listing.out, "kept.h\nlist.txt\nrows.csv\n");
-  // A folder that does not exist.
+  // A folder that does not exist: an output that cannot be written.
   const process_result nowhere = sweep({"-o", dir.path() + "/no/rows.csv", "462813", "462814"});
-  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_EQ(nowhere.status, 1);
   EXPECT_EQ(nowhere.err.substr(0, 31), "synthplan-sweep: cannot write \"");
 }
 
@@ -217,6 +217,9 @@ TEST(SweepCli, AFullDiskLeavesOnlyWholeRows) {
   const std::string text(std::istreambuf_iterator<char>(in), {});
   ASSERT_FALSE(text.empty());
   EXPECT_LE(text.size(), 512'000u);
+  // Every whole row that the file took stays, not only whole blocks: all
+  // but the last row's part that did not fit.
+  EXPECT_GT(text.size(), 512'000u - csv_row_max);
   EXPECT_EQ(text.back(), '\n');
   // Whole rows: the same bytes as the start of the band's.
   EXPECT_EQ(text, sweep({"462813", "482812"}).out.substr(0, text.size()));
