@@ -9,14 +9,25 @@
 
 namespace synthplan {
 
+// The table's name unless the command names another.
+inline constexpr std::string_view default_table_name = "synthplan_rows";
+
 // The plans as a C99 header that firmware includes, NAME being the table's
-// name (synthplan_rows unless the command names it):
+// name:
 //   struct synthplan_row { int32_t desired_hz; int32_t ndiv; uint32_t ftw; };
 //   static const struct synthplan_row NAME[] = { ... };
 //   #define NAME_COUNT (sizeof NAME / sizeof NAME[0])
-// under the include guard NAME_H, NAME_COUNT and NAME_H upper-cased. The row
-// type has a guard of its own, so tables of other names can be included
-// into one file.
+// under the include guard SYNTHPLAN_TABLE_NAME_H, both macros keeping
+// NAME's case (SYNTHPLAN_ROWS_COUNT and SYNTHPLAN_ROWS_H for the default
+// table). The row type has a guard of its own, so tables of any two names
+// can be included into one file.
+
+// What is wrong with name as a table's name, or "" for a name that any
+// other can stand beside: a C identifier and no keyword, no name reserved
+// in C (a leading underscore), none that <stdint.h> defines or reserves
+// (int32_t, SIZE_MAX, INT32_MAX, any *_t), and none the header uses itself
+// (SYNTHPLAN_..., synthplan_row, or a ..._COUNT, another table's count).
+std::string c_name_fault(std::string_view name);
 
 // Everything before the first row: a comment with the command that made the
 // table, the include guard, <stdint.h>, the row type and the start of the

@@ -307,9 +307,11 @@ int write_sweep(const sweep_args& args, const sweep_system& system,
 } // namespace
 
 int run_sweep(const std::vector<std::string_view>& args, const sweep_system& system) {
-  // The command as a C table names it: by its name, not the path it ran from.
+  // The command as a C table names it: by its name, not the path it ran
+  // from, and with only the arguments that make the table.
   std::vector<std::string_view> command = {program};
-  command.insert(command.end(), args.begin(), args.end());
+  const std::vector<std::string_view> words = table_words(args);
+  command.insert(command.end(), words.begin(), words.end());
   sweep_args parsed = parse_sweep_args(args);
   // One thread where threads are missing and for lists, whose rows go out
   // as their lines come; else as asked, or as many as the CPUs.

@@ -8,6 +8,7 @@
 #include <synthplan/plan.hpp>
 
 #include "sweep/board_options.hpp"
+#include "sweep/c_table.hpp"
 #include "sweep/quote.hpp"
 
 namespace synthplan {
@@ -196,35 +197,36 @@ std::string no_plan_below(const board& b) {
   return std::string(message, write_no_plan_message(message, b));
 }
 
-bool is_c_name(std::string_view text) {
-  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) {
-    return false;
-  }
-  for (const char c : text) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    if (!letter && !(c >= '0' && c <= '9')) {
-      return false;
+std::vector<std::string_view> table_words(const std::vector<std::string_view>& args) {
+  std::vector<std::string_view> kept;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      kept.push_back(arg);
+      continue;
+    }
+    options_end = arg == "--";
+    const bool long_form = arg[1] == '-';
+    const std::size_t split = long_form ? arg.find('=') : 2;
+    const option_info* known = find_option(arg.substr(0, split));
+    const bool leaves_table_as_is =
+        known != nullptr &&
+        (known->id == option::jobs || known->id == option::quiet || known->id == option::output);
+    // An option's value, where it is the next argument, goes with it,
+    // whatever it looks like.
+    const bool value_next =
+        known != nullptr && known->takes_value && split >= arg.size() && i + 1 < args.size();
+    if (!leaves_table_as_is) {
+      kept.push_back(arg);
+      if (value_next) {
+        kept.push_back(args[++i]);
+      }
+    } else if (value_next) {
+      ++i;
     }
   }
-  // C99's keywords, and those C11, C17 and C23 added.
-  constexpr std::string_view keywords[] = {
-      "auto",       "break",      "case",           "char",
-      "const",      "continue",   "default",        "do",
-      "double",     "else",       "enum",           "extern",
-      "float",      "for",        "goto",           "if",
-      "inline",     "int",        "long",           "register",
-      "restrict",   "return",     "short",          "signed",
-      "sizeof",     "static",     "struct",         "switch",
-      "typedef",    "union",      "unsigned",       "void",
-      "volatile",   "while",      "_Bool",          "_Complex",
-      "_Imaginary", "_Alignas",   "_Alignof",       "_Atomic",
-      "_Generic",   "_Noreturn",  "_Static_assert", "_Thread_local",
-      "alignas",    "alignof",    "bool",           "constexpr",
-      "false",      "nullptr",    "static_assert",  "thread_local",
-      "true",       "typeof",     "typeof_unqual",  "_BitInt",
-      "_Decimal32", "_Decimal64", "_Decimal128",
-  };
-  return std::find(std::begin(keywords), std::end(keywords), text) == std::end(keywords);
+  return kept;
 }
 
 sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
@@ -257,9 +259,9 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     if (options.format != sweep_format::c) {
       return failure("--name names a C table: give --format c");
     }
-    if (!is_c_name(value(option::name))) {
-      return failure("--name is not a C identifier, or is a keyword: " +
-                     quoted(value(option::name)));
+    const std::string fault = c_name_fault(value(option::name));
+    if (!fault.empty()) {
+      return failure("--name " + fault + ": " + quoted(value(option::name)));
     }
     options.name = std::string(value(option::name));
   }

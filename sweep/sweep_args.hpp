@@ -78,12 +78,14 @@ struct sweep_args {
 // else "--version" for the version, whatever else is wrong.
 sweep_args parse_sweep_args(const std::vector<std::string_view>& args);
 
+// The arguments that a C table's first line records: all but those that
+// leave the table as it is (-j, -q, -o and their values), so that the same
+// table has the same bytes however it was written.
+std::vector<std::string_view> table_words(const std::vector<std::string_view>& args);
+
 // "no plan exists below N Hz", N the lowest frequency with a plan on b:
 // the library's message, as text.
 std::string no_plan_below(const board& b);
-
-// Whether text is a C identifier that is no keyword of C99 to C23.
-bool is_c_name(std::string_view text);
 
 } // namespace synthplan
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/process.hpp"
@@ -163,7 +164,7 @@ TEST(SweepCTable, TablesOfTwoNamesLiveInOneFile) {
 #include "low.h"
 
 int main(void) {
-  printf("%d %d %d %ld %ld %ld\n", (int)LOW_BAND_COUNT, (int)HIGHBAND_COUNT,
+  printf("%d %d %d %ld %ld %ld\n", (int)low_band_COUNT, (int)HighBand_COUNT,
          (int)SYNTHPLAN_ROWS_COUNT, (long)low_band[2].desired_hz, (long)HighBand[1].ndiv,
          (long)synthplan_rows[0].desired_hz);
   return 0;
@@ -175,6 +176,39 @@ int main(void) {
                                               "-Werror", "-I" + dir.path(), source, "-o", program});
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   EXPECT_EQ(run_process(program, {}).out, "3 2 1 462815 4640 60000000\n");
+}
+
+TEST(SweepCTable, AnyTwoAcceptedNamesCompileSideBySide) {
+  // Names whose upper case or guard would once have met: each pair's two
+  // tables in one file, under -std=c99 -Wall -Werror.
+  const std::pair<const char*, const char*> pairs[] = {
+      {"hop", "HOP"}, {"FOO", "FOO_H"}, {"rows", "synthplan_rows"}, {"a", "A_H"}};
+  for (const auto& [first, second] : pairs) {
+    scratch_dir dir;
+    for (const char* name : {first, second}) {
+      const process_result table = run_process(
+          SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--name", name, "60000000", "60000002"});
+      ASSERT_EQ(table.status, 0) << table.err;
+      dir.file(std::string(name) + ".h", table.out);
+    }
+    const std::string count_of_first = std::string(first) == "synthplan_rows"
+                                           ? "SYNTHPLAN_ROWS_COUNT"
+                                           : std::string(first) + "_COUNT";
+    const std::string count_of_second = std::string(second) == "synthplan_rows"
+                                            ? "SYNTHPLAN_ROWS_COUNT"
+                                            : std::string(second) + "_COUNT";
+    const std::string source = dir.file(
+        "both.c", "#include <stdio.h>\n#include \"" + std::string(first) + ".h\"\n#include \"" +
+                      second + ".h\"\nint main(void) {\n  printf(\"%d %d %ld\\n\", (int)" +
+                      count_of_first + ", (int)" + count_of_second + ", (long)" + second +
+                      "[2].desired_hz);\n  return 0;\n}\n");
+    const std::string program = dir.file("both");
+    const process_result compiled = run_host_process(
+        SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+                               "-I" + dir.path(), source, "-o", program});
+    ASSERT_EQ(compiled.status, 0) << first << " and " << second << compiled.out << compiled.err;
+    EXPECT_EQ(run_process(program, {}).out, "3 3 60000002\n") << first << " and " << second;
+  }
 }
 
 } // namespace

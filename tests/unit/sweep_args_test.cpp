@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sweep/c_table.hpp"
 #include "sweep/sweep_args.hpp"
 
 namespace synthplan {
@@ -196,14 +197,69 @@ TEST(SweepArgs, BoardErrors) {
   expect_errors(cases);
 }
 
+TEST(SweepArgs, TheTableRecordsOnlyWhatMakesIt) {
+  const struct {
+    std::vector<std::string_view> args, kept;
+  } cases[] = {
+      {{"-j", "8", "--format", "c", "1", "2"}, {"--format", "c", "1", "2"}},
+      {{"-j8", "--jobs=3", "-q", "--quiet", "--format=c", "1", "2"}, {"--format=c", "1", "2"}},
+      {{"-o", "t.h", "--output", "u.h", "--output=v.h", "-ow.h", "--format", "c", "--name", "hop",
+        "--list", "-"},
+       {"--format", "c", "--name", "hop", "--list", "-"}},
+      {{"--format", "c", "--ppb", "-3", "--", "-j", "2"},
+       {"--format", "c", "--ppb", "-3", "--", "-j", "2"}},
+      // A value that looks like an option is the option's value.
+      {{"--format", "c", "--list", "-j", "-o", "-q"}, {"--format", "c", "--list", "-j"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(table_words(c.args), c.kept) << c.args[0];
+  }
+}
+
 TEST(SweepArgs, CNames) {
-  for (const char* name : {"a", "_rows", "rows_2", "ROWS", "booleans", "Int"}) {
-    EXPECT_TRUE(is_c_name(name)) << name;
+  for (const char* name : {"a", "rows_2", "ROWS", "booleans", "Int", "hop", "HOP", "FOO", "FOO_H",
+                           "synthplan_rows", "int32", "COUNT", "Size_max"}) {
+    EXPECT_EQ(c_name_fault(name), "") << name;
   }
-  for (const char* name : {"", "2rows", "rows-2", "rows.h", "r\xc3\xa9", "int", "static", "_Bool",
-                           "bool", "typeof", "static_assert"}) {
-    EXPECT_FALSE(is_c_name(name)) << name;
+  const struct {
+    const char* name;
+    const char* fault;
+  } refused[] = {
+      {"", "is not a C identifier, or is a keyword"},
+      {"2rows", "is not a C identifier, or is a keyword"},
+      {"rows-2", "is not a C identifier, or is a keyword"},
+      {"rows.h", "is not a C identifier, or is a keyword"},
+      {"r\xc3\xa9", "is not a C identifier, or is a keyword"},
+      {"int", "is not a C identifier, or is a keyword"},
+      {"static", "is not a C identifier, or is a keyword"},
+      {"_Bool", "is not a C identifier, or is a keyword"},
+      {"bool", "is not a C identifier, or is a keyword"},
+      {"typeof", "is not a C identifier, or is a keyword"},
+      {"static_assert", "is not a C identifier, or is a keyword"},
+      {"_rows", "is reserved in C (it starts with an underscore)"},
+      {"__x", "is reserved in C (it starts with an underscore)"},
+      {"_X", "is reserved in C (it starts with an underscore)"},
+      {"int32_t", "is a name that <stdint.h> defines or reserves"},
+      {"uint_least8_t", "is a name that <stdint.h> defines or reserves"},
+      {"rows_t", "is a name that <stdint.h> defines or reserves"},
+      {"SIZE_MAX", "is a name that <stdint.h> defines or reserves"},
+      {"INT32_MAX", "is a name that <stdint.h> defines or reserves"},
+      {"UINT64_C", "is a name that <stdint.h> defines or reserves"},
+      {"INT_FAST16_MIN", "is a name that <stdint.h> defines or reserves"},
+      {"WCHAR_WIDTH", "is a name that <stdint.h> defines or reserves"},
+      {"SYNTHPLAN_ROW_DEFINED",
+       "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
+      {"SYNTHPLAN_ROWS_H",
+       "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
+      {"synthplan_row",
+       "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
+      {"hop_COUNT", "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(c_name_fault(r.name), r.fault) << r.name;
   }
+  EXPECT_EQ(parse_sweep_args({"--format", "c", "--name", "int32_t", "1", "2"}).error,
+            "synthplan-sweep: --name is a name that <stdint.h> defines or reserves: \"int32_t\"\n");
 }
 
 } // namespace

@@ -180,10 +180,9 @@ TEST(SweepRun, AnyNumberOfThreadsWritesTheSameBytes) {
       {"--format", "c", "462813", "20462813", "101"},
   };
   for (const std::vector<std::string_view>& band : bands) {
-    // A C table's first line names the command, and so the jobs.
-    const auto rows = [c_table = band[0] == "--format"](const std::string& out) {
-      return c_table ? out.substr(out.find('\n')) : out;
-    };
+    // Every byte the same, the C table's first line too: it records the
+    // arguments that make the table, and -j is none of them.
+    const auto rows = [](const std::string& out) { return out; };
     fake_system one;
     std::vector<std::string_view> args = {"-j", "1"};
     args.insert(args.end(), band.begin(), band.end());
