@@ -4,6 +4,12 @@
 # library's part, for firmware projects of its CPU.
 if(SYNTHPLAN_COMMANDS)
   install(TARGETS synthplan synthplan-sweep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Linked to a shared libsynthplan, the installed commands find it beside
+  # them, wherever the tree is moved: a RUNPATH relative to themselves.
+  if(BUILD_SHARED_LIBS AND NOT WIN32)
+    file(RELATIVE_PATH synthplan_lib_from_bin "/root/${CMAKE_INSTALL_BINDIR}" "/root/${CMAKE_INSTALL_LIBDIR}")
+    set_target_properties(synthplan synthplan-sweep PROPERTIES INSTALL_RPATH "$ORIGIN/${synthplan_lib_from_bin}")
+  endif()
 endif()
 install(TARGETS synthplan_plan EXPORT synthplanTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -97,7 +97,9 @@ int32_t synthplan_lowest_desired(const synthplan_board* board) {
 }
 
 int64_t synthplan_hz_to_ftw(int32_t clock, int32_t freq) {
-  return synthplan::hz_to_ftw(clock, freq);
+  // No tuning word at a clock of 0 or below; and -1 would divide INT32_MIN
+  // * 2^32 out of range.
+  return clock > 0 ? synthplan::hz_to_ftw(clock, freq) : 0;
 }
 
 double synthplan_ftw_to_hz(int32_t clock, int64_t word) {

@@ -86,6 +86,13 @@ TEST(SynthplanCli, NoPlanBelowTheLowestFrequency) {
   }
 }
 
+TEST(SynthplanCli, TheHeaderComesBeforeTheMessage) {
+  // Both streams into one: the order in which they were written.
+  const process_result r = testing::run_process_after("exec 2>&1", SYNTHPLAN_EXE, {"462812"});
+  EXPECT_EQ(r.out, header + "synthplan: no plan exists below 462813 Hz\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(SynthplanCli, FailedWriteIsNotSuccess) {
   const process_result r = synthplan({}, "/dev/full");
   EXPECT_EQ(r.status, 1);

@@ -35,6 +35,20 @@ set(expected
 if(SHARED)
   list(APPEND expected ${LIBDIR}/libsynthplan.so ${LIBDIR}/libsynthplan.so.${major}
        ${LIBDIR}/libsynthplan.so.${version})
+  # The installed commands find it by their RUNPATH, with no help.
+  unset(ENV{LD_LIBRARY_PATH})
+  run(${prefix}/${BINDIR}/synthplan 60000000)
+  if(NOT output MATCHES "pllout = 59999999.985423 Hz")
+    message(FATAL_ERROR "the installed synthplan: ${output}")
+  endif()
+  # Python's ctypes takes it from the installed tree, as the README shows.
+  find_program(python NAMES python3)
+  if(python)
+    run(${python} -c "import ctypes\nlib = ctypes.CDLL('${prefix}/${LIBDIR}/libsynthplan.so.1')\nlib.synthplan_version.restype = ctypes.c_char_p\nprint(lib.synthplan_version())")
+    if(NOT output STREQUAL "b'${version}'\n")
+      message(FATAL_ERROR "ctypes from the installed tree: ${output}")
+    endif()
+  endif()
   # The programs built against it find it where it was installed.
   set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
 else()

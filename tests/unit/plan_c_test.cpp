@@ -74,6 +74,13 @@ TEST(PlanC, Conversions) {
                                   std::int64_t{-4'294'967'296}, std::int64_t{115'292'150'406}}) {
     EXPECT_EQ(bits_of(ftw_to_hz_from_c(ddsclk, word)), bits_of(ftw_to_hz(ddsclk, word))) << word;
   }
+  // No clock, or one below 0: 0, never a trap (-1 would divide INT32_MIN *
+  // 2^32 out of range).
+  for (const std::int32_t clock : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
+    for (const std::int32_t freq : {std::numeric_limits<std::int32_t>::min(), 0, 10'644'691}) {
+      EXPECT_EQ(hz_to_ftw_from_c(clock, freq), 0) << clock << " " << freq;
+    }
+  }
 }
 
 TEST(PlanC, VersionMacrosAreTheProjectVersion) {

@@ -98,7 +98,7 @@ SYNTHPLAN_API int32_t synthplan_lowest_desired(const struct synthplan_board* boa
 SYNTHPLAN_API bool synthplan_make_plan(int32_t desired, struct synthplan_plan* out);
 
 /* Tuning word of freq at clock: (freq * 2^32) / clock, truncated toward
- * zero. Requires clock > 0. */
+ * zero; 0 for a clock of 0 or below. */
 SYNTHPLAN_API int64_t synthplan_hz_to_ftw(int32_t clock, int32_t freq);
 
 /* Frequency of a tuning word at clock, Hz: (clock * word) / 2^32, the
