@@ -3,9 +3,9 @@
 // lines and the settings are the sweep's row for that board, the band check
 // is the sweep's in_band; below the board's lowest frequency the message
 // names that frequency; a board the sweep refuses shows the sweep's reason
-// and no plan.
+// and no plan; and a field with a NUL in it reaches no other option.
 import assert from "node:assert/strict";
-import { openPage, percentEncode, readPage, run, runChecks, sweepRow, options } from "./harness.mjs";
+import { openPage, percentEncode, readPage, run, runChecks, sweepRow, options, type } from "./harness.mjs";
 
 const NOMINAL = { center: "10700", bw: "110", r1: "23" };
 
@@ -79,4 +79,34 @@ async function check(browser, fields, desired) {
   assert.ok(shown.plotShown && shown.columns > 0);
 }
 
-await runChecks(cases.map(([name, fields, desired]) => [name, (browser) => check(browser, fields, desired)]));
+// Addresses that once reached the sweep's options through a field's NUL:
+// each field is one value, read by that option's reader, so the NUL and
+// what follows it are that field's error, and no table is made.
+// [name, the query as written, the field's message]
+const hostile = [
+  ["a NUL and --in-band in r1", "r1=23%00--in-band", 'Board: --r1 is not plain decimal digits: "23\\x00--in-band"'],
+  ["a NUL and --r1 46 in clock", "clock=80000000.16%00--r1%0046",
+   'Board: --clock is not hertz with up to three decimals: "80000000.16\\x00--r1\\x0046"'],
+  ["a NUL and --name in bw", "bw=110%00--name%00evil", 'Board: --bw is not plain decimal digits: "110\\x00--name\\x00evil"'],
+];
+
+async function checkHostile(browser, query, expected) {
+  const page = await openPage(browser, query);
+  await type(page, "list", "60000000\n");
+  const shown = await readPage(page);
+  const links = await page.evaluate(() => ["download-csv", "download-c"].map(
+    (id) => document.getElementById(id).hasAttribute("href")));
+  const listMessage = await page.$eval("#list-message", (e) => e.textContent);
+  await page.close();
+  assert.equal(shown.boardMessage, expected);
+  assert.equal(shown.report, "");
+  assert.equal(shown.ndiv, "—");
+  assert.equal(shown.plotShown, false);
+  assert.deepEqual(links, [false, false], "no table for a board the sweep would refuse");
+  assert.equal(listMessage, expected);
+}
+
+await runChecks([
+  ...cases.map(([name, fields, desired]) => [name, (browser) => check(browser, fields, desired)]),
+  ...hostile.map(([name, query, expected]) => [name, (browser) => checkHostile(browser, query, expected)]),
+]);
