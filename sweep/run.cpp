@@ -10,6 +10,7 @@
 #include "io/stdio_sink.hpp" // cannot_write_message
 #include "sweep/block_output.hpp"
 #include "sweep/c_table.hpp"
+#include "sweep/calibration.hpp"
 #include "sweep/csv_row.hpp"
 #include "sweep/list_parser.hpp"
 #include "sweep/nearest_band.hpp"
@@ -254,6 +255,65 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   return 0;
 }
 
+// Fits the board's clock to the readings in args.list and writes it and
+// the residuals; returns the exit status. Nothing goes to standard output
+// unless every reading is good and the fit is taken.
+int write_calibration(const sweep_args& args, const sweep_system& system, sink out) {
+  const std::string name = args.list == "-" ? "standard input" : quoted(args.list);
+  list_file file;
+  std::string reason;
+  if (!system.open_list(system.context, args.list, file, reason)) {
+    report(system, "cannot open " + name + ": " + reason);
+    return 2;
+  }
+  // Readings are few: the file whole, up to 16 MiB.
+  constexpr std::size_t text_max = std::size_t{1} << 24;
+  std::string text;
+  char chunk[1 << 16];
+  bool read = true;
+  for (;;) {
+    const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
+    if (n <= 0) {
+      read = n == 0;
+      break;
+    }
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > text_max) {
+      reason = "more than 16 MiB of readings";
+      read = false;
+      break;
+    }
+  }
+  system.close_list(system.context, file);
+  if (!read) {
+    report(system, "cannot read " + name + ": " + reason);
+    return 2;
+  }
+  const calibration_readings readings = read_calibration(text, name, args.plan_board);
+  if (!readings.error.empty()) {
+    report(system, readings.error);
+    return 2;
+  }
+  std::vector<std::int32_t> desired;
+  std::vector<std::int64_t> measured;
+  for (const calibration_reading& r : readings.readings) {
+    desired.push_back(r.desired);
+    measured.push_back(r.measured_microhertz);
+  }
+  const plan_rule rule = args.nearest ? plan_rule::nearest : plan_rule::ordinary;
+  const std::optional<std::int64_t> fitted =
+      fit_clock(args.plan_board, desired.data(), measured.data(), desired.size(), rule);
+  const std::string fault = fitted ? fitted_clock_fault(args.plan_board, *fitted)
+                                   : std::string("the readings fit no clock below 2^63 mHz");
+  if (!fault.empty()) {
+    report(system, name + ": " + fault);
+    return 2;
+  }
+  return out.write(out.stream, calibration_text(args.plan_board, rule, readings.readings, *fitted))
+             ? 0
+             : 1;
+}
+
 // Standard output written out, or the status 1 with its message.
 int finish_output(const sweep_system& system, bool written, int status) {
   if (written && system.flush_out(system.context)) {
@@ -278,7 +338,9 @@ int write_sweep(const sweep_args& args, const sweep_system& system,
   block_output block(out);
   const row_format format = format_of(args, command);
   int status = 0;
-  if (args.action == sweep_action::list) {
+  if (args.action == sweep_action::calibrate) {
+    status = write_calibration(args, system, out);
+  } else if (args.action == sweep_action::list) {
     status = write_list(args, system, format, {system, block});
   } else {
     block.append(format.start);
@@ -315,7 +377,7 @@ int run_sweep(const std::vector<std::string_view>& args, const sweep_system& sys
   sweep_args parsed = parse_sweep_args(args);
   // One thread where threads are missing and for lists, whose rows go out
   // as their lines come; else as asked, or as many as the CPUs.
-  if (!SYNTHPLAN_SWEEP_THREADS || parsed.action == sweep_action::list) {
+  if (!SYNTHPLAN_SWEEP_THREADS || parsed.action != sweep_action::band) {
     parsed.jobs = 1;
   } else if (parsed.jobs == 0) {
     parsed.jobs = std::max(1u, std::min(system.cpu_count, sweep_jobs_max));
@@ -334,6 +396,7 @@ int run_sweep(const std::vector<std::string_view>& args, const sweep_system& sys
     break;
   case sweep_action::band:
   case sweep_action::list:
+  case sweep_action::calibrate:
     return write_sweep(parsed, system, command);
   }
   return finish_output(system, written, 0);

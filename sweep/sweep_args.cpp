@@ -59,6 +59,7 @@ sweep_args parse_band(const std::vector<std::string_view>& args, const board& b)
 // The options, each by its long name and its one letter, if any.
 enum class option {
   list,
+  calibrate,
   format,
   name,
   output,
@@ -84,6 +85,7 @@ struct option_info {
 // In the order of option, which indexes it.
 constexpr option_info known_options[] = {
     {option::list, "--list", 0, true},
+    {option::calibrate, "--calibrate", 0, true},
     {option::format, "--format", 0, true},
     {option::name, "--name", 0, true},
     {option::output, "--output", 'o', true},
@@ -295,6 +297,20 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   }
   if (options.in_band && options.format == sweep_format::c) {
     return failure("--in-band adds a CSV column, and a C table has none for it");
+  }
+  if (given(option::calibrate)) {
+    if (value(option::calibrate).empty()) {
+      return failure("--calibrate needs a file name, or - for standard input");
+    }
+    if (given(option::list) || !read.operands.empty()) {
+      return failure("--calibrate takes no --list, FROM, TO or STEP");
+    }
+    if (given(option::format) || given(option::in_band)) {
+      return failure("--calibrate writes rows of its own: no --format or --in-band");
+    }
+    options.action = sweep_action::calibrate;
+    options.list = std::string(value(option::calibrate));
+    return options;
   }
   if (given(option::list)) {
     if (value(option::list).empty()) {

@@ -13,6 +13,7 @@ namespace synthplan {
 inline constexpr std::string_view sweep_usage =
     "usage: synthplan-sweep [OPTION]... FROM TO [STEP]\n"
     "       synthplan-sweep [OPTION]... --list FILE\n"
+    "       synthplan-sweep [OPTION]... --calibrate FILE\n"
     "       synthplan-sweep --help | --version\n";
 
 // The help after the usage, for --help.
@@ -24,6 +25,8 @@ inline constexpr std::string_view sweep_help =
     "\n"
     "  --list FILE        plan the frequencies in FILE, one per line, in its\n"
     "                     order; - is standard input; # starts a comment\n"
+    "  --calibrate FILE   fit the DDS clock to counter readings, one a line:\n"
+    "                     the desired frequency planned and the output measured\n"
     "  --format csv|c     write CSV rows (the default) or a C99 header with a\n"
     "                     table of desired_hz, ndiv and ftw\n"
     "  --name NAME        the C table's name (default synthplan_rows)\n"
@@ -50,14 +53,15 @@ static_assert(detail::names_number(sweep_help, lowest_desired),
 enum class sweep_format { csv, c };
 
 // What the command line asks of synthplan-sweep.
-enum class sweep_action { band, list, help, version, error };
+enum class sweep_action { band, list, calibrate, help, version, error };
 
 struct sweep_args {
   sweep_action action = sweep_action::error;
   std::int32_t from = 0; // the band, for sweep_action::band
   std::int32_t to = 0;
   std::int64_t step = 1;
-  std::string list; // the list file, for sweep_action::list; "-" is standard input
+  std::string list; // the list or readings file, for sweep_action::list and
+                    // sweep_action::calibrate; "-" is standard input
   sweep_format format = sweep_format::csv;
   std::string name = "synthplan_rows"; // the C table's array
   std::string output;                  // the file to write, or "" for standard output

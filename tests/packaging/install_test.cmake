@@ -18,6 +18,7 @@ set(expected
     ${BINDIR}/synthplan
     ${BINDIR}/synthplan-sweep
     ${INCLUDEDIR}/synthplan/detail/exact_double.hpp
+    ${INCLUDEDIR}/synthplan/detail/wide_integer.hpp
     ${INCLUDEDIR}/synthplan/export.h
     ${INCLUDEDIR}/synthplan/plan.h
     ${INCLUDEDIR}/synthplan/plan.hpp

@@ -17,6 +17,7 @@
 #define SYNTHPLAN_PLAN_H
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "export.h"
@@ -81,6 +82,23 @@ SYNTHPLAN_API bool synthplan_make_plan_for(const struct synthplan_board* board, 
  * desired below synthplan_lowest_desired(board). */
 SYNTHPLAN_API bool synthplan_make_nearest_plan(const struct synthplan_board* board, int32_t desired,
                                                struct synthplan_plan* out);
+
+/* The board's clock fitted to counter readings, in millihertz: reading i is
+ * desired[i], planned on board by synthplan_make_plan_for, and the output
+ * measured for it, measured_microhertz[i] (> 0). The fit is least squares
+ * over the exact outputs of the plans, exactly, rounded to the nearest
+ * millihertz (a tie to even); see calibrated_clock in plan.hpp. 0 where the
+ * board is refused, count is 0, a desired value has no plan, a measured
+ * value is 0 or below, or the fitted clock fails synthplan_board_check. */
+SYNTHPLAN_API int64_t synthplan_calibrated_clock(const struct synthplan_board* board,
+                                                 const int32_t* desired,
+                                                 const int64_t* measured_microhertz, size_t count);
+
+/* The same for readings planned by synthplan_make_nearest_plan. */
+SYNTHPLAN_API int64_t synthplan_calibrated_clock_nearest(const struct synthplan_board* board,
+                                                         const int32_t* desired,
+                                                         const int64_t* measured_microhertz,
+                                                         size_t count);
 
 /* Whether the plan's DDS output lies in the board's band, edges included:
  * 1000 * ddscenter - 500 * ddsbw <= ddsout <= 1000 * ddscenter + 500 * ddsbw

@@ -1,0 +1,174 @@
+#include "sweep/calibration.hpp"
+
+#include <cstddef>
+
+#include "sweep/board_options.hpp"
+#include "sweep/quote.hpp"
+#include "sweep/sweep_args.hpp"
+
+namespace synthplan {
+
+namespace {
+
+using detail::u256;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A line's words, blanks apart, its comment gone.
+std::vector<std::string_view> words_of(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && is_blank(line[at])) {
+      ++at;
+    }
+    const std::size_t start = at;
+    while (at < line.size() && !is_blank(line[at])) {
+      ++at;
+    }
+    if (at > start) {
+      words.push_back(line.substr(start, at - start));
+    }
+  }
+  return words;
+}
+
+// Hertz with up to six decimals as microhertz, or why not.
+std::string read_measured(std::string_view text, std::int64_t& microhertz) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view decimals =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  const std::optional<std::int64_t> hertz = plain_number(whole);
+  if (!hertz || (point != std::string_view::npos && !plain_number(decimals))) {
+    return "not a number";
+  }
+  if (decimals.size() > 6) {
+    return "more than 6 decimals";
+  }
+  if (*hertz > 4'294'967'295) {
+    return "a measured value above 4294967295.999999 Hz";
+  }
+  std::int64_t fraction = decimals.empty() ? 0 : *plain_number(decimals);
+  for (std::size_t i = decimals.size(); i < 6; ++i) {
+    fraction *= 10;
+  }
+  microhertz = *hertz * 1'000'000 + fraction;
+  return microhertz == 0 ? "a measured value of 0" : "";
+}
+
+// A signed exact value, magnitude over divisor, as six decimals of micro-
+// units: the magnitude already times 10^6, rounded to the nearest unit, a
+// tie to even; 0.000000 has no sign.
+std::string six_decimals(bool negative, const u256& magnitude, const u256& divisor) {
+  const u256 units = detail::divide_nearest(magnitude, divisor);
+  // Units below 2^64: every value here is below 10^13 micro-units.
+  const std::uint64_t u = units.limb[0];
+  std::string fraction = std::to_string(1'000'000 + u % 1'000'000).substr(1);
+  return std::string(negative && u != 0 ? "-" : "") + std::to_string(u / 1'000'000) + "." +
+         fraction;
+}
+
+} // namespace
+
+calibration_readings read_calibration(std::string_view text, std::string_view name,
+                                      const board& b) {
+  calibration_readings result;
+  if (text.substr(0, 3) == "\xef\xbb\xbf") {
+    text.remove_prefix(3);
+  }
+  const std::int32_t lowest = lowest_desired_of(b);
+  std::uint64_t number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    ++number;
+    const std::vector<std::string_view> words = words_of(line);
+    if (words.empty()) {
+      continue;
+    }
+    const auto fail = [&](const std::string& why) {
+      result.error = std::string(name) + ":" + std::to_string(number) + ": " + why + ": " +
+                     quoted(line.substr(0, 60), line.size() > 60);
+      result.readings.clear();
+      return result;
+    };
+    if (words.size() == 1) {
+      return fail("no measured value");
+    }
+    const std::optional<std::int64_t> desired = plain_number(words[0]);
+    if (words.size() > 2 || !desired) {
+      return fail("not a number");
+    }
+    if (*desired > 2'147'483'647) {
+      return fail("above 2147483647 Hz");
+    }
+    if (*desired < lowest) {
+      return fail(no_plan_below(b));
+    }
+    std::int64_t measured = 0;
+    const std::string fault = read_measured(words[1], measured);
+    if (!fault.empty()) {
+      return fail(fault);
+    }
+    result.readings.push_back({static_cast<std::int32_t>(*desired), measured});
+  }
+  if (result.readings.empty()) {
+    result.error = std::string(name) + " has no readings";
+  }
+  return result;
+}
+
+std::string calibration_text(const board& b, plan_rule rule,
+                             const std::vector<calibration_reading>& readings,
+                             std::int64_t fitted_millihertz) {
+  const auto f = static_cast<std::uint64_t>(fitted_millihertz);
+  std::string text = "--clock " + std::to_string(f / 1000) + "." +
+                     std::to_string(1000 + f % 1000).substr(1) + "\n";
+  text += "desired_hz,measured_hz,expected_hz,residual_hz,residual_ppb\n";
+  // D = 2^32 * 1000 * r1: plan i's exact output at the fitted clock is
+  // F * a / D Hz, a = n * w.
+  const u256 d = detail::to_u256((std::uint64_t{1000} << 32) * static_cast<std::uint64_t>(b.r1));
+  for (const calibration_reading& reading : readings) {
+    const plan p = *make_plan(b, reading.desired, rule);
+    const u256 made = detail::times(detail::to_u256(static_cast<std::uint64_t>(p.ndiv)),
+                                    static_cast<std::uint64_t>(p.ftw));
+    const u256 m = detail::to_u256(static_cast<std::uint64_t>(reading.measured_microhertz));
+    // In micro-units: expected = F * a * 10^6 / D; residual = (m * D -
+    // 10^6 * F * a) / D; in ppb, 10^9 * residual / expected = 10^9 *
+    // (m * D - 10^6 * F * a) / (F * a).
+    const u256 fa = detail::times(made, f);
+    const u256 md = detail::times(m, d);
+    const u256 mfa = detail::times(fa, 1'000'000);
+    const bool negative = detail::is_less(md, mfa);
+    const u256 gap = negative ? detail::minus(mfa, md) : detail::minus(md, mfa);
+    text += std::to_string(reading.desired) + ",";
+    text += six_decimals(false, m, detail::to_u256(1)) + ",";
+    text += six_decimals(false, detail::times(fa, 1'000'000), d) + ",";
+    text += six_decimals(negative, gap, d) + ",";
+    text += six_decimals(negative, detail::times(gap, 1'000'000'000), fa) + "\n";
+  }
+  return text;
+}
+
+std::string fitted_clock_fault(const board& b, std::int64_t fitted_millihertz) {
+  const std::string fitted = "the fitted clock, " + hertz_text(fitted_millihertz) + " Hz,";
+  if (fitted_millihertz < board_limits::ddsclk_millihertz_min ||
+      fitted_millihertz > board_limits::ddsclk_millihertz_max) {
+    return fitted + " is outside " + hertz_text(board_limits::ddsclk_millihertz_min) + " to " +
+           hertz_text(board_limits::ddsclk_millihertz_max) + " Hz";
+  }
+  board calibrated = b;
+  calibrated.ddsclk_millihertz = fitted_millihertz;
+  if (!board_check(calibrated)) {
+    return fitted + " is not above twice the floor, " + std::to_string(b.ddsbase) + " Hz";
+  }
+  return {};
+}
+
+} // namespace synthplan

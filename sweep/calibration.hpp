@@ -1,0 +1,49 @@
+#ifndef SYNTHPLAN_SWEEP_CALIBRATION_HPP
+#define SYNTHPLAN_SWEEP_CALIBRATION_HPP
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <synthplan/plan.hpp>
+
+namespace synthplan {
+
+// One counter reading: the desired frequency that was planned, and the
+// output measured for it, in microhertz.
+struct calibration_reading {
+  std::int32_t desired;
+  std::int64_t measured_microhertz;
+};
+
+// The readings of a calibration file, or what is wrong with it.
+struct calibration_readings {
+  std::vector<calibration_reading> readings;
+  std::string error; // "NAME:LINE: ...", or "NAME has no readings"; "" for none
+};
+
+// Reads "DESIRED MEASURED" a line, the two separated by spaces or tabs:
+// DESIRED plain decimal digits with a plan on b, MEASURED hertz with up to
+// six decimals, above 0 and at most 4294967295.999999. Blank lines, "#"
+// comments, a byte-order mark and CR LF are taken as --list takes them.
+// name is the file as messages show it.
+calibration_readings read_calibration(std::string_view text, std::string_view name, const board& b);
+
+// What synthplan-sweep --calibrate writes for readings planned on b by
+// rule and the fitted clock: "--clock HZ.ddd", the header, and a row a
+// reading of desired_hz, measured_hz, expected_hz, residual_hz and
+// residual_ppb, each with six decimals correctly rounded from the exact
+// value (a tie to even, and 0.000000 with no sign for a value that rounds
+// to 0). The readings each have a plan on b.
+std::string calibration_text(const board& b, plan_rule rule,
+                             const std::vector<calibration_reading>& readings,
+                             std::int64_t fitted_millihertz);
+
+// Why a fitted clock is refused with b's other values, naming the fitted
+// clock and the bound it breaks; "" where it is taken.
+std::string fitted_clock_fault(const board& b, std::int64_t fitted_millihertz);
+
+} // namespace synthplan
+
+#endif

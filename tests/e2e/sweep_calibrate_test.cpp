@@ -1,0 +1,74 @@
+// synthplan-sweep --calibrate as a process: a file of counter readings (or
+// standard input) fits the clock, whose first line re-plans on the
+// calibrated board as it is; a bad reading or a refused fit is status 2
+// with its message and nothing on standard output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/process.hpp"
+#include "tests/util.hpp"
+
+namespace synthplan {
+namespace {
+
+using testing::process_result;
+
+process_result sweep(const std::vector<std::string>& args, const char* in_path = nullptr) {
+  return testing::run_process(SYNTHPLAN_SWEEP_EXE, args, nullptr, in_path);
+}
+
+TEST(SweepCalibrate, ReadingsFitTheClockAndItsLineReplans) {
+  testing::scratch_dir dir;
+  // The default plan's setting (55000001.942010 Hz at 80 MHz) on a clock 2
+  // ppb fast gives 55000002.052010 Hz: the fit is 80000000.16 Hz; the
+  // reading's rounding to the microhertz leaves 55 nHz, -0.000001 ppb.
+  const std::string readings =
+      dir.file("readings.txt", "# desired measured\r\n55000002 55000002.052010\r\n");
+  const process_result fit = sweep({"--calibrate", readings});
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.err, "");
+  EXPECT_EQ(fit.out, "--clock 80000000.160\n"
+                     "desired_hz,measured_hz,expected_hz,residual_hz,residual_ppb\n"
+                     "55000002,55000002.052010,55000002.052010,0.000000,-0.000001\n");
+  // The first line is the option to plan with: the same rows as --ppb 2.
+  EXPECT_EQ(sweep({"--clock", "80000000.160", "55000002", "55000004"}).out,
+            sweep({"--ppb", "2", "55000002", "55000004"}).out);
+  // From standard input, by the nearest rule, on a board of its own.
+  const process_result nearest =
+      sweep({"--nearest", "--r1", "23", "--calibrate", "-"}, readings.c_str());
+  EXPECT_EQ(nearest.status, 0) << nearest.err;
+  EXPECT_EQ(nearest.out.substr(0, 8), "--clock ");
+}
+
+TEST(SweepCalibrate, BadReadingsAndRefusedFitsWriteNothing) {
+  testing::scratch_dir dir;
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"55000002 55000001.956448\n60000000\n",
+       "synthplan-sweep: \"f\":2: no measured value: \"60000000\"\n"},
+      {"55000002 1.2345678\n",
+       "synthplan-sweep: \"f\":1: more than 6 decimals: \"55000002 1.2345678\"\n"},
+      {"55000002 0\n", "synthplan-sweep: \"f\":1: a measured value of 0: \"55000002 0\"\n"},
+      {"400000 400000\n",
+       "synthplan-sweep: \"f\":1: no plan exists below 462813 Hz: \"400000 400000\"\n"},
+      {"# nothing yet\n", "synthplan-sweep: \"f\" has no readings\n"},
+      {"55000002 55\n", "synthplan-sweep: \"f\": the fitted clock, 80 Hz, is outside 1000000 to "
+                        "4294967295.999 Hz\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.file("f", c.text);
+    const process_result r =
+        testing::run_process_after("cd " + dir.path(), SYNTHPLAN_SWEEP_EXE, {"--calibrate", "f"});
+    EXPECT_EQ(r.status, 2) << c.text;
+    EXPECT_EQ(r.out, "") << c.text;
+    EXPECT_EQ(r.err, c.message);
+  }
+  EXPECT_EQ(sweep({"--calibrate", "f", "1", "2"}).status, 2);
+}
+
+} // namespace
+} // namespace synthplan

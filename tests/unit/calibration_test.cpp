@@ -1,0 +1,331 @@
+// Calibration from counter readings against a model of its own: the fit
+// and every figure of its rows in exact integers of any size (a small
+// big-number type written here), for seeded boards, true clocks and
+// measurement noise, one to many readings, by both rules; readings made
+// from a known clock give it back; bad readings and refused fits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <synthplan/plan.h>
+#include <synthplan/plan.hpp>
+
+#include "sweep/calibration.hpp"
+
+namespace synthplan {
+namespace {
+
+// An unsigned integer of any size, base 2^32, least significant first.
+struct big {
+  std::vector<std::uint32_t> digit;
+
+  static big of(std::uint64_t x) {
+    big b;
+    for (; x != 0; x >>= 32) {
+      b.digit.push_back(static_cast<std::uint32_t>(x));
+    }
+    return b;
+  }
+  bool zero() const { return digit.empty(); }
+  void trim() {
+    while (!digit.empty() && digit.back() == 0) {
+      digit.pop_back();
+    }
+  }
+};
+
+int compare(const big& a, const big& b) {
+  if (a.digit.size() != b.digit.size()) {
+    return a.digit.size() < b.digit.size() ? -1 : 1;
+  }
+  for (std::size_t i = a.digit.size(); i-- > 0;) {
+    if (a.digit[i] != b.digit[i]) {
+      return a.digit[i] < b.digit[i] ? -1 : 1;
+    }
+  }
+  return 0;
+}
+
+big add(const big& a, const big& b) {
+  big sum;
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < std::max(a.digit.size(), b.digit.size()) || carry; ++i) {
+    carry +=
+        (i < a.digit.size() ? a.digit[i] : 0) + std::uint64_t{i < b.digit.size() ? b.digit[i] : 0u};
+    sum.digit.push_back(static_cast<std::uint32_t>(carry));
+    carry >>= 32;
+  }
+  sum.trim();
+  return sum;
+}
+
+big subtract(const big& a, const big& b) { // a >= b
+  big difference = a;
+  std::int64_t borrow = 0;
+  for (std::size_t i = 0; i < difference.digit.size(); ++i) {
+    std::int64_t value =
+        std::int64_t{difference.digit[i]} - borrow - (i < b.digit.size() ? b.digit[i] : 0);
+    borrow = value < 0 ? 1 : 0;
+    difference.digit[i] = static_cast<std::uint32_t>(value + (borrow << 32));
+  }
+  difference.trim();
+  return difference;
+}
+
+big multiply(const big& a, const big& b) {
+  big product;
+  product.digit.assign(a.digit.size() + b.digit.size() + 1, 0);
+  for (std::size_t i = 0; i < a.digit.size(); ++i) {
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < b.digit.size() || carry; ++j) {
+      carry +=
+          product.digit[i + j] + std::uint64_t{a.digit[i]} * (j < b.digit.size() ? b.digit[j] : 0);
+      product.digit[i + j] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+  }
+  product.trim();
+  return product;
+}
+
+big multiply(const big& a, std::uint64_t b) { return multiply(a, big::of(b)); }
+
+// a / b rounded to the nearest, a tie to even, by long division a bit at a
+// time.
+big nearest(const big& a, const big& b) {
+  big quotient, remainder;
+  for (std::size_t bit = a.digit.size() * 32; bit-- > 0;) {
+    remainder = add(remainder, remainder);
+    if ((a.digit[bit / 32] >> (bit % 32) & 1) != 0) {
+      remainder = add(remainder, big::of(1));
+    }
+    quotient = add(quotient, quotient);
+    if (compare(remainder, b) >= 0) {
+      remainder = subtract(remainder, b);
+      quotient = add(quotient, big::of(1));
+    }
+  }
+  const int half = compare(add(remainder, remainder), b);
+  if (half > 0 || (half == 0 && !quotient.zero() && (quotient.digit[0] & 1) != 0)) {
+    quotient = add(quotient, big::of(1));
+  }
+  return quotient;
+}
+
+std::uint64_t low(const big& b) {
+  return (b.digit.size() > 0 ? b.digit[0] : 0) | std::uint64_t{b.digit.size() > 1 ? b.digit[1] : 0u}
+                                                     << 32;
+}
+
+// The model's fit: k = sum M * P / sum P * P with P = C * n * w / D, so the
+// fitted clock C * k = D * sum M * a / sum a * a, a = n * w, M in hertz.
+std::int64_t model_fit(const board& b, const std::vector<calibration_reading>& readings,
+                       plan_rule rule) {
+  big weighted, squares;
+  for (const calibration_reading& r : readings) {
+    const plan p = *make_plan(b, r.desired, rule);
+    const big a =
+        multiply(big::of(static_cast<std::uint64_t>(p.ndiv)), static_cast<std::uint64_t>(p.ftw));
+    weighted = add(weighted, multiply(a, static_cast<std::uint64_t>(r.measured_microhertz)));
+    squares = add(squares, multiply(a, a));
+  }
+  const big d = multiply(big::of(std::uint64_t{1000} << 32), static_cast<std::uint64_t>(b.r1));
+  return static_cast<std::int64_t>(
+      low(nearest(multiply(d, weighted), multiply(squares, 1'000'000))));
+}
+
+std::string model_six(bool negative, const big& numerator, const big& denominator) {
+  const std::uint64_t units = low(nearest(numerator, denominator));
+  std::string fraction = std::to_string(units % 1'000'000);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  return (negative && units != 0 ? "-" : "") + std::to_string(units / 1'000'000) + "." + fraction;
+}
+
+// The rows as the model writes them: expected = F * a / D, residual = M -
+// expected, in ppb 10^9 * residual / expected, each to six decimals.
+std::string model_text(const board& b, const std::vector<calibration_reading>& readings,
+                       plan_rule rule, std::int64_t fitted) {
+  std::string text = "--clock " + std::to_string(fitted / 1000) + "." +
+                     std::to_string(1000 + fitted % 1000).substr(1) + "\n" +
+                     "desired_hz,measured_hz,expected_hz,residual_hz,residual_ppb\n";
+  const big d = multiply(big::of(std::uint64_t{1000} << 32), static_cast<std::uint64_t>(b.r1));
+  for (const calibration_reading& r : readings) {
+    const plan p = *make_plan(b, r.desired, rule);
+    const big fa = multiply(
+        multiply(big::of(static_cast<std::uint64_t>(p.ndiv)), static_cast<std::uint64_t>(p.ftw)),
+        static_cast<std::uint64_t>(fitted));
+    // residual * 10^6 * D = M[uHz] * D - 10^6 * F * a
+    const big measured = multiply(big::of(static_cast<std::uint64_t>(r.measured_microhertz)), d);
+    const big made = multiply(fa, 1'000'000);
+    const bool negative = compare(measured, made) < 0;
+    const big gap = negative ? subtract(made, measured) : subtract(measured, made);
+    text +=
+        std::to_string(r.desired) + "," +
+        model_six(false, big::of(static_cast<std::uint64_t>(r.measured_microhertz)), big::of(1)) +
+        "," + model_six(false, made, d) + "," + model_six(negative, gap, d) + "," +
+        model_six(negative, multiply(gap, 1'000'000'000), fa) + "\n";
+  }
+  return text;
+}
+
+// The output a plan gives at a true clock, exactly, in microhertz rounded
+// to the nearest, and shifted by noise microhertz.
+std::int64_t reading_of(const board& b, std::int64_t true_clock, std::int32_t desired,
+                        plan_rule rule, std::int64_t noise) {
+  const plan p = *make_plan(b, desired, rule);
+  const big a =
+      multiply(big::of(static_cast<std::uint64_t>(p.ndiv)), static_cast<std::uint64_t>(p.ftw));
+  const big d = multiply(big::of(std::uint64_t{1000} << 32), static_cast<std::uint64_t>(b.r1));
+  return static_cast<std::int64_t>(low(nearest(
+             multiply(multiply(a, static_cast<std::uint64_t>(true_clock)), 1'000'000), d))) +
+         noise;
+}
+
+const board boards[] = {
+    nominal_board,
+    {80'000'000'160, 10'644'691, 23, 10'700, 110},
+    {100'000'000'000, 21'289'382, 46, 21'400, 220},
+    {2'000'000'000, 500'000, 1, 700, 200},
+    {125'000'000'000, 30'000'000, 7, 31'000, 2'000},
+};
+
+TEST(Calibration, ReadingsOfAKnownClockGiveItBack) {
+  std::mt19937_64 generator(28);
+  for (int i = 0; i < 200; ++i) {
+    const board& b = boards[i % 5];
+    // The true clock within 200 ppm of the board's.
+    const std::int64_t spread = b.ddsclk_millihertz / 5'000;
+    const std::int64_t truth = b.ddsclk_millihertz + std::uniform_int_distribution<std::int64_t>(
+                                                         -spread, spread)(generator);
+    const plan_rule rule = i % 2 == 0 ? plan_rule::ordinary : plan_rule::nearest;
+    std::vector<std::int32_t> desired;
+    std::vector<std::int64_t> measured;
+    for (int r = 0; r <= i % 4; ++r) {
+      desired.push_back(std::uniform_int_distribution<std::int32_t>(lowest_desired_of(b),
+                                                                    2'000'000'000)(generator));
+      measured.push_back(reading_of(b, truth, desired.back(), rule, 0));
+    }
+    EXPECT_EQ(calibrated_clock(b, desired.data(), measured.data(), desired.size(), rule), truth)
+        << b.ddsclk_millihertz << " reading " << desired[0];
+  }
+}
+
+TEST(Calibration, AgreesWithTheExactModel) {
+  std::mt19937_64 generator(2026);
+  for (int i = 0; i < 300; ++i) {
+    const board& b = boards[i % 5];
+    const std::int64_t spread = b.ddsclk_millihertz / 10'000;
+    const std::int64_t truth = b.ddsclk_millihertz + std::uniform_int_distribution<std::int64_t>(
+                                                         -spread, spread)(generator);
+    const plan_rule rule = i % 3 == 0 ? plan_rule::nearest : plan_rule::ordinary;
+    std::vector<calibration_reading> readings;
+    std::vector<std::int32_t> desired;
+    std::vector<std::int64_t> measured;
+    const int count = 1 + i % 7;
+    for (int r = 0; r < count; ++r) {
+      const std::int32_t d = std::uniform_int_distribution<std::int32_t>(lowest_desired_of(b),
+                                                                         2'147'483'647)(generator);
+      // A counter's noise: up to a hertz either way.
+      const std::int64_t m =
+          reading_of(b, truth, d, rule,
+                     std::uniform_int_distribution<std::int64_t>(-1'000'000, 1'000'000)(generator));
+      readings.push_back({d, m});
+      desired.push_back(d);
+      measured.push_back(m);
+    }
+    const std::int64_t expected = model_fit(b, readings, rule);
+    ASSERT_EQ(fit_clock(b, desired.data(), measured.data(), desired.size(), rule), expected) << i;
+    EXPECT_EQ(calibration_text(b, rule, readings, expected),
+              model_text(b, readings, rule, expected))
+        << i;
+  }
+}
+
+TEST(Calibration, TiesRoundToEven) {
+  // 5/2 and 7/2: 2 and 4; 3/2 rounds up, 9/4 down.
+  const auto nearest_of = [](std::uint64_t a, std::uint64_t b) {
+    return detail::divide_nearest(detail::to_u256(a), detail::to_u256(b)).limb[0];
+  };
+  EXPECT_EQ(nearest_of(5, 2), 2u);
+  EXPECT_EQ(nearest_of(7, 2), 4u);
+  EXPECT_EQ(nearest_of(3, 2), 2u);
+  EXPECT_EQ(nearest_of(9, 4), 2u);
+  EXPECT_EQ(nearest_of(11, 4), 3u);
+  // A fit exactly between two millihertz: one reading whose fit D * M /
+  // (10^6 * a) is F + 1/2. On a clock of 2^32 mHz with r1 1 (D = 2^32 *
+  // 1000) and a floor of 2 Hz, 2^27 Hz plans divider 2^26 and word 2000, so
+  // a = 2^30 * 125, and M = (2F + 1) * 10^6 * a / (2 * D) is whole:
+  // (2F + 1) * 125 * a / 2^30 microhertz.
+  const board b = {4'294'967'296, 2, 1, 0, 4'000'000};
+  const std::int32_t desired = 134'217'728;
+  const plan q = *make_plan(b, desired);
+  const std::uint64_t a = static_cast<std::uint64_t>(q.ndiv) * static_cast<std::uint64_t>(q.ftw);
+  ASSERT_EQ(a % (std::uint64_t{1} << 30), 0u) << q.ndiv << " " << q.ftw;
+  for (const std::int64_t f : {std::int64_t{4'294'967'296}, std::int64_t{4'294'967'297}}) {
+    // M in uHz = (2F + 1) * 10^6 * a / (2^33 * 1000) = (2F + 1) * 125 * a / 2^30.
+    const std::int64_t m = (2 * f + 1) * 125 * static_cast<std::int64_t>(a >> 30);
+    const std::int32_t d = desired;
+    EXPECT_EQ(*fit_clock(b, &d, &m, 1), f % 2 == 0 ? f : f + 1) << f;
+  }
+}
+
+TEST(Calibration, TheCInterfaceAndRefusedFits) {
+  const synthplan_board nominal = SYNTHPLAN_NOMINAL_BOARD;
+  const std::int32_t desired[] = {55'000'002, 60'000'000};
+  const std::int64_t measured[] = {55'000'002'052'000, 60'000'000'105'000};
+  const std::int64_t fitted = synthplan_calibrated_clock(&nominal, desired, measured, 2);
+  EXPECT_EQ(fitted, calibrated_clock(nominal_board, desired, measured, 2));
+  EXPECT_GT(fitted, 80'000'000'000);
+  EXPECT_EQ(synthplan_calibrated_clock_nearest(&nominal, desired, measured, 2),
+            calibrated_clock(nominal_board, desired, measured, 2, plan_rule::nearest));
+  EXPECT_EQ(synthplan_calibrated_clock(&nominal, desired, measured, 0), 0);
+  const synthplan_board refused = {80'000'000'000, 10'644'691, 0, 10'700, 110};
+  EXPECT_EQ(synthplan_calibrated_clock(&refused, desired, measured, 2), 0);
+  const std::int32_t too_low[] = {462'812};
+  EXPECT_EQ(synthplan_calibrated_clock(&nominal, too_low, measured, 1), 0);
+  const std::int64_t nothing[] = {0};
+  EXPECT_EQ(synthplan_calibrated_clock(&nominal, desired, nothing, 1), 0);
+  // A reading a thousand times low fits a clock below 1 MHz: refused.
+  const std::int64_t far_low[] = {55'000'002'000};
+  EXPECT_EQ(synthplan_calibrated_clock(&nominal, desired, far_low, 1), 0);
+  EXPECT_EQ(fitted_clock_fault(nominal_board, *fit_clock(nominal_board, desired, far_low, 1)),
+            "the fitted clock, 80000 Hz, is outside 1000000 to 4294967295.999 Hz");
+}
+
+TEST(Calibration, BadReadings) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"55000002\n", "f:1: no measured value: \"55000002\""},
+      {"# c\n\n55000002 55000002.0000001\n",
+       "f:3: more than 6 decimals: \"55000002 55000002.0000001\""},
+      {"55000002 5e7\n", "f:1: not a number: \"55000002 5e7\""},
+      {"55000002 1 2\n", "f:1: not a number: \"55000002 1 2\""},
+      {"x 1\n", "f:1: not a number: \"x 1\""},
+      {"462812 462812\n", "f:1: no plan exists below 462813 Hz: \"462812 462812\""},
+      {"55000002 0.000000\n", "f:1: a measured value of 0: \"55000002 0.000000\""},
+      {"55000002 4294967296\n",
+       "f:1: a measured value above 4294967295.999999 Hz: \"55000002 4294967296\""},
+      {"# nothing\n\n", "f has no readings"},
+      {"", "f has no readings"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_calibration(c.text, "f", nominal_board).error, c.error) << c.text;
+  }
+  // A byte-order mark, CR LF, blanks and comments as a list takes them.
+  const calibration_readings good = read_calibration(
+      "\xef\xbb\xbf# counter\r\n 55000002\t55000002.052 # gate 10 s\r\n\r\n60000000 60000000.1\r\n",
+      "f", nominal_board);
+  ASSERT_EQ(good.error, "");
+  ASSERT_EQ(good.readings.size(), 2u);
+  EXPECT_EQ(good.readings[0].measured_microhertz, 55'000'002'052'000);
+  EXPECT_EQ(good.readings[1].measured_microhertz, 60'000'000'100'000);
+}
+
+} // namespace
+} // namespace synthplan
