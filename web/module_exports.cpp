@@ -23,6 +23,7 @@
 #include "cli/run.hpp"
 #include "io/string_sink.hpp"
 #include "sweep/board_options.hpp"
+#include "sweep/calibration.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
 
@@ -155,6 +156,38 @@ std::int32_t web_board(const web_field* fields, synthplan_board* out, web_text* 
   }
   const synthplan::board& b = choice.chosen;
   *out = {b.ddsclk_millihertz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
+  return 1;
+}
+
+// The clock that one counter reading gives board (null: the nominal
+// board): the frequency planned (by the nearest rule where nearest != 0)
+// and the output measured, each a field's text read whole. 1 with the
+// fitted clock in *fitted (millihertz) and the --calibrate row of the
+// reading in *text; 0 with the reason in *text.
+std::int32_t web_calibrate(const synthplan_board* board, const web_field* planned,
+                           const web_field* measured, std::int32_t nearest, std::int64_t* fitted,
+                           web_text* text) {
+  const synthplan::board b = cxx_board(board_or_nominal(board));
+  const synthplan::calibration_readings reading =
+      synthplan::reading_of({planned->data, planned->size}, {measured->data, measured->size}, b);
+  if (!reading.error.empty()) {
+    *text = to_page(reading.error);
+    return 0;
+  }
+  const synthplan::plan_rule rule =
+      nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary;
+  const synthplan::calibration_reading& r = reading.readings[0];
+  const std::optional<std::int64_t> clock =
+      synthplan::fit_clock(b, &r.desired, &r.measured_microhertz, 1, rule);
+  const std::string fault =
+      clock ? synthplan::fitted_clock_fault(b, *clock) : std::string("the reading fits no clock");
+  if (!fault.empty()) {
+    *text = to_page(fault);
+    return 0;
+  }
+  *fitted = *clock;
+  const std::string rows = synthplan::calibration_text(b, rule, reading.readings, *clock);
+  *text = to_page(rows.substr(rows.rfind('\n', rows.size() - 2) + 1));
   return 1;
 }
 

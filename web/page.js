@@ -180,6 +180,29 @@
       })));
     }
 
+    // The clock one counter reading gives board b: { fitted (mHz, a
+    // BigInt), row } or { error }. planned and measured are the fields'
+    // texts, each read whole.
+    function calibrate(b, planned, measured, nearest) {
+      const texts = [planned, measured].map((text) => new TextEncoder().encode(text));
+      const joined = new Uint8Array(Math.max(texts[0].length + texts[1].length, 1));
+      joined.set(texts[0], 0);
+      joined.set(texts[1], texts[0].length);
+      return withBoard(b, (boardAt) => withBytes(joined, (textAt) => withRoom(24 + 8 + 8, (at) => {
+        const fields = new DataView(memory.buffer, at, 24);
+        fields.setUint32(0, textAt, true);
+        fields.setUint32(4, texts[0].length, true);
+        fields.setInt32(8, 1, true);
+        fields.setUint32(12, textAt + texts[0].length, true);
+        fields.setUint32(16, texts[1].length, true);
+        fields.setInt32(20, 1, true);
+        const ok = exports.web_calibrate(boardAt, at, at + 12, nearest ? 1 : 0, at + 24, at + 32);
+        const fitted = new DataView(memory.buffer).getBigInt64(at + 24, true);
+        const text = latin1.decode(takeTexts(at + 32, 1)[0]);
+        return ok ? { fitted, row: text.replace(/\n$/, "") } : { error: text };
+      })));
+    }
+
     // The errors of the plans from first to last in count columns.
     function errorColumns(b, first, last, count) {
       const size = layout.columnSize;
@@ -192,7 +215,7 @@
       }));
     }
 
-    return { fixed6, board, plan, band, run, desired, sweep, errorColumns };
+    return { fixed6, board, plan, band, run, desired, sweep, errorColumns, calibrate };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -502,6 +525,31 @@
       });
     }
     $("list").addEventListener("input", updateTables);
+    // The clock a reading gives fills the clock field (and empties the ppb
+    // one, which cannot stand beside it), and the board follows.
+    $("cal-fit").addEventListener("click", () => {
+      const b = boardOfFields();
+      const result = $("cal-result");
+      if (b && b.error) {
+        result.textContent = "Board: " + sweepMessage(b.error);
+        return;
+      }
+      const fit = p.calibrate(b, $("cal-planned").value, $("cal-measured").value, false);
+      if (fit.error) {
+        result.textContent = "Calibrate: " + fit.error;
+        return;
+      }
+      const whole = fit.fitted / 1000n, thousandths = fit.fitted % 1000n;
+      const clock = `${whole}.${thousandths.toString().padStart(3, "0")}`;
+      boardInputs.clock.value = clock;
+      boardInputs.ppb.value = "";
+      const [, , expected, residualHz, residualPpb] = fit.row.split(",");
+      result.textContent = `Clock ${clock} Hz: the reading is ${expected} Hz at it, `
+        + `a residual of ${residualHz} Hz (${residualPpb} ppb).`;
+      update();
+      updateTables();
+      keepInAddress(addressValues());
+    });
     $("copy-report").addEventListener("click", () => copy($("report").textContent, "the report"));
     $("copy-ftw").addEventListener("click", () => state && copy(state.q.ftw.toString(), "ftw"));
     $("copy-ftw-hex").addEventListener("click", () => state && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
