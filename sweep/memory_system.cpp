@@ -45,8 +45,13 @@ bool open_output(void* context, const std::string&, sink& out, std::string& reas
   return true;
 }
 
-bool close_output(void* context, bool keep, std::string&) {
-  self_of(context).output_kept = keep;
+bool close_output(void* context, bool keep, std::string& reason) {
+  memory_system& self = self_of(context);
+  self.output_kept = keep && !self.output_stays_aside;
+  if (keep && self.output_stays_aside) {
+    reason = "Permission denied";
+    return false;
+  }
   return true;
 }
 

@@ -27,11 +27,12 @@ struct memory_system {
   std::size_t given = 0;                                  // the bytes of the list read so far
   std::vector<std::size_t> out_seen; // the size of out at each read of the list
 
-  string_sink out;            // standard output
-  string_sink err;            // standard error
-  std::string output_refusal; // non-empty: --output cannot be opened, for this reason
-  string_sink output;         // what --output wrote
-  bool output_kept = false;   // and whether it was kept
+  string_sink out;                 // standard output
+  string_sink err;                 // standard error
+  std::string output_refusal;      // non-empty: --output cannot be opened, for this reason
+  string_sink output;              // what --output wrote
+  bool output_kept = false;        // and whether it was kept
+  bool output_stays_aside = false; // the finished file cannot be put in place
 
   bool terminal = false; // standard error is a terminal
   unsigned cpu_count = 1;

@@ -178,6 +178,24 @@ int main(void) {
   EXPECT_EQ(run_process(program, {}).out, "3 2 1 462815 4640 60000000\n");
 }
 
+TEST(SweepCTable, CommentsKeepEveryLetterAndWordsTakeTheirSuffix) {
+  // A and Z, the ends of the letters a comment keeps as they are; a word of
+  // exactly 2^31 - 1 with no suffix, and one of 2^31, on a board whose
+  // words reach it, unsigned.
+  const process_result table = run_process(
+      SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--name", "AZaz", "--clock", "80000000.019", "--r1",
+                            "1", "--base", "30000000", "40000000", "40000000"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
+            "/* synthplan-sweep --format c --name AZaz --clock 80000000.019 --r1 1 --base 30000000 "
+            "40000000 40000000 */");
+  EXPECT_NE(table.out.find("  {40000000, 1, 2147483647},\n"), std::string::npos) << table.out;
+  const process_result high =
+      run_process(SYNTHPLAN_SWEEP_EXE,
+                  {"--format", "c", "--r1", "1", "--base", "39999999", "40000000", "40000000"});
+  EXPECT_NE(high.out.find("  {40000000, 1, 2147483648u},\n"), std::string::npos) << high.out;
+}
+
 TEST(SweepCTable, AnyTwoAcceptedNamesCompileSideBySide) {
   // Names whose upper case or guard would once have met: each pair's two
   // tables in one file, under -std=c99 -Wall -Werror.

@@ -204,6 +204,24 @@ TEST(SweepCli, OutputFileOnlyWhenEveryRowIsWritten) {
   EXPECT_EQ(nowhere.err.substr(0, 31), "synthplan-sweep: cannot write \"");
 }
 
+TEST(SweepCli, AFailedWriteAtAnOffsetCutsTheFileToItsRows) {
+  // Standard output opened read-write at the start of a longer file, not
+  // to append: the rows go over the old bytes, and when a write fails the
+  // file is cut at the last whole row, none of the old bytes left after it.
+  testing::scratch_dir dir;
+  const std::string file = dir.file("old.csv", std::string(600'000, 'x'));
+  const process_result r =
+      testing::run_process_after("exec 1<>'" + file + "'; ulimit -f 1000; trap '' XFSZ",
+                                 SYNTHPLAN_SWEEP_EXE, {"462813", "10462812"});
+  EXPECT_EQ(r.status, 1);
+  std::ifstream in(file, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GT(text.size(), 512'000u - csv_row_max);
+  EXPECT_LE(text.size(), 512'000u);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('x'), std::string::npos);
+}
+
 TEST(SweepCli, AFullDiskLeavesOnlyWholeRows) {
   testing::scratch_dir dir;
   const std::string file = dir.file("full.csv");

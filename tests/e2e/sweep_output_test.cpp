@@ -110,6 +110,16 @@ TEST(SweepOutput, ADeviceStaysADevice) {
   EXPECT_EQ(sweep({"-o", "/dev/stdout", "462813", "462820"}).out, rows);
 }
 
+TEST(SweepOutput, AFailedWriteToTheOutputIsStatus1) {
+  // A device that takes no byte, written to as it is.
+  const process_result r = sweep({"-o", "/dev/full", "462813", "462820"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, 41), "synthplan-sweep: cannot write \"/dev/full\"");
+  struct stat status = {};
+  ASSERT_EQ(stat("/dev/full", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
 TEST(SweepOutput, AnOutputThatCannotBeWrittenIsStatus1) {
   folder dir;
   const struct {

@@ -73,5 +73,16 @@ TEST(BoardRun, BelowTheBoardsLowestTheMessageNamesIt) {
   EXPECT_EQ(negative.out + negative.err, "");
 }
 
+TEST(BoardRun, AFailedHelpOrVersionWriteIsAFailure) {
+  for (const char* argument : {"--help", "--version"}) {
+    string_sink full, err;
+    full.room = 0;
+    EXPECT_EQ(run(std::string_view(argument), full.as_sink(), err.as_sink()), 1) << argument;
+    string_sink out;
+    EXPECT_EQ(run(std::string_view(argument), out.as_sink(), err.as_sink()), 0) << argument;
+    EXPECT_FALSE(out.text.empty());
+  }
+}
+
 } // namespace
 } // namespace synthplan

@@ -31,6 +31,22 @@ TEST(ExactDouble, ProductsRoundAsTheCpuRounds) {
   }
 }
 
+TEST(ExactDouble, AHalfAndOneUnitMoreRoundsUp) {
+  // (2^52 + 1) * (2^52 + 2^51 + 1) = 2^104 + 2^103 + 2^53 + 2^51 + 1: the
+  // mantissa 2^52 + 2^51 + 2 is even, and what is dropped is exactly one
+  // half (bit 51) and one unit of the lowest bit more: up, to + 3.
+  const detail::dyadic x = {(std::uint64_t{1} << 52) + 1, -52};
+  const detail::dyadic y = {(std::uint64_t{1} << 52) + (std::uint64_t{1} << 51) + 1, -52};
+  const detail::dyadic product = detail::multiply_rounded(x, y);
+  EXPECT_EQ(detail::normalized(product).mantissa,
+            (std::uint64_t{1} << 52) + (std::uint64_t{1} << 51) + 3);
+  EXPECT_EQ(bits_of(detail::to_double(product)),
+            bits_of(detail::to_double(x) * detail::to_double(y)));
+  // And without the unit below, a tie: to the even mantissa, down.
+  const detail::dyadic tie = detail::multiply_rounded({std::uint64_t{1} << 52, -52}, y);
+  EXPECT_EQ(bits_of(detail::to_double(tie)), bits_of(detail::to_double(y)));
+}
+
 TEST(ExactDouble, TheReciprocalOfEveryDivider) {
   for (std::int32_t r = 1; r <= 65'535; ++r) {
     ASSERT_EQ(bits_of(detail::to_double(detail::reciprocal(r))), bits_of(1.0 / r)) << r;

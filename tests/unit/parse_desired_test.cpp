@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,6 +67,18 @@ TEST(ParseDesired, AThousandDigitsSaturate) {
   EXPECT_EQ(parse_desired(digits), int32_max);
   EXPECT_EQ(parse_desired("-" + digits), int32_min);
   EXPECT_EQ(parse_desired(digits + "-"), int32_max);
+}
+
+TEST(ParseDesired, AllBlanksWithNoTerminatingByteReadNothingPastTheEnd) {
+  // A buffer of exactly its blanks: under the address sanitizer a read past
+  // its end would stop the test.
+  for (const std::size_t size : {std::size_t{1}, std::size_t{6}, std::size_t{64}}) {
+    const std::unique_ptr<char[]> blanks(new char[size]);
+    std::memset(blanks.get(), ' ', size);
+    EXPECT_EQ(parse_desired({blanks.get(), size}), 0) << size;
+    blanks[size - 1] = '+';
+    EXPECT_EQ(parse_desired({blanks.get(), size}), 0) << size;
+  }
 }
 
 } // namespace

@@ -59,5 +59,29 @@ TEST(ProgressMeter, RedrawnAtAQuarterSecondExactlyAndCutAt79Columns) {
   EXPECT_EQ(line.substr(0, 25), "\r18446744073709551614 of ");
 }
 
+TEST(ProgressMeter, TheTimeLeftPastAnHourAndWithNothingDone) {
+  // 1 of 3601 rows in a second: 3600 s left, 1:00:00, not 0:00:00.
+  progress_meter hour(start, 3601, 0);
+  EXPECT_EQ(hour.update(start + seconds(1), 1, 0),
+            "\r1 of 3601 rows, 0.0%, 1 rows/s, 1:00:00 left");
+  // 59:59 below it.
+  progress_meter just_under(start, 3600, 0);
+  EXPECT_EQ(just_under.update(start + seconds(1), 1, 0),
+            "\r1 of 3600 rows, 0.0%, 1 rows/s, 59:59 left");
+  // Nothing done yet: no time left to show.
+  progress_meter idle(start, 100, 0);
+  EXPECT_EQ(idle.update(start + seconds(2), 0, 0), "\r0 of 100 rows, 0.0%, 0 rows/s");
+}
+
+TEST(ProgressMeter, TheEndOfALineCutAt79Columns) {
+  // A line of more than 79 characters loses its end, not its start.
+  const std::uint64_t most = ~std::uint64_t{0};
+  progress_meter wide(start, most, 0);
+  const std::string line(wide.update(start + seconds(1), most - 1, 0));
+  ASSERT_EQ(line.size(), 80u);
+  EXPECT_EQ(line,
+            "\r18446744073709551614 of 18446744073709551615 rows, 100.0%, 18446744073709551616");
+}
+
 } // namespace
 } // namespace synthplan

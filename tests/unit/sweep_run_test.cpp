@@ -208,6 +208,50 @@ TEST(SweepRun, AFailedWriteStopsEveryThread) {
   }
 }
 
+TEST(SweepRun, OutputFilesThatFail) {
+  // A write to the --output file that fails, and a finished file that
+  // cannot be put in place: status 1, and no file kept.
+  fake_system full;
+  full.output.room = 100;
+  EXPECT_EQ(run_sweep({"-o", "rows.csv", "462813", "462913"}, full.system()), 1);
+  EXPECT_FALSE(full.output_kept);
+  EXPECT_EQ(full.err.text, "synthplan-sweep: cannot write \"rows.csv\"\n");
+  fake_system aside;
+  aside.output_stays_aside = true;
+  EXPECT_EQ(run_sweep({"-o", "rows.csv", "462813", "462913"}, aside.system()), 1);
+  EXPECT_EQ(aside.err.text, "synthplan-sweep: cannot write \"rows.csv\": Permission denied\n");
+}
+
+TEST(SweepRun, ATableEndThatDoesNotFitWhatIsLeftOfTheBlock) {
+  // A long name makes the end some 60 KiB; rows fill the block to within
+  // less than that of its end, so the end goes out in a write of its own.
+  const std::string name(20'000, 'n');
+  fake_system table;
+  ASSERT_EQ(run_sweep({"--format", "c", "--name", name, "462813", "464813"}, table.system()), 0);
+  const std::string end = table.out.text.substr(table.out.text.rfind("};\n"));
+  EXPECT_EQ(end, "};\n#define " + name + "_COUNT (sizeof " + name + " / sizeof " + name +
+                     "[0])\n\n#endif\n");
+  EXPECT_GT(table.out.writes.size(), 1u);
+  std::size_t at = 0;
+  for (const std::size_t size : table.out.writes) {
+    at += size;
+    EXPECT_EQ(table.out.text[at - 1], '\n') << at;
+  }
+}
+
+TEST(SweepRun, ProgressOnSeveralThreadsCountsEveryRow) {
+  // 100,000 rows in chunks of 16,384 on three threads, the clock a second a
+  // look: the last line drawn counts them all, the last chunk's short rows
+  // included.
+  fake_system shown;
+  shown.tick = std::chrono::seconds(1);
+  EXPECT_EQ(run_sweep({"-j", "3", "462813", "562812"}, shown.system(true)), 0);
+  const std::string& err = shown.err.text;
+  const std::size_t last = err.rfind("100000 of 100000 rows, 100.0%");
+  EXPECT_NE(last, std::string::npos) << err;
+  EXPECT_EQ(err.back(), '\r');
+}
+
 TEST(SweepRun, ThreadsByDefaultAreTheCpusUpToTheCap) {
   // The default shows only in the speed; the bytes are the same.
   fake_system many;

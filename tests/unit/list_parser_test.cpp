@@ -1,0 +1,104 @@
+// The list parser's edges, each a behaviour a change could break: what
+// after a number makes a line bad, a partial byte-order mark, lines longer
+// than shown that are still good, no empty line made at the end, and the
+// rest of a long bad line passed over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sweep/list_parser.hpp"
+
+namespace synthplan {
+namespace {
+
+using kind = list_line::line_kind;
+
+struct seen {
+  kind what;
+  std::int64_t value;
+  std::uint64_t number;
+  std::string shown;
+};
+
+// Every line the parser reports for input, fed whole, the caller going on
+// after bad lines.
+std::vector<seen> lines_of(std::string_view input) {
+  std::vector<seen> lines;
+  list_parser parser;
+  const auto on_line = [&](const list_line& line) {
+    lines.push_back({line.kind, line.value, line.number, std::string(line.shown)});
+    return true;
+  };
+  parser.feed(input, on_line);
+  parser.finish(on_line);
+  return lines;
+}
+
+TEST(ListParser, WhatFollowsANumber) {
+  const struct {
+    std::string input;
+    kind what;
+  } cases[] = {
+      {"60000000  !\n", kind::bad},
+      {"60000000 \"\n", kind::bad},
+      {std::string("60000000 \x01\n"), kind::bad},
+      {"60000000 \t# fine\n", kind::value},
+      {"60000000\t\n", kind::value},
+  };
+  for (const auto& c : cases) {
+    const std::vector<seen> lines = lines_of(c.input);
+    ASSERT_EQ(lines.size(), 1u) << c.input;
+    EXPECT_EQ(lines[0].what, c.what) << c.input;
+  }
+}
+
+TEST(ListParser, APartialByteOrderMark) {
+  // EF, or EF BB, at the end of the input or before other bytes: the line's
+  // own bytes, so a bad line.
+  for (const std::string& input : {std::string("\xef"), std::string("\xef\xbb"),
+                                   std::string("\xef"
+                                               "60000000\n"),
+                                   std::string("\xef\xbb"
+                                               "1\n")}) {
+    const std::vector<seen> lines = lines_of(input);
+    ASSERT_EQ(lines.size(), 1u) << input.size();
+    EXPECT_EQ(lines[0].what, kind::bad) << input.size();
+  }
+  // The whole mark, then a number.
+  const std::vector<seen> marked = lines_of("\xef\xbb\xbf"
+                                            "60000000\n");
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0].what, kind::value);
+  EXPECT_EQ(marked[0].value, 60'000'000);
+}
+
+TEST(ListParser, LongLinesThatAreStillGood) {
+  // 61 blanks then a number; a number and 60 blanks and then an x.
+  const std::vector<seen> blanks = lines_of(std::string(61, ' ') + "60000000\n");
+  ASSERT_EQ(blanks.size(), 1u);
+  EXPECT_EQ(blanks[0].what, kind::value);
+  EXPECT_EQ(blanks[0].value, 60'000'000);
+  const std::vector<seen> late_x = lines_of("60000000" + std::string(60, ' ') + "x\n");
+  ASSERT_EQ(late_x.size(), 1u);
+  EXPECT_EQ(late_x[0].what, kind::bad);
+  EXPECT_EQ(late_x[0].shown.size(), list_parser::shown_max);
+}
+
+TEST(ListParser, NoEmptyLineAtTheEndAndTheRestOfALongBadLinePassedOver) {
+  const std::vector<seen> two = lines_of("1\n2\n");
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1].number, 2u);
+  // A bad line of 200 characters is reported once, and the next line is
+  // line 2.
+  const std::vector<seen> lines = lines_of("x" + std::string(200, 'y') + "\n60000000\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].what, kind::bad);
+  EXPECT_EQ(lines[1].what, kind::value);
+  EXPECT_EQ(lines[1].number, 2u);
+  EXPECT_EQ(lines[1].value, 60'000'000);
+}
+
+} // namespace
+} // namespace synthplan
