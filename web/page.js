@@ -412,6 +412,7 @@
     if (BOARD_FIELDS.some((name) => boardInputs[name].value !== "")) $("board").open = true;
 
     let state = null; // what the report shows, for the copy buttons and a redraw
+    let redraw = 0; // the frame the plot is drawn at
     // The board of the fields: null for the nominal one (every field empty),
     // else the module's board or its message.
     const boardOfFields = () => BOARD_FIELDS.every((name) => boardInputs[name].value === "") ? null
@@ -464,9 +465,19 @@
       band.textContent = `ddsout, ${p.fixed6(q.ddsout)} Hz, is ${q.inBand ? "inside" : "outside"} the DDS band: `
         + `${edges.low} to ${edges.high} Hz (centre ${edges.center} kHz, width ${edges.width} kHz).`;
       $("plot-figure").hidden = false;
-      drawPlot(p, b, desired, state);
+      // Drawn at the next frame, where the page lays itself out anyway, not
+      // by forcing a layout inside the edit.
+      cancelAnimationFrame(redraw);
+      const drawn = state;
+      redraw = requestAnimationFrame(() => state === drawn && drawPlot(p, b, desired, state));
     }
 
+    // The tables are made by the sweep in a worker of their own, so that no
+    // edit waits for a long list: each edit asks again, the links are
+    // disabled until the answer to the latest comes, and a line says so.
+    // Where the browser gives the page no worker, the page makes them itself.
+    const tables = tableMaker(p);
+    let tablesAsked = 0;
     let csvUrl = null, cUrl = null;
     function setLink(id, url, ok) {
       const link = $(id);
@@ -478,22 +489,35 @@
         link.setAttribute("aria-disabled", "true");
       }
     }
+    // The list's text, read from its field only when the list is edited: a
+    // long one takes the browser a while to hand over.
+    let listText = $("list").value;
     function updateTables() {
-      const list = new TextEncoder().encode($("list").value);
+      // The list as text: the worker encodes it, off the page's thread.
+      const list = listText;
       if (csvUrl) URL.revokeObjectURL(csvUrl);
       if (cUrl) URL.revokeObjectURL(cUrl);
       csvUrl = cUrl = null;
+      setLink("download-csv", null, false);
+      setLink("download-c", null, false);
+      const asked = ++tablesAsked;
       const b = boardOfFields();
       if (b && b.error) {
         // No table for a board the sweep would refuse; its fields say why.
-        setLink("download-csv", null, false);
-        setLink("download-c", null, false);
         show("list-message", list.length ? "Board: " + sweepMessage(b.error) : "");
+        $("tables").dataset.state = "ready";
         return;
       }
       const options = boardOptions();
-      const csv = p.sweep(["--list", "-", ...options], list);
-      const c = p.sweep(["--format", "c", ...options, "--list", "-"], list);
+      let lines = 0;
+      for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
+      $("tables").dataset.state = "making";
+      show("list-message", lines >= 10000 ? `Making the tables of ${lines} lines…` : "");
+      tables([["--list", "-", ...options], ["--format", "c", ...options, "--list", "-"]], list, (results) => {
+        if (asked === tablesAsked) showTables(list, results);
+      });
+    }
+    function showTables(list, [csv, c]) {
       if (csv.status === 0) csvUrl = URL.createObjectURL(new Blob([csv.out], { type: "text/csv" }));
       if (c.status === 0) cUrl = URL.createObjectURL(new Blob([c.out], { type: "text/x-c" }));
       setLink("download-csv", csvUrl, csv.status === 0);
@@ -501,6 +525,7 @@
       const failed = csv.status !== 0 ? csv : c.status !== 0 ? c : null;
       // An empty list is no fault yet, though it makes no C table.
       show("list-message", failed && list.length ? sweepMessage(failed.err) : "");
+      $("tables").dataset.state = "ready";
     }
 
     function addressValues() {
@@ -524,7 +549,10 @@
         keepInAddress(addressValues());
       });
     }
-    $("list").addEventListener("input", updateTables);
+    $("list").addEventListener("input", () => {
+      listText = $("list").value;
+      updateTables();
+    });
     // The clock a reading gives fills the clock field (and empties the ppb
     // one, which cannot stand beside it), and the board follows.
     $("cal-fit").addEventListener("click", () => {
@@ -553,12 +581,62 @@
     $("copy-report").addEventListener("click", () => copy($("report").textContent, "the report"));
     $("copy-ftw").addEventListener("click", () => state && copy(state.q.ftw.toString(), "ftw"));
     $("copy-ftw-hex").addEventListener("click", () => state && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
-    let redraw = 0;
     window.addEventListener("resize", () => {
       cancelAnimationFrame(redraw);
       redraw = requestAnimationFrame(() => state && drawPlot(p, state.b, state.desired, state));
     });
     $("plan-form").addEventListener("submit", (event) => event.preventDefault());
+  }
+
+  // Runs the sweeps of jobs (each its arguments) over input, a text, and calls
+  // done with their results in order: in a worker that has the module of
+  // its own, or on the page's thread where no worker can be made.
+  function tableMaker(p) {
+    let worker = null;
+    const waiting = new Map();
+    let next = 0;
+    try {
+      const source = [
+        `const synthplanModuleBase64 = ${JSON.stringify(synthplanModuleBase64)};`,
+        `const EBADF = ${EBADF};`,
+        `const moduleImports = { wasi_snapshot_preview1: { fd_close: () => EBADF, fd_seek: () => EBADF, fd_write: () => EBADF } };`,
+        decodeModule.toString(), planner.toString(),
+        `const ready = WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => planner(instance.exports));
+         onmessage = ({ data: { id, jobs, input } }) => ready.then((p) => {
+           const bytes = new TextEncoder().encode(input);
+           const results = jobs.map((args) => p.sweep(args, bytes));
+           postMessage({ id, results }, results.map((r) => r.out.buffer));
+         }).catch(() => postMessage({ id, failed: true }));`,
+      ].join("\n");
+      worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+      // A worker that fails hands what it was asked back to the page.
+      const here = ({ jobs, input, done }) => {
+        const bytes = new TextEncoder().encode(input);
+        done(jobs.map((args) => p.sweep(args, bytes)));
+      };
+      worker.onmessage = ({ data: { id, results, failed } }) => {
+        const asked = waiting.get(id);
+        waiting.delete(id);
+        if (asked) failed ? here(asked) : asked.done(results);
+      };
+      worker.onerror = () => {
+        worker = null;
+        for (const asked of waiting.values()) here(asked);
+        waiting.clear();
+      };
+    } catch (e) {
+      worker = null;
+    }
+    return (jobs, input, done) => {
+      if (worker) {
+        const id = next++;
+        waiting.set(id, { jobs, input, done });
+        worker.postMessage({ id, jobs, input });
+      } else {
+        const bytes = new TextEncoder().encode(input);
+        done(jobs.map((args) => p.sweep(args, bytes)));
+      }
+    };
   }
 
   WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => {

@@ -3,7 +3,8 @@
 // --list - and --format c --list - write for that list and board (the C
 // header's first line, the comment naming the command, aside). A list the
 // sweep stops on, or a C table of no rows, leaves its link without a table
-// and shows the sweep's reason.
+// and shows the sweep's reason. The tables of a long list are made while
+// the page goes on.
 import assert from "node:assert/strict";
 import { openPage, run, runChecks, options, type } from "./harness.mjs";
 
@@ -16,6 +17,13 @@ const linkBytes = (page, id) => page.evaluate(async (id) => {
 }, id);
 
 const afterFirstLine = (bytes) => bytes.subarray(bytes.indexOf(10) + 1);
+
+// The 32-bit FNV-1a hash of bytes, the same here and in the page.
+function fnv1a(bytes) {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193) >>> 0;
+  return hash;
+}
 
 // [name, the board's address, the list typed]
 const lists = [
@@ -69,4 +77,48 @@ async function check(browser, boardQuery, list) {
   }
 }
 
-await runChecks(lists.map(([name, boardQuery, list]) => [name, (browser) => check(browser, boardQuery, list)]));
+// A long list, 200,000 lines, then a board field edited: the edit returns
+// with the tables still being made (in a worker, off the page's thread),
+// a line saying so, and the links disabled; then they come, the sweep's.
+async function checkLongList(browser) {
+  const page = await openPage(browser, "");
+  // Made in the page, as a paste would bring it, not sent over the wire.
+  const lines = 200000;
+  const list = Array.from({ length: lines }, (_, i) => String(60000000 + i)).join("\n") + "\n";
+  await page.evaluate((lines) => {
+    const field = document.getElementById("list");
+    field.value = Array.from({ length: lines }, (_, i) => String(60000000 + i)).join("\n") + "\n";
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  }, lines);
+  await page.waitForSelector("#tables[data-state=ready]", { timeout: 60000 });
+  const during = await page.evaluate(() => {
+    const r1 = document.getElementById("r1");
+    r1.value = "46";
+    r1.dispatchEvent(new Event("input", { bubbles: true }));
+    return {
+      state: document.getElementById("tables").dataset.state,
+      message: document.getElementById("list-message").textContent,
+      disabled: document.getElementById("download-csv").getAttribute("aria-disabled"),
+    };
+  });
+  assert.deepEqual(during, { state: "making", message: "Making the tables of 200000 lines…", disabled: "true" });
+  await page.waitForSelector("#tables[data-state=ready]", { timeout: 60000 });
+  // Megabytes of rows: their size and FNV-1a hash, not the bytes, come back.
+  const csv = await page.evaluate(async (hashSource) => {
+    const link = document.getElementById("download-csv");
+    if (!link.hasAttribute("href")) return null;
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return { size: bytes.length, hash: new Function(`return ${hashSource}`)()(bytes) };
+  }, fnv1a.toString());
+  const message = await page.$eval("#list-message", (e) => e.textContent);
+  await page.close();
+  assert.equal(message, "");
+  const sweepCsv = run(options.sweep, ["--list", "-", "--r1", "46"], list);
+  assert.deepEqual(csv, { size: sweepCsv.bytes.length, hash: fnv1a(sweepCsv.bytes) },
+                   "the long list's CSV is the sweep's");
+}
+
+await runChecks([
+  ...lists.map(([name, boardQuery, list]) => [name, (browser) => check(browser, boardQuery, list)]),
+  ["a long list, and a board field edited", checkLongList],
+]);

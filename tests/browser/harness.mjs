@@ -71,7 +71,9 @@ export async function openPage(browser, query = "", { width = 1280, height = 900
 
 // What the page shows, as the tests read it.
 export function readPage(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
+    // The plot is drawn at the next frame after an edit.
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     const text = (id) => document.getElementById(id).textContent;
     const band = document.getElementById("band");
     const plot = document.getElementById("plot");
@@ -90,13 +92,15 @@ export function readPage(page) {
 }
 
 // Types text into the field with the given id as a user does: one input
-// event for the change.
-export function type(page, id, text) {
-  return page.evaluate((id, text) => {
+// event for the change. The tables are made in a worker: an edit of the
+// list waits for them.
+export async function type(page, id, text) {
+  await page.evaluate((id, text) => {
     const field = document.getElementById(id);
     field.value = text;
     field.dispatchEvent(new Event("input", { bubbles: true }));
   }, id, text);
+  await page.waitForSelector("#tables[data-state=ready]", { timeout: 60000 });
 }
 
 // A command run on the host: its status, standard output and error, as text

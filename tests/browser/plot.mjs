@@ -15,7 +15,9 @@ const cases = [
 
 async function check(browser, query, boardOptions) {
   const page = await openPage(browser, query);
-  const shown = await page.evaluate(() => {
+  const shown = await page.evaluate(async () => {
+    // The plot is drawn at the next frame.
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     const plot = document.getElementById("plot");
     const text = (selector) => plot.querySelector(selector).textContent;
     return { first: plot.dataset.first, last: plot.dataset.last, high: text(".range-high"), low: text(".range-low"),
