@@ -20,6 +20,7 @@
 #include "io/stdio_sink.hpp"
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
+#include "sweep/json_row.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
 #include "sweep/sweep_args.hpp"
@@ -40,8 +41,11 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
     return;
   }
   require(out.back() == '\n', "the output ends with a whole line");
-  const bool csv = args.format == synthplan::sweep_format::csv;
-  if (csv) {
+  const bool json = args.format == synthplan::sweep_format::jsonl;
+  const bool csv = args.format == synthplan::sweep_format::csv || json;
+  if (json) {
+    // No header: every line an object.
+  } else if (csv) {
     const std::string_view header =
         args.in_band ? synthplan::csv_header_in_band : synthplan::csv_header;
     require(out.substr(0, header.size()) == header, "the header");
@@ -55,7 +59,7 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
     const std::string_view line = out.substr(0, out.find('\n') + 1);
     out.remove_prefix(line.size());
     std::int64_t desired = 0;
-    for (const char c : line.substr(csv ? 0 : 3)) {
+    for (const char c : line.substr(json ? 14 : csv ? 0 : 3)) {
       if (c < '0' || c > '9') {
         break;
       }
@@ -63,8 +67,9 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
     }
     require(desired >= synthplan::lowest_desired_of(args.plan_board) && desired <= 2'147'483'647,
             "a row's desired");
-    const synthplan::plan p =
-        *synthplan::make_plan(args.plan_board, static_cast<std::int32_t>(desired));
+    const synthplan::plan p = *synthplan::make_plan(
+        args.plan_board, static_cast<std::int32_t>(desired),
+        args.nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary);
     char row[synthplan::csv_row_max];
     char* end = csv ? synthplan::write_board_csv_row(row, p) : synthplan::write_c_row(row, p);
     if (csv && args.in_band) {
@@ -72,7 +77,12 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
       *end++ = synthplan::in_band(args.plan_board, p) ? '1' : '0';
       *end++ = '\n';
     }
-    require(line == std::string_view(row, static_cast<std::size_t>(end - row)), "a row's text");
+    char object[synthplan::json_row_max];
+    if (json) {
+      end = synthplan::write_json_row(object, row, end);
+    }
+    const char* const text = json ? object : row;
+    require(line == std::string_view(text, static_cast<std::size_t>(end - text)), "a row's text");
   }
   require(out.empty() || out == synthplan::c_table_end(args.name), "the table's end");
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "io/sink.hpp"
-#include "sweep/csv_row.hpp"
+#include "sweep/json_row.hpp"
 
 namespace synthplan {
 
@@ -15,7 +15,7 @@ namespace synthplan {
 class block_output {
 public:
   static constexpr std::size_t size = 1 << 17;
-  static constexpr std::size_t row_room = csv_row_max;
+  static constexpr std::size_t row_room = row_max;
 
   explicit block_output(sink to) : to_(to) {}
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sweep/block_output.hpp"
-#include "sweep/csv_row.hpp"
+#include "sweep/json_row.hpp"
 #include "sweep/terminal_progress.hpp"
 
 // Threads, unless the build says otherwise (SYNTHPLAN_SWEEP_THREADS=0) or
@@ -62,7 +62,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
 #if SYNTHPLAN_SWEEP_THREADS
   const std::int64_t chunks = (band.count + chunk_rows - 1) / chunk_rows;
   struct slot {
-    std::unique_ptr<char[]> text{new char[chunk_rows * csv_row_max]}; // untouched until written
+    std::unique_ptr<char[]> text{new char[chunk_rows * row_max]}; // untouched until written
     std::size_t size = 0;
     std::int64_t free_for = 0; // the chunk it may take next
     std::int64_t ready = -1;   // the chunk it holds, once formatted

@@ -12,6 +12,7 @@
 #include "sweep/c_table.hpp"
 #include "sweep/calibration.hpp"
 #include "sweep/csv_row.hpp"
+#include "sweep/json_row.hpp"
 #include "sweep/list_parser.hpp"
 #include "sweep/nearest_band.hpp"
 #include "sweep/parallel_band.hpp"
@@ -52,20 +53,26 @@ struct row_format {
     if (args.format == sweep_format::c) {
       return write_c_row(out, p);
     }
-    out = nominal_csv ? write_csv_row(out, p) : write_board_csv_row(out, p);
+    // JSON Lines: the CSV row first, then its fields as an object.
+    char csv[csv_row_max];
+    char* const row = args.format == sweep_format::jsonl ? csv : out;
+    char* end = nominal_csv ? write_csv_row(row, p) : write_board_csv_row(row, p);
     if (args.in_band) {
-      out[-1] = ','; // over the newline
-      *out++ = in_band(args.plan_board, p) ? '1' : '0';
-      *out++ = '\n';
+      end[-1] = ','; // over the newline
+      *end++ = in_band(args.plan_board, p) ? '1' : '0';
+      *end++ = '\n';
     }
-    return out;
+    return args.format == sweep_format::jsonl ? write_json_row(out, csv, end) : end;
   }
 };
 
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
-  const bool nominal_csv = args.format == sweep_format::csv && is_nominal(args.plan_board);
+  const bool nominal_csv = args.format != sweep_format::c && is_nominal(args.plan_board);
   if (args.format == sweep_format::c) {
     return {args, c_table_start(command, args.name), c_table_end(args.name), nominal_csv};
+  }
+  if (args.format == sweep_format::jsonl) {
+    return {args, {}, {}, nominal_csv}; // no header: every line an object
   }
   return {args, std::string(args.in_band ? csv_header_in_band : csv_header), {}, nominal_csv};
 }
@@ -129,7 +136,7 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
 template <class Start>
 void write_band_rows_of(const sweep_args& args, const sweep_system& system, block_output& output,
                         const row_format& format, Start start_plans) {
-  if (format.nominal_csv && !args.in_band) {
+  if (format.nominal_csv && !args.in_band && args.format == sweep_format::csv) {
     write_band(args, system, output, start_plans,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
   } else if (args.format == sweep_format::c) {
@@ -258,7 +265,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
 // Fits the board's clock to the readings in args.list and writes it and
 // the residuals; returns the exit status. Nothing goes to standard output
 // unless every reading is good and the fit is taken.
-int write_calibration(const sweep_args& args, const sweep_system& system, sink out) {
+int write_calibration(const sweep_args& args, const sweep_system& system, block_output& output) {
   const std::string name = args.list == "-" ? "standard input" : quoted(args.list);
   list_file file;
   std::string reason;
@@ -309,9 +316,9 @@ int write_calibration(const sweep_args& args, const sweep_system& system, sink o
     report(system, name + ": " + fault);
     return 2;
   }
-  return out.write(out.stream, calibration_text(args.plan_board, rule, readings.readings, *fitted))
-             ? 0
-             : 1;
+  // Through the block, as every row: a write that fails is told as theirs.
+  output.append(calibration_text(args.plan_board, rule, readings.readings, *fitted));
+  return 0;
 }
 
 // Standard output written out, or the status 1 with its message.
@@ -339,7 +346,7 @@ int write_sweep(const sweep_args& args, const sweep_system& system,
   const row_format format = format_of(args, command);
   int status = 0;
   if (args.action == sweep_action::calibrate) {
-    status = write_calibration(args, system, out);
+    status = write_calibration(args, system, block);
   } else if (args.action == sweep_action::list) {
     status = write_list(args, system, format, {system, block});
   } else {

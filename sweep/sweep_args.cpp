@@ -253,8 +253,10 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
       options.format = sweep_format::csv;
     } else if (value(option::format) == "c") {
       options.format = sweep_format::c;
+    } else if (value(option::format) == "jsonl") {
+      options.format = sweep_format::jsonl;
     } else {
-      return failure("unknown format " + quoted(value(option::format)) + " (csv or c)");
+      return failure("unknown format " + quoted(value(option::format)) + " (csv, c or jsonl)");
     }
   }
   if (given(option::name)) {

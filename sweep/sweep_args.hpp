@@ -27,8 +27,8 @@ inline constexpr std::string_view sweep_help =
     "                     order; - is standard input; # starts a comment\n"
     "  --calibrate FILE   fit the DDS clock to counter readings, one a line:\n"
     "                     the desired frequency planned and the output measured\n"
-    "  --format csv|c     write CSV rows (the default) or a C99 header with a\n"
-    "                     table of desired_hz, ndiv and ftw\n"
+    "  --format csv|c|jsonl  write CSV rows (the default), a C99 header with a\n"
+    "                     table of desired_hz, ndiv and ftw, or JSON Lines\n"
     "  --name NAME        the C table's name (default synthplan_rows)\n"
     "  --clock HZ         the DDS clock as measured, up to 3 decimals (80000000)\n"
     "  --ppb N            or the clock's error, parts per billion (+ is fast)\n"
@@ -49,8 +49,9 @@ inline constexpr std::string_view sweep_help =
 static_assert(detail::names_number(sweep_help, lowest_desired),
               "the help names the lowest frequency with a plan");
 
-// How the rows are written: CSV, or a C99 header holding a table.
-enum class sweep_format { csv, c };
+// How the rows are written: CSV, a C99 header holding a table, or JSON
+// Lines.
+enum class sweep_format { csv, c, jsonl };
 
 // What the command line asks of synthplan-sweep.
 enum class sweep_action { band, list, calibrate, help, version, error };

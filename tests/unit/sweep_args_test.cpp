@@ -49,8 +49,8 @@ TEST(SweepArgs, Errors) {
 
 TEST(SweepArgs, OptionErrors) {
   const args_case cases[] = {
-      {{"--format", "xml", "462813", "462814"}, "unknown format \"xml\" (csv or c)"},
-      {{"--format=", "462813", "462814"}, "unknown format \"\" (csv or c)"},
+      {{"--format", "xml", "462813", "462814"}, "unknown format \"xml\" (csv, c or jsonl)"},
+      {{"--format=", "462813", "462814"}, "unknown format \"\" (csv, c or jsonl)"},
       {{"462813", "462814", "--format"}, "--format needs a value"},
       {{"--list"}, "--list needs a value"},
       {{"--list="}, "--list needs a file name, or - for standard input"},

@@ -68,6 +68,14 @@ TEST(SweepRun, AFailedWriteIsStatus1WithOneMessage) {
   }
 }
 
+TEST(SweepRun, AFailedWriteOfACalibrationIsStatus1WithItsMessage) {
+  fake_system full;
+  full.list = "55000002 55000002.052010\n";
+  full.out.room = 10;
+  EXPECT_EQ(run_sweep({"--calibrate", "-"}, full.system()), 1);
+  EXPECT_EQ(full.err.text, "synthplan-sweep: cannot write to standard output\n");
+}
+
 TEST(SweepRun, ProgressOnATerminalOnlyAndNotWhenQuiet) {
   // 200,000 rows, the clock a second on at each look (every 65,536 rows):
   // drawn from the first look, then blanked at the end.
