@@ -90,6 +90,25 @@ for jobs in 1 2 4 8; do
   rates="$rates  -j $jobs: $(awk -v t="$t" 'BEGIN { printf "%.1f", 10 / t }') M rows/s"
 done
 
+# The Python package's sweep of the same 10,000,000 desired values, one
+# thread, where the build has it (-DSYNTHPLAN_PYTHON=ON): a fresh process's
+# first call, which also makes the kernel give 410 MB of new pages, and the
+# median of five more in the same process.
+python_line="synthplan.sweep: not built (configure with -DSYNTHPLAN_PYTHON=ON)"
+if [ -d "$build/python/synthplan" ]; then
+  read -r python_first python_median < <(PYTHONPATH="$build/python" /usr/bin/python3 -c '
+import time, numpy, synthplan
+values = numpy.arange(462813, 10462813, dtype=numpy.int32)
+times = []
+for _ in range(6):
+    start = time.perf_counter()
+    rows = synthplan.sweep(values, threads=1)
+    times.append(time.perf_counter() - start)
+    del rows
+print(times[0], sorted(times[1:])[2])')
+  python_line="synthplan.sweep(10,000,000 values, threads=1) / synthplan-sweep -j 1, median: $(ratio "$python_median" "$sweep_time")  ($(seconds "$python_median") / $(seconds "$sweep_time"), goal <= 0.5; a fresh process's first call $(seconds "$python_first"))"
+fi
+
 echo "synthplan (no argument) / static C 'return 0', instructions: $(ratio "$run_cost" "$empty_cost")  ($run_cost / $empty_cost, goal <= 1.25)"
 echo "synthplan-sweep / printf loop, 10,000,000 rows, median time: $(ratio "$sweep_time" "$printf_time")  ($(seconds "$sweep_time") / $(seconds "$printf_time"), same bytes, goal <= 0.04)"
 echo "  the same, fastest runs:                                      $(ratio "$sweep_min" "$printf_min")  ($(seconds "$sweep_min") / $(seconds "$printf_min"))"
@@ -98,3 +117,4 @@ echo "synthplan-sweep into a file / write() from memory, median:    $(sink_ratio
 echo "synthplan-sweep into a pipe to wc -c / the same:              $(sink_ratio into_pipe)  (goal <= 1.3)"
 echo "synthplan-sweep into /dev/null, 10,000,000 rows:$rates"
 echo "synthplan-sweep --nearest / without it, top 10,000,000 rows:  $(ratio "$nearest_time" "$ordinary_time")  ($(seconds "$nearest_time") / $(seconds "$ordinary_time"), -j 1, goal <= 2)"
+echo "$python_line"

@@ -1,0 +1,251 @@
+// synthplan for Python: the library's plans, boards, nearest rule, clock
+// fit and six-decimal text, and whole arrays of plans for numpy, from the
+// library's own code. The package's __init__.py gives the names their
+// documented shape.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <synthplan/plan.hpp>
+
+#include "sweep/board_options.hpp"
+#include "sweep/calibration.hpp"
+#include "sweep/nearest_band.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+// A desired frequency from any Python integer (or what has __index__, a
+// numpy integer say): TypeError for anything else, OverflowError outside
+// the signed 32-bit range, never a silent wrap.
+std::int32_t checked_desired(const py::handle& value) {
+  if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    throw py::type_error("a desired frequency is an integer of hertz, not " +
+                         std::string(py::str(py::type::of(value).attr("__name__"))));
+  }
+  const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (overflow != 0 || n < std::numeric_limits<std::int32_t>::min() ||
+      n > std::numeric_limits<std::int32_t>::max()) {
+    PyErr_SetString(PyExc_OverflowError, "a desired frequency is a signed 32-bit number of hertz, "
+                                         "-2147483648 to 2147483647");
+    throw py::error_already_set();
+  }
+  return static_cast<std::int32_t>(n);
+}
+
+std::string no_plan_text(const synthplan::board& b) {
+  char message[synthplan::no_plan_message_max];
+  return std::string(message, synthplan::write_no_plan_message(message, b));
+}
+
+std::string fixed6(double value) {
+  char text[synthplan::fixed6_max];
+  return std::string(text, synthplan::write_fixed6(text, value));
+}
+
+synthplan::plan plan_or_raise(const synthplan::board& b, const py::handle& desired,
+                              synthplan::plan_rule rule) {
+  const std::optional<synthplan::plan> p = synthplan::make_plan(b, checked_desired(desired), rule);
+  if (!p) {
+    throw py::value_error(no_plan_text(b));
+  }
+  return *p;
+}
+
+// A board option's text from a Python value: an int as its digits, a str as
+// it is, else TypeError.
+std::optional<std::string> option_text(const py::handle& value, const char* name) {
+  if (value.is_none()) {
+    return std::nullopt;
+  }
+  if (PyBool_Check(value.ptr()) || !(PyLong_Check(value.ptr()) || PyUnicode_Check(value.ptr()))) {
+    throw py::type_error(std::string(name) + " is an integer");
+  }
+  return std::string(py::str(value));
+}
+
+// One row of synthplan.sweep's array, packed as numpy lays out its
+// structured dtype without alignment.
+constexpr std::size_t row_size = 4 + 4 + 8 + 8 + 8 + 8 + 1;
+
+void put_row(char* at, const synthplan::board& b, const synthplan::plan& p) {
+  const std::int32_t desired = p.desired, ndiv = p.ndiv;
+  const std::int64_t ftw = p.ftw;
+  // pllout - desired, exact in double: the CSV's error_hz.
+  const double error = p.pllout - static_cast<double>(p.desired);
+  const bool inside = synthplan::in_band(b, p);
+  std::memcpy(at, &desired, 4);
+  std::memcpy(at + 4, &ndiv, 4);
+  std::memcpy(at + 8, &ftw, 8);
+  std::memcpy(at + 16, &p.ddsout, 8);
+  std::memcpy(at + 24, &p.pllout, 8);
+  std::memcpy(at + 32, &error, 8);
+  std::memcpy(at + 40, &inside, 1);
+}
+
+// The rows of desired[first, last) into out: a band (values one step
+// apart) by the nearest rule carried from one to the next, else each on
+// its own.
+void fill(const synthplan::board& b, const std::int32_t* desired, std::size_t first,
+          std::size_t last, std::int64_t step, bool nearest, char* out) {
+  if (nearest && step > 0 && last > first) {
+    synthplan::nearest_band band(b, desired[first], step);
+    for (std::size_t i = first; i < last; ++i) {
+      put_row(out + i * row_size, b, band.next());
+    }
+    return;
+  }
+  const synthplan::plan_rule rule =
+      nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary;
+  for (std::size_t i = first; i < last; ++i) {
+    put_row(out + i * row_size, b, *synthplan::make_plan(b, desired[i], rule));
+  }
+}
+
+} // namespace
+
+PYBIND11_MODULE(_synthplan, m) {
+  m.doc() = "synthplan's plans of a DDS-driven PLL synthesizer, exact and the same on every CPU";
+  m.attr("version") = synthplan::version();
+
+  py::class_<synthplan::plan>(m, "Plan", "One plan: the settings and the frequencies they give.")
+      .def_readonly("desired", &synthplan::plan::desired)
+      .def_readonly("ftwbase", &synthplan::plan::ftwbase)
+      .def_readonly("ftwwant", &synthplan::plan::ftwwant)
+      .def_readonly("ftwscaled", &synthplan::plan::ftwscaled)
+      .def_readonly("ndiv", &synthplan::plan::ndiv)
+      .def_readonly("ftw", &synthplan::plan::ftw)
+      .def_readonly("ddsout", &synthplan::plan::ddsout)
+      .def_readonly("pllout", &synthplan::plan::pllout)
+      .def("__repr__", [](const synthplan::plan& p) {
+        return "Plan(desired=" + std::to_string(p.desired) +
+               ", ftwbase=" + std::to_string(p.ftwbase) + ", ftwwant=" + std::to_string(p.ftwwant) +
+               ", ftwscaled=" + std::to_string(p.ftwscaled) + ", ndiv=" + std::to_string(p.ndiv) +
+               ", ftw=" + std::to_string(p.ftw) + ", ddsout=" + fixed6(p.ddsout) +
+               ", pllout=" + fixed6(p.pllout) + ")";
+      });
+
+  py::class_<synthplan::board>(m, "_Board")
+      .def_readonly("clock_millihertz", &synthplan::board::ddsclk_millihertz)
+      .def_readonly("ddsbase", &synthplan::board::ddsbase)
+      .def_readonly("r1", &synthplan::board::r1)
+      .def_readonly("ddscenter", &synthplan::board::ddscenter)
+      .def_readonly("ddsbw", &synthplan::board::ddsbw)
+      .def_property_readonly(
+          "lowest_desired",
+          [](const synthplan::board& b) { return synthplan::lowest_desired_of(b); })
+      .def("plan",
+           [](const synthplan::board& b, const py::handle& d) {
+             return plan_or_raise(b, d, synthplan::plan_rule::ordinary);
+           })
+      .def("nearest_plan",
+           [](const synthplan::board& b, const py::handle& d) {
+             return plan_or_raise(b, d, synthplan::plan_rule::nearest);
+           })
+      .def("in_band", [](const synthplan::board& b, const synthplan::plan& p) {
+        return synthplan::in_band(b, p);
+      });
+
+  // The board of the sweep's options, read by their own readers: the same
+  // bounds and words as synthplan-sweep's.
+  m.def("_board", [](py::handle clock, py::handle ppb, py::handle r1, py::handle base,
+                     py::handle center, py::handle bw) {
+    const std::optional<std::string> texts[] = {option_text(clock, "clock_hz"),
+                                                option_text(ppb, "ppb"),
+                                                option_text(r1, "r1"),
+                                                option_text(base, "base"),
+                                                option_text(center, "center_khz"),
+                                                option_text(bw, "bw_khz")};
+    synthplan::board_option_values values;
+    for (std::size_t i = 0; i < synthplan::board_option_count; ++i) {
+      if (texts[i]) {
+        values[i] = *texts[i];
+      }
+    }
+    const synthplan::board_choice choice = synthplan::board_from_options(values);
+    if (!choice.error.empty()) {
+      throw py::value_error(choice.error);
+    }
+    return choice.chosen;
+  });
+
+  m.def("_no_plan", [](const synthplan::board& b) { return no_plan_text(b); });
+
+  m.def("make_plan", [](const py::handle& d) {
+    return plan_or_raise(synthplan::nominal_board, d, synthplan::plan_rule::ordinary);
+  });
+
+  m.def("fixed6", [](double value) { return fixed6(value); });
+
+  // The clock that readings fit on board b, in millihertz, or ValueError
+  // with the sweep's reason.
+  m.def("_fit", [](const synthplan::board& b, const std::vector<std::int32_t>& desired,
+                   const std::vector<std::int64_t>& measured_microhertz, bool nearest) {
+    if (desired.empty() || desired.size() != measured_microhertz.size()) {
+      throw py::value_error("the fit needs at least one reading");
+    }
+    for (std::size_t i = 0; i < desired.size(); ++i) {
+      if (desired[i] < synthplan::lowest_desired_of(b)) {
+        throw py::value_error(no_plan_text(b) + ": reading " + std::to_string(i));
+      }
+      if (measured_microhertz[i] <= 0) {
+        throw py::value_error("a measured value of 0 or below: reading " + std::to_string(i));
+      }
+    }
+    const std::optional<std::int64_t> fitted = synthplan::fit_clock(
+        b, desired.data(), measured_microhertz.data(), desired.size(),
+        nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary);
+    const std::string fault = fitted ? synthplan::fitted_clock_fault(b, *fitted)
+                                     : std::string("the readings fit no clock");
+    if (!fault.empty()) {
+      throw py::value_error(fault);
+    }
+    return *fitted;
+  });
+
+  // Fills the structured array out (row_size bytes a row) with the plans of
+  // desired, on threads, the GIL released.
+  m.def("_sweep", [](const synthplan::board& b,
+                     py::array_t<std::int32_t, py::array::c_style> desired, py::array out,
+                     bool nearest, unsigned threads) {
+    const std::size_t count = static_cast<std::size_t>(desired.size());
+    if (out.itemsize() != static_cast<py::ssize_t>(row_size) ||
+        static_cast<std::size_t>(out.size()) != count || !(out.flags() & py::array::c_style)) {
+      throw py::value_error("the rows' array is not synthplan.sweep's");
+    }
+    const std::int32_t* d = desired.data();
+    char* rows = static_cast<char*>(out.mutable_data());
+    // One step between all values: a band.
+    std::int64_t step = count > 1 ? std::int64_t{d[1]} - d[0] : 1;
+    for (std::size_t i = 1; i < count && step > 0; ++i) {
+      if (std::int64_t{d[i]} - d[i - 1] != step) {
+        step = 0;
+      }
+    }
+    py::gil_scoped_release unlocked;
+    threads =
+        std::max(1u, std::min<unsigned>(
+                         threads, static_cast<unsigned>(std::max<std::size_t>(1, count / 65536))));
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) {
+      workers.emplace_back(fill, b, d, count * t / threads, count * (t + 1) / threads, step,
+                           nearest, rows);
+    }
+    fill(b, d, 0, count / threads, step, nearest, rows);
+    for (std::thread& worker : workers) {
+      worker.join();
+    }
+  });
+}

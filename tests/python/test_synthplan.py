@@ -1,0 +1,188 @@
+"""synthplan's Python package against a model of its own in exact rationals
+(Python's Fraction), against synthplan-sweep's rows, and every error it
+promises. SYNTHPLAN_SWEEP names the built synthplan-sweep."""
+import os
+import subprocess
+from decimal import Decimal
+from fractions import Fraction
+
+import numpy as np
+import pytest
+
+import synthplan
+
+SWEEP = os.environ.get("SYNTHPLAN_SWEEP", "synthplan-sweep")
+
+
+def model(desired, clock_mhz=80_000_000_000, base=10_644_691, r1=23):
+    """The ordinary plan, step by step, in exact integers; ddsout the double
+    nearest to C * ftw / 2^32 and pllout (ddsout * ndiv) * (1 / r1) in
+    Python's IEEE doubles."""
+    ftwbase = base * 1000 * 2**32 // clock_mhz
+    ftwwant = desired * 1000 * 2**32 // clock_mhz
+    ftwscaled = ftwwant * r1
+    ndiv = ftwscaled // ftwbase
+    if ndiv < 1:
+        return None
+    ftw = ftwscaled // ndiv
+    ddsout = float(Fraction(clock_mhz * ftw, 1000 * 2**32))
+    pllout = (ddsout * ndiv) * (1.0 / r1)
+    return (ftwbase, ftwwant, ftwscaled, ndiv, ftw, ddsout, pllout)
+
+
+def fields(p):
+    return (p.ftwbase, p.ftwwant, p.ftwscaled, p.ndiv, p.ftw, p.ddsout, p.pllout)
+
+
+@pytest.mark.parametrize("desired", [462813, 1000000, 10644691, 11278660, 50003388, 55000002, 60000000, 2147483647])
+def test_plans_are_the_models(desired):
+    assert fields(synthplan.make_plan(desired)) == model(desired)
+    assert fields(synthplan.NOMINAL.plan(desired)) == model(desired)
+
+
+def test_seeded_plans_and_boards_are_the_models():
+    rng = np.random.default_rng(29)
+    boards = [(80_000_000_160, 10_644_691, 23), (100_000_000_000, 21_289_382, 46), (2_000_000_000, 500_000, 1)]
+    for clock, base, r1 in boards:
+        board = synthplan.Board(clock_hz=Fraction(clock, 1000), r1=r1, base=base)
+        for desired in rng.integers(board.lowest_desired, 2**31 - 1, 200):
+            assert fields(board.plan(int(desired))) == model(int(desired), clock, base, r1)
+
+
+def test_the_record_and_its_repr():
+    p = synthplan.make_plan(55000002)
+    assert (p.desired, p.ndiv, p.ftw) == (55000002, 118, 575543837)
+    assert repr(p) == ("Plan(desired=55000002, ftwbase=571482496, ftwwant=2952790123, ftwscaled=67914172829, "
+                       "ndiv=118, ftw=575543837, ddsout=10720339.361578, pllout=55000001.942010)")
+    assert synthplan.fixed6(p.pllout) == "55000001.942010"
+    assert synthplan.fixed6(10808715.8203125) == "10808715.820312"  # a tie, to even
+    assert synthplan.__version__ == "1.1.0"
+
+
+def test_errors():
+    with pytest.raises(ValueError, match="^no plan exists below 462813 Hz$"):
+        synthplan.make_plan(462812)
+    with pytest.raises(TypeError):
+        synthplan.make_plan(3e9)
+    with pytest.raises(TypeError):
+        synthplan.make_plan("60000000")
+    for value in (3_000_000_000, -2**31 - 1, 2**64):
+        with pytest.raises(OverflowError):
+            synthplan.make_plan(value)
+    assert synthplan.make_plan(np.int64(60000000)).ndiv == 129  # what has __index__
+    with pytest.raises(ValueError, match="^no plan exists below 500000 Hz$"):
+        synthplan.Board(clock_hz=2000000, r1=1, base=500000).plan(499999)
+
+
+@pytest.mark.parametrize("options, message", [
+    (dict(r1=0), "--r1 is outside 1 to 65535"),
+    (dict(clock_hz=999999), "--clock puts the clock outside 1000000 to 4294967295.999 Hz"),
+    (dict(clock_hz="80000000.1234"), '--clock is not hertz with up to three decimals: "80000000.1234"'),
+    (dict(clock_hz=1, ppb=1), "--clock and --ppb cannot both be given"),
+    (dict(base=23), "--base is outside 24 to 39999999 Hz (above r1, below half the clock)"),
+    (dict(r1=-1), '--r1 is not plain decimal digits: "-1"'),
+])
+def test_refused_boards_say_what_the_sweep_says(options, message):
+    with pytest.raises(ValueError) as refused:
+        synthplan.Board(**options)
+    assert str(refused.value) == message
+    args = []
+    names = {"clock_hz": "--clock", "ppb": "--ppb", "r1": "--r1", "base": "--base"}
+    for name, value in options.items():
+        args += [names[name], str(value)]
+    sweep = subprocess.run([SWEEP, *args, "--list", "-"], input=b"", capture_output=True)
+    assert sweep.stderr.decode().splitlines()[0] == "synthplan-sweep: " + message
+
+
+def test_clocks_of_every_kind():
+    same = [synthplan.Board(clock_hz=c) for c in (80000000, "80000000", Decimal("80000000.000"), Fraction(80000000))]
+    assert all(b == synthplan.NOMINAL for b in same)
+    assert synthplan.Board(clock_hz=Decimal("80000000.16")).clock_millihertz == 80000000160
+    assert synthplan.Board(ppb=2).clock_millihertz == 80000000160
+    assert synthplan.Board(clock_hz=Fraction(8000000016, 100)).clock_millihertz == 80000000160
+    with pytest.raises(ValueError):
+        synthplan.Board(clock_hz=Fraction(1, 3000) + 80000000)
+    with pytest.raises(TypeError):
+        synthplan.Board(clock_hz=80000000.0)
+
+
+def test_in_band_and_the_nearest_rule():
+    board = synthplan.NOMINAL
+    ordinary, nearest = board.plan(2147483000), board.nearest_plan(2147483000)
+    assert not board.in_band(ordinary) and board.in_band(nearest)
+    exact = lambda p: abs(80_000_000_000 * p.ndiv * p.ftw - 2147483000 * 23 * 1000 * 2**32)
+    assert exact(nearest) < exact(ordinary)
+    # The model's nearest: every divider around the band's, both words.
+    best = None
+    for n in range(4500, 4700):
+        k = 2147483000 * 23 * 1000 * 2**32
+        w = k // (80_000_000_000 * n)
+        for word in (w, w + 1):
+            ddsout = float(Fraction(80_000_000_000 * word, 1000 * 2**32))
+            if 10645000 <= ddsout <= 10755000 and word >= 571482496:
+                key = (abs(80_000_000_000 * n * word - k), -n, word)
+                best = min(best, key) if best else key
+    assert (nearest.ndiv, nearest.ftw) == (-best[1], best[2])
+
+
+def rows_of(args, text=None):
+    """synthplan-sweep's CSV rows, as lists of their fields' texts."""
+    out = subprocess.run([SWEEP, "--in-band", *args], input=text.encode() if text else None,
+                         capture_output=True, check=True).stdout.decode()
+    return [line.split(",") for line in out.splitlines()[1:]]
+
+
+def as_texts(rows):
+    return [[str(r["desired_hz"]), str(r["ndiv"]), str(r["ftw"]), synthplan.fixed6(r["ddsout_hz"]),
+             synthplan.fixed6(r["pllout_hz"]), synthplan.fixed6(r["error_hz"]), "1" if r["in_band"] else "0"]
+            for r in rows]
+
+
+@pytest.mark.parametrize("board_options, board", [
+    ([], None),
+    (["--ppb", "2"], synthplan.Board(ppb=2)),
+    (["--r1", "46", "--base", "21289382", "--center", "21400", "--bw", "220"],
+     synthplan.Board(r1=46, base=21289382, center_khz=21400, bw_khz=220)),
+])
+@pytest.mark.parametrize("rule", ["ordinary", "nearest"])
+def test_arrays_are_the_sweeps_rows(board_options, board, rule):
+    nearest = ["--nearest"] if rule == "nearest" else []
+    # A band, one step apart (carried from one to the next), and a list.
+    band = np.arange(2147400000, 2147483647, 7)
+    assert as_texts(synthplan.sweep(band, board, rule)) == rows_of([*nearest, *board_options, "2147400000", "2147483647", "7"])
+    listed = [60000000, 462813, 2147483647, 55000002, 1000000]
+    assert as_texts(synthplan.sweep(listed, board, rule, threads=1)) == rows_of(
+        [*nearest, *board_options, "--list", "-"], "\n".join(map(str, listed)) + "\n")
+
+
+def test_arrays_bit_for_bit_on_any_number_of_threads():
+    values = np.arange(462813, 2462813, dtype=np.int32)
+    one = synthplan.sweep(values, threads=1)
+    assert one.dtype == synthplan.ROW_DTYPE and one.shape == (2000000,)
+    assert one.tobytes() == synthplan.sweep(values, threads=4).tobytes()
+    assert one["error_hz"].tobytes() == (one["pllout_hz"] - one["desired_hz"]).tobytes()
+
+
+def test_array_errors():
+    with pytest.raises(ValueError, match=r"^no plan exists below 462813 Hz: desired\[2\] = 462812$"):
+        synthplan.sweep([60000000, 462813, 462812, 5])
+    with pytest.raises(OverflowError, match=r"desired\[1\] = 3000000000"):
+        synthplan.sweep(np.array([60000000, 3000000000]))
+    with pytest.raises(TypeError):
+        synthplan.sweep([60000000.0])
+    with pytest.raises(ValueError):
+        synthplan.sweep([60000000], rule="closest")
+    assert synthplan.sweep([]).size == 0
+
+
+def test_calibration_is_the_sweeps():
+    readings = [(55000002, "55000002.052010"), (60000000, Decimal("60000000.119"))]
+    board = synthplan.calibrate(readings)
+    fit = subprocess.run([SWEEP, "--calibrate", "-"], input=b"55000002 55000002.052010\n60000000 60000000.119\n",
+                         capture_output=True, check=True).stdout.decode().splitlines()[0]
+    whole, thousandths = divmod(board.clock_millihertz, 1000)
+    assert fit == f"--clock {whole}.{thousandths:03d}"
+    with pytest.raises(ValueError, match="6 decimals"):
+        synthplan.calibrate([(55000002, "55000002.0520101")])
+    with pytest.raises(ValueError, match="outside 1000000 to 4294967295.999 Hz"):
+        synthplan.calibrate([(55000002, "55")])
