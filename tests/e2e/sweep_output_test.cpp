@@ -82,16 +82,21 @@ TEST(SweepOutput, AFifoIsWrittenToAsItIs) {
   folder dir;
   const std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = read_file(fifo); });
-  const process_result r = sweep({"-o", fifo, "462813", "462820"});
-  reader.join();
+  // The reader is a process of the shell's that starts the sweep (no
+  // thread: under qemu-user a second thread may hang).
+  const std::string received = dir.path() + "/received";
+  const process_result r =
+      testing::run_process_after("cat '" + fifo + "' >'" + received + "' &", SYNTHPLAN_SWEEP_EXE,
+                                 {"-o", fifo, "462813", "462820"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(received, rows);
+  for (int i = 0; i < 500 && read_file(received) != rows; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(read_file(received), rows);
   struct stat status = {};
   ASSERT_EQ(stat(fifo.c_str(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
-  EXPECT_EQ(listing(dir.path()), "fifo\n");
+  EXPECT_EQ(listing(dir.path()), "fifo\nreceived\n");
 }
 
 TEST(SweepOutput, ADeviceStaysADevice) {
