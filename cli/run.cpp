@@ -18,6 +18,11 @@ int run(std::optional<std::string_view> argument, sink out, sink err) {
 }
 
 int run(std::optional<std::string_view> argument, const board& b, sink out, sink err) {
+  return run(argument, b, plan_rule::ordinary, out, err);
+}
+
+int run(std::optional<std::string_view> argument, const board& b, plan_rule rule, sink out,
+        sink err) {
   if (argument == "--help") {
     return out.write(out.stream, synthplan_usage) ? 0 : 1;
   }
@@ -32,7 +37,7 @@ int run(std::optional<std::string_view> argument, const board& b, sink out, sink
   if (!write_line(out, header_line(b))) {
     return 1;
   }
-  const std::optional<plan> p = make_plan(b, desired);
+  const std::optional<plan> p = make_plan(b, desired, rule);
   if (!p) {
     write_line(err, no_plan_line(b));
     return 1;

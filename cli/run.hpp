@@ -38,6 +38,11 @@ int run(std::optional<std::string_view> argument, sink out, sink err);
 // lowest frequency with a plan, the line on err names that frequency.
 int run(std::optional<std::string_view> argument, const board& b, sink out, sink err);
 
+// The same run with its plan made by rule: the page's report under the
+// nearest rule (the synthplan command plans by the ordinary one).
+int run(std::optional<std::string_view> argument, const board& b, plan_rule rule, sink out,
+        sink err);
+
 } // namespace synthplan
 
 #endif

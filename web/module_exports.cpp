@@ -7,6 +7,7 @@
 // stream calls that libc++ makes when it aborts (page.js answers them). The
 // page takes its buffers from web_alloc and frees them, and the text the
 // module writes for it, with web_free.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "sweep/board_options.hpp"
 #include "sweep/calibration.hpp"
 #include "sweep/memory_system.hpp"
+#include "sweep/nearest_band.hpp"
 #include "sweep/run.hpp"
 
 namespace {
@@ -205,11 +207,14 @@ void web_band(const synthplan_board* board, std::int64_t* band) {
 // synthplan with one argument of size bytes (given != 0), or with none, for
 // board (null: the nominal board): its standard output into *out and its
 // standard error into *err. Returns the command's exit status.
+// By the nearest rule where nearest != 0: the report of that plan.
 std::int32_t web_run(const char* argument, std::uint32_t size, std::int32_t given,
-                     const synthplan_board* board, web_text* out, web_text* err) {
+                     const synthplan_board* board, std::int32_t nearest, web_text* out,
+                     web_text* err) {
   synthplan::string_sink out_text, err_text;
   const int status =
       synthplan::run(argument_of(argument, size, given), cxx_board(board_or_nominal(board)),
+                     nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
                      out_text.as_sink(), err_text.as_sink());
   *out = to_page(out_text.text);
   *err = to_page(err_text.text);
@@ -236,36 +241,47 @@ std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* in
   return status;
 }
 
-// The plan for desired on board (null: the nominal board) into *out, and
-// whether it is in the board's band: 1 in band, 0 outside, -1 for no plan.
-std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, synthplan_plan* out) {
+// The plan for desired on board (null: the nominal board), by the nearest
+// rule where nearest != 0, into *out, and whether it is in the board's
+// band: 1 in band, 0 outside, -1 for no plan.
+std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::int32_t nearest,
+                      synthplan_plan* out) {
   const synthplan_board b = board_or_nominal(board);
-  if (!synthplan_make_plan_for(&b, desired, out)) {
+  if (!(nearest != 0 ? synthplan_make_nearest_plan(&b, desired, out)
+                     : synthplan_make_plan_for(&b, desired, out))) {
     return -1;
   }
   return synthplan_in_band(&b, out) ? 1 : 0;
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal
-// board), gathered into count columns of equal width, column i taking the
-// frequencies from first + i * width up to the next column's.
+// board), by the nearest rule where nearest != 0, gathered into count
+// columns of equal width, column i taking the frequencies from first + i *
+// width up to the next column's.
 void web_error_columns(const synthplan_board* board, std::int32_t first, std::int32_t last,
-                       std::int32_t count, error_column* columns) {
+                       std::int32_t count, std::int32_t nearest, error_column* columns) {
   const synthplan::board b = cxx_board(board_or_nominal(board));
   const std::int64_t span = std::int64_t{last} - first + 1;
+  // By the nearest rule, a band's plans carried from one to the next, as
+  // synthplan-sweep --nearest makes them.
+  const std::int64_t lowest = synthplan::lowest_desired_of(b);
+  std::optional<synthplan::nearest_band> band;
+  if (nearest != 0 && last >= lowest) {
+    band.emplace(b, std::max<std::int64_t>(first, lowest), 1);
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     error_column& column = columns[i];
     column = {0, 0, 0, 0, 0, 0, 0, 0};
     const std::int64_t from = first + span * i / count;
     const std::int64_t to = first + span * (i + 1) / count; // not included
     for (std::int64_t desired = from; desired < to; ++desired) {
-      const std::optional<synthplan::plan> p =
-          synthplan::make_plan(b, static_cast<std::int32_t>(desired));
-      if (!p) {
+      if (desired < lowest) {
         continue;
       }
-      const double error = p->pllout - p->desired;
-      const bool inside = synthplan::in_band(b, *p);
+      const synthplan::plan p =
+          band ? band->next() : *synthplan::make_plan(b, static_cast<std::int32_t>(desired));
+      const double error = p.pllout - p.desired;
+      const bool inside = synthplan::in_band(b, p);
       double& low = inside ? column.in_low : column.out_low;
       double& high = inside ? column.in_high : column.out_high;
       std::int32_t& seen = inside ? column.in_count : column.out_count;
@@ -277,9 +293,9 @@ void web_error_columns(const synthplan_board* board, std::int32_t first, std::in
       }
       ++seen;
       if (column.in_count + column.out_count == 1) {
-        column.ndiv_first = p->ndiv;
+        column.ndiv_first = p.ndiv;
       }
-      column.ndiv_last = p->ndiv;
+      column.ndiv_last = p.ndiv;
     }
   }
 }

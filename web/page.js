@@ -135,9 +135,9 @@
 
     // The plan record, read as the module lays it out, and whether its
     // ddsout is in the board's band; null for no plan.
-    function plan(b, desired) {
+    function plan(b, desired, nearest) {
       return withBoard(b, (boardAt) => withRoom(layout.planSize, (at) => {
-        const band = exports.web_plan(boardAt, desired, at);
+        const band = exports.web_plan(boardAt, desired, nearest ? 1 : 0, at);
         if (band < 0) return null;
         const record = readRecord(new DataView(memory.buffer), at, layout.plan);
         return { ...record, inBand: band === 1 };
@@ -154,10 +154,10 @@
     }
 
     // argument: the bytes of the command's argument, or null for none.
-    function run(argument, b) {
+    function run(argument, b, nearest) {
       const bytes = argument || new Uint8Array(0);
       return withBytes(bytes, (arg) => withBoard(b, (boardAt) => withRoom(16, (at) => {
-        const status = exports.web_run(arg, bytes.length, argument ? 1 : 0, boardAt, at, at + 8);
+        const status = exports.web_run(arg, bytes.length, argument ? 1 : 0, boardAt, nearest ? 1 : 0, at, at + 8);
         const [out, err] = takeTexts(at, 2).map((text) => latin1.decode(text));
         return { status, out, err };
       })));
@@ -204,10 +204,10 @@
     }
 
     // The errors of the plans from first to last in count columns.
-    function errorColumns(b, first, last, count) {
+    function errorColumns(b, first, last, count, nearest) {
       const size = layout.columnSize;
       return withBoard(b, (boardAt) => withRoom(size * count, (at) => {
-        exports.web_error_columns(boardAt, first, last, count, at);
+        exports.web_error_columns(boardAt, first, last, count, nearest ? 1 : 0, at);
         const view = new DataView(memory.buffer);
         const columns = [];
         for (let i = 0; i < count; i++) columns.push(readRecord(view, at + size * i, layout.column));
@@ -258,7 +258,7 @@
   // Writes the fields into the address: each non-empty one by its name, the
   // query's other parameters kept as they were.
   function keepInAddress(values) {
-    const ours = new Set(["desired", ...BOARD_FIELDS]);
+    const ours = new Set(["desired", "rule", ...BOARD_FIELDS]);
     const query = window.location.search.replace(/^\?/, "");
     const kept = query === "" ? [] : query.split("&").filter((part) => {
       const name = part.split("=", 1)[0];
@@ -298,7 +298,7 @@
     const first = Math.min(Math.max(desired - PLOT_SPAN / 2, INT32_MIN), INT32_MAX - PLOT_SPAN);
     const last = first + PLOT_SPAN;
     const count = box.right - box.left;
-    const columns = p.errorColumns(b, first, last, count);
+    const columns = p.errorColumns(b, first, last, count, $("nearest").checked);
     plot.replaceChildren();
     plot.dataset.first = String(first);
     plot.dataset.last = String(last);
@@ -410,6 +410,9 @@
       if (bytes && bytes.length) boardInputs[name].value = utf8.decode(bytes);
     }
     if (BOARD_FIELDS.some((name) => boardInputs[name].value !== "")) $("board").open = true;
+    // rule=nearest plans by the nearest rule.
+    const rule = fromAddress(parameters, "rule");
+    $("nearest").checked = rule !== null && utf8.decode(rule) === "nearest";
 
     let state = null; // what the report shows, for the copy buttons and a redraw
     let redraw = 0; // the frame the plot is drawn at
@@ -441,12 +444,13 @@
         $("plot-figure").hidden = true;
         return;
       }
-      const result = p.run(desiredBytes, b);
+      const nearest = $("nearest").checked;
+      const result = p.run(desiredBytes, b, nearest);
       show("report", result.out);
       const desired = p.desired(desiredBytes);
       message.textContent = desired < 0 ? "Negative frequencies are rejected: synthplan writes nothing for them."
                                         : result.err.replace(/\n$/, "");
-      const q = result.status === 0 ? p.plan(b, desired) : null;
+      const q = result.status === 0 ? p.plan(b, desired, nearest) : null;
       state = q ? { b, desired, q, error: q.pllout - q.desired } : null;
       if (!q) {
         clearSettings();
@@ -508,7 +512,7 @@
         $("tables").dataset.state = "ready";
         return;
       }
-      const options = boardOptions();
+      const options = [...boardOptions(), ...($("nearest").checked ? ["--nearest"] : [])];
       let lines = 0;
       for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
       $("tables").dataset.state = "making";
@@ -531,6 +535,7 @@
     function addressValues() {
       const values = { desired: field.value };
       for (const name of BOARD_FIELDS) values[name] = boardInputs[name].value;
+      values.rule = $("nearest").checked ? "nearest" : "";
       return values;
     }
 
@@ -549,6 +554,11 @@
         keepInAddress(addressValues());
       });
     }
+    $("nearest").addEventListener("change", () => {
+      update();
+      updateTables();
+      keepInAddress(addressValues());
+    });
     $("list").addEventListener("input", () => {
       listText = $("list").value;
       updateTables();
@@ -562,7 +572,7 @@
         result.textContent = "Board: " + sweepMessage(b.error);
         return;
       }
-      const fit = p.calibrate(b, $("cal-planned").value, $("cal-measured").value, false);
+      const fit = p.calibrate(b, $("cal-planned").value, $("cal-measured").value, $("nearest").checked);
       if (fit.error) {
         result.textContent = "Calibrate: " + fit.error;
         return;
