@@ -43,29 +43,26 @@ for cpu in cortex-m0plus cortex-m4f; do
   else
     echo "$cpu ($machine): $rows rows, the same as the host's"
   fi
-  # plan_board plans 55000002 Hz for the board 2 ppm fast: its pllout is
-  # that row's, as the host wrote it.
-  expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "55000002" { print $5; exit }' \
-    "$work/host.csv")
-  actual=$(timeout 60 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
-    -semihosting-config enable=on,target=native -kernel "$build/firmware/plan_board.elf") || true
-  if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
-    echo "$cpu ($machine): plan_board wrote \"$actual\", the host \"$expected\""
-    failed=1
-  else
-    echo "$cpu ($machine): plan_board wrote $actual, as the host"
-  fi
-  # plan_nearest plans 2147483000 Hz for that board by the nearest rule.
-  expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "nearest" && $2 == "2147483000" { print $6; exit }' \
-    "$work/host.csv")
-  actual=$(timeout 60 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
-    -semihosting-config enable=on,target=native -kernel "$build/firmware/plan_nearest.elf") || true
-  if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
-    echo "$cpu ($machine): plan_nearest wrote \"$actual\", the host \"$expected\""
-    failed=1
-  else
-    echo "$cpu ($machine): plan_nearest wrote $actual, as the host"
-  fi
+  # plan_board plans 55000002 Hz for the board 2 ppm fast, and plan_nearest
+  # 2147483000 Hz by the nearest rule: each pllout is that row's, as the host
+  # wrote it.
+  for image in plan_board plan_nearest; do
+    if [ "$image" == plan_board ]; then
+      expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "55000002" { print $5; exit }' \
+        "$work/host.csv")
+    else
+      expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "nearest" && $2 == "2147483000" { print $6; exit }' \
+        "$work/host.csv")
+    fi
+    actual=$(timeout 60 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
+      -semihosting-config enable=on,target=native -kernel "$build/firmware/$image.elf") || true
+    if [ -z "$expected" ] || [ "$actual" != "$expected" ]; then
+      echo "$cpu ($machine): $image wrote \"$actual\", the host \"$expected\""
+      failed=1
+    else
+      echo "$cpu ($machine): $image wrote $actual, as the host"
+    fi
+  done
   for image in plan_one plan_alone plan_board plan_nearest; do
     read -r text data _ < <(arm-none-eabi-size "$build/firmware/$image.elf" | sed -n 2p)
     echo "  $image: $((text + data)) bytes of flash (text $text + data $data)"

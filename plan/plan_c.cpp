@@ -88,17 +88,6 @@ bool synthplan_make_nearest_plan(const synthplan_board* board, int32_t desired,
   return copy_out(synthplan::make_nearest_plan(from_c(*board), desired), out);
 }
 
-int64_t synthplan_calibrated_clock(const synthplan_board* board, const int32_t* desired,
-                                   const int64_t* measured_microhertz, size_t count) {
-  return synthplan::calibrated_clock(from_c(*board), desired, measured_microhertz, count);
-}
-
-int64_t synthplan_calibrated_clock_nearest(const synthplan_board* board, const int32_t* desired,
-                                           const int64_t* measured_microhertz, size_t count) {
-  return synthplan::calibrated_clock(from_c(*board), desired, measured_microhertz, count,
-                                     synthplan::plan_rule::nearest);
-}
-
 bool synthplan_in_band(const synthplan_board* board, const synthplan_plan* plan) {
   return synthplan::in_band(from_c(*board), from_c(*plan));
 }

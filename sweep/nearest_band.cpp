@@ -46,7 +46,10 @@ nearest_band::nearest_band(const board& b, std::int64_t from, std::int64_t step)
   ftwbase_ = make_plan(b, static_cast<std::int32_t>(from))->ftwbase;
   words_ = detail::nearest_words(b, ftwbase_);
   target_ = detail::nearest_target_of(b, from);
-  step_k_ = detail::nearest_target_of(b, step);
+  // A step past 2^31 - 1 leaves one row in a band of 32-bit frequencies:
+  // what it adds to K is never used, and would not fit the sum.
+  step_k_ = detail::nearest_target_of(
+      b, std::min<std::int64_t>(step, std::numeric_limits<std::int32_t>::max()));
   if (words_.first > words_.last) {
     return; // nothing is ever kept: every plan is the ordinary one
   }

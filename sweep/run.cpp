@@ -186,14 +186,29 @@ std::string fault_of(const list_line& line, const board& b, std::int32_t lowest)
   return {};
 }
 
-// Plans each line of the list; returns the exit status.
-int write_list(const sweep_args& args, const sweep_system& system, const row_format& format,
-               row_output output) {
-  const std::string name = args.list == "-" ? "standard input" : quoted(args.list);
-  list_file file;
+// The list or readings file as messages name it.
+std::string list_name(const sweep_args& args) {
+  return args.list == "-" ? "standard input" : quoted(args.list);
+}
+
+// Opens args.list, or says why not.
+bool open_list_file(const sweep_args& args, const sweep_system& system, const std::string& name,
+                    list_file& file) {
   std::string reason;
   if (!system.open_list(system.context, args.list, file, reason)) {
     report(system, "cannot open " + name + ": " + reason);
+    return false;
+  }
+  return true;
+}
+
+// Plans each line of the list; returns the exit status.
+int write_list(const sweep_args& args, const sweep_system& system, const row_format& format,
+               row_output output) {
+  const std::string name = list_name(args);
+  list_file file;
+  std::string reason;
+  if (!open_list_file(args, system, name, file)) {
     return 2;
   }
   terminal_progress progress(system, !args.quiet, 0, file.size);
@@ -266,11 +281,10 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
 // the residuals; returns the exit status. Nothing goes to standard output
 // unless every reading is good and the fit is taken.
 int write_calibration(const sweep_args& args, const sweep_system& system, block_output& output) {
-  const std::string name = args.list == "-" ? "standard input" : quoted(args.list);
+  const std::string name = list_name(args);
   list_file file;
   std::string reason;
-  if (!system.open_list(system.context, args.list, file, reason)) {
-    report(system, "cannot open " + name + ": " + reason);
+  if (!open_list_file(args, system, name, file)) {
     return 2;
   }
   // Readings are few: the file whole, up to 16 MiB.
