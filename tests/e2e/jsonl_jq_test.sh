@@ -2,16 +2,18 @@
 # JSON Lines read back by jq: every line an object whose keys are the CSV
 # header's, in its order, and whose values, as jq reads them, are the CSV
 # row's numbers (jq may write a number shorter, never another one).
-# Usage: jsonl_jq_test.sh SYNTHPLAN_SWEEP JQ
+# Usage: jsonl_jq_test.sh JQ SYNTHPLAN_SWEEP...   (the sweep's command: an
+# emulator and its options may come first)
 set -eu
-sweep=$1 jq=$2
+jq=$1
+shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for args in "462813 462900" "--in-band --ppb 2 2147483000 2147483647 7" "--nearest --in-band 60000000 60000100"; do
   # shellcheck disable=SC2086 # the arguments are words
-  "$sweep" --format jsonl $args >"$work/rows.jsonl"
+  "$@" --format jsonl $args >"$work/rows.jsonl"
   # shellcheck disable=SC2086
-  "$sweep" $args >"$work/rows.csv"
+  "$@" $args >"$work/rows.csv"
   header=$(head -1 "$work/rows.csv")
   keys=$("$jq" -r 'keys_unsorted | join(",")' "$work/rows.jsonl" | sort -u)
   if [ "$keys" != "$header" ]; then
