@@ -18,11 +18,11 @@ namespace synthplan {
 // among the dividers tried and the words in band. From one desired to the
 // next X grows by the same amount, some 1,235 on the nominal board with
 // step 1, past about 13 such products. So the products of a block of rows
-// are made once, by additions, and put in buckets by their size; each row
-// then looks at the few around its own X. A divider whose words may leave
-// the band within the block is tried on its own each row, and where a step
-// passes more products than there are dividers, each desired is planned on
-// its own.
+// are made once, by additions, and sorted by size (a radix sort, which
+// guesses no branch); each row then moves on to the two around its own X.
+// A divider whose words may leave the band within the block is tried on
+// its own each row, and where a step passes more products than there are
+// dividers, each desired is planned on its own.
 class nearest_band {
 public:
   // b passes board_check; from is at least lowest_desired_of(b).
