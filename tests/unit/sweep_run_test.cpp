@@ -12,6 +12,7 @@
 
 #include "sweep/csv_row.hpp"
 #include "sweep/memory_system.hpp"
+#include "sweep/parallel_band.hpp"
 #include "sweep/run.hpp"
 #include "tests/csv_rows.hpp"
 
@@ -248,6 +249,9 @@ TEST(SweepRun, ATableEndThatDoesNotFitWhatIsLeftOfTheBlock) {
 }
 
 TEST(SweepRun, ProgressOnSeveralThreadsCountsEveryRow) {
+  if (!SYNTHPLAN_SWEEP_THREADS) {
+    GTEST_SKIP() << "this build of the sweep has one thread";
+  }
   // 100,000 rows in chunks of 16,384 on three threads, the clock a second a
   // look: the last line drawn counts them all, the last chunk's short rows
   // included.
