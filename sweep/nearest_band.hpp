@@ -54,6 +54,7 @@ private:
   std::int64_t word_of(std::uint64_t key) const;
 
   board board_;
+  bool nominal_; // board_ is nominal_board: compared once, not every row
   std::int64_t desired_, step_;
   std::int64_t ftwbase_;
   detail::word_span words_;

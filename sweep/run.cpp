@@ -90,11 +90,14 @@ struct row_output {
 struct ordinary_plans {
   board b;
   std::int64_t desired, step;
+  // The nominal board's plans its own way, chosen once: the board's fields
+  // are not compared again for every row.
+  bool nominal = is_nominal(b);
 
   plan next() {
-    const plan p = *make_plan(b, static_cast<std::int32_t>(desired));
+    const auto d = static_cast<std::int32_t>(desired);
     desired += step;
-    return p;
+    return nominal ? *make_plan(d) : *make_plan(b, d);
   }
 };
 
@@ -159,7 +162,7 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
                        [b, step](std::int64_t from) { return nearest_band(b, from, step); });
   } else {
     write_band_rows_of(args, system, output, format, [b, step](std::int64_t from) {
-      return ordinary_plans{b, from, step};
+      return ordinary_plans{b, from, step, is_nominal(b)};
     });
   }
 }

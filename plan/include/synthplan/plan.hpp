@@ -547,13 +547,13 @@ constexpr nearest_setting nearest_search(const board& b, std::int32_t desired,
 // setting: its divider and word, and their ddsout and pllout; p itself
 // where no setting was kept.
 template <bool Integer>
-constexpr plan with_setting(const board& b, plan p, const nearest_setting& setting) {
+constexpr plan with_setting(const board& b, bool nominal, plan p, const nearest_setting& setting) {
   if (setting.found) {
     p.ndiv = static_cast<std::int32_t>(setting.ndiv);
     p.ftw = setting.ftw;
     // The nominal board's words in band are its plans' words: its own,
     // shorter way to the same doubles (but where flash counts more).
-    if (!Integer && is_nominal(b)) {
+    if (!Integer && nominal) {
       nominal_outputs<Integer>(p);
     } else {
       board_outputs<Integer>(b, p);
@@ -562,13 +562,18 @@ constexpr plan with_setting(const board& b, plan p, const nearest_setting& setti
   return p;
 }
 
+template <bool Integer>
+constexpr plan with_setting(const board& b, plan p, const nearest_setting& setting) {
+  return with_setting<Integer>(b, is_nominal(b), p, setting);
+}
+
 // The fields of board b's plan for desired that come before the divider:
 // desired, ftwbase, ftwwant and ftwscaled, for desired >= 0 and a board
-// that board_check takes.
-constexpr plan plan_fields(const board& b, std::int32_t desired) {
+// that board_check takes; nominal says whether b is nominal_board.
+constexpr plan plan_fields(const board& b, bool nominal, std::int32_t desired) {
   plan p{};
   p.desired = desired;
-  if (SYNTHPLAN_SOFT_DOUBLE == 0 && is_nominal(b)) {
+  if (SYNTHPLAN_SOFT_DOUBLE == 0 && nominal) {
     p.ftwbase = hz_to_ftw(ddsclk, ddsbase);
     p.ftwwant = static_cast<std::int64_t>((static_cast<std::uint64_t>(desired) << 32) /
                                           static_cast<std::uint64_t>(ddsclk));
