@@ -2,28 +2,17 @@
 // made from integers (as on a CPU without a double unit) is the plan of the
 // double arithmetic, bit for bit, and either holds what a plan must.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include <synthplan/plan.hpp>
 
+#include "fuzz/fuzz_check.hpp"
+
 namespace {
 
-void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "fuzz_board: %s\n", what);
-    std::abort();
-  }
-}
-
-template <class T> T take(const std::uint8_t*& data) {
-  T value;
-  std::memcpy(&value, data, sizeof value);
-  data += sizeof value;
-  return value;
-}
+using synthplan_fuzz::require;
+using synthplan_fuzz::take;
 
 } // namespace
 

@@ -2,23 +2,17 @@
 // of random sizes: it reads every line as the plain reference reads the
 // whole input at once.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_check.hpp"
 #include "fuzz/reference_list.hpp"
 #include "sweep/list_parser.hpp"
 
 namespace {
 
-void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "fuzz_list_parser: %s\n", what);
-    std::abort();
-  }
-}
+using synthplan_fuzz::require;
 
 } // namespace
 

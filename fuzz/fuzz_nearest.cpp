@@ -4,31 +4,19 @@
 // is in band where it differs from the ordinary plan, and never farther
 // from desired than an in-band ordinary setting that the rule weighs.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 
 #include <synthplan/plan.hpp>
 
+#include "fuzz/fuzz_check.hpp"
 #include "sweep/nearest_band.hpp"
 
 namespace {
 
-void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "fuzz_nearest: %s\n", what);
-    std::abort();
-  }
-}
-
-template <class T> T take(const std::uint8_t*& data) {
-  T value;
-  std::memcpy(&value, data, sizeof value);
-  data += sizeof value;
-  return value;
-}
+using synthplan_fuzz::require;
+using synthplan_fuzz::take;
 
 bool same(const synthplan::plan& a, const synthplan::plan& b) {
   return a.desired == b.desired && a.ftwbase == b.ftwbase && a.ftwwant == b.ftwwant &&

@@ -2,23 +2,17 @@
 // report text: nothing for a negative value; the header alone, with one
 // message, where no plan exists; else the header and two well-formed lines.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "cli/run.hpp"
+#include "fuzz/fuzz_check.hpp"
 #include "fuzz/reference_parse.hpp"
 #include "io/string_sink.hpp"
 
 namespace {
 
-void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "fuzz_run: %s\n", what);
-    std::abort();
-  }
-}
+using synthplan_fuzz::require;
 
 // Consumes text from the front of line if it is there.
 bool take(std::string_view& line, std::string_view text) {

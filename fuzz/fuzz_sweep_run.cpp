@@ -9,14 +9,13 @@
 // out, so that each run stays short.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <synthplan/plan.hpp>
 
+#include "fuzz/fuzz_check.hpp"
 #include "io/stdio_sink.hpp"
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
@@ -27,12 +26,7 @@
 
 namespace {
 
-void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "fuzz_sweep_run: %s\n", what);
-    std::abort();
-  }
-}
+using synthplan_fuzz::require;
 
 // Each row of out, after the header, is the row of its own plan, made and
 // written the plainest way: for the board, whatever it is.
