@@ -76,10 +76,15 @@ static void put_row(int32_t desired) {
   put_text("\n", 1);
 }
 
-static void put_board_row(const struct synthplan_board* board, int32_t desired) {
+/* A board's row by either rule; the nearest rule's rows start "nearest,". */
+typedef bool (*board_rule)(const struct synthplan_board*, int32_t, struct synthplan_plan*);
+
+static void put_rule_row(const char* prefix, size_t prefix_size, board_rule make,
+                         const struct synthplan_board* board, int32_t desired) {
   struct synthplan_plan p;
+  put_text(prefix, prefix_size);
   put_integer(desired);
-  if (!synthplan_make_plan_for(board, desired, &p)) {
+  if (!make(board, desired, &p)) {
     put_text(",none\n", 6);
     return;
   }
@@ -87,16 +92,12 @@ static void put_board_row(const struct synthplan_board* board, int32_t desired) 
   put_text(synthplan_in_band(board, &p) ? ",1\n" : ",0\n", 3);
 }
 
+static void put_board_row(const struct synthplan_board* board, int32_t desired) {
+  put_rule_row("", 0, synthplan_make_plan_for, board, desired);
+}
+
 static void put_nearest_row(const struct synthplan_board* board, int32_t desired) {
-  struct synthplan_plan p;
-  put_text("nearest,", 8);
-  put_integer(desired);
-  if (!synthplan_make_nearest_plan(board, desired, &p)) {
-    put_text(",none\n", 6);
-    return;
-  }
-  put_plan(&p);
-  put_text(synthplan_in_band(board, &p) ? ",1\n" : ",0\n", 3);
+  put_rule_row("nearest,", 8, synthplan_make_nearest_plan, board, desired);
 }
 
 static uint32_t next_random(uint32_t* state) {

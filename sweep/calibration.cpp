@@ -168,7 +168,7 @@ std::string calibration_text(const board& b, plan_rule rule,
     const u256 gap = negative ? detail::minus(mfa, md) : detail::minus(md, mfa);
     text += std::to_string(reading.desired) + ",";
     text += six_decimals(false, m, detail::to_u256(1)) + ",";
-    text += six_decimals(false, detail::times(fa, 1'000'000), d) + ",";
+    text += six_decimals(false, mfa, d) + ",";
     text += six_decimals(negative, gap, d) + ",";
     text += six_decimals(negative, detail::times(gap, 1'000'000'000), fa) + "\n";
   }

@@ -237,16 +237,13 @@ nearest_band::candidate nearest_band::search() {
         ++p;
       }
       const std::uint64_t error = m_ * ((keys[p] >> 16) - q) - r;
-      // On an equal error, the larger divider; their words then differ.
+      // On an equal error, the larger divider; the same divider on both
+      // sides keeps the smaller word, below. (An error above is never 0.)
       if (!best.found || error < best.error ||
-          (error == best.error && (keys[p] & 0xffff) >= (chosen & 0xffff))) {
-        if (error == best.error && (keys[p] & 0xffff) == (chosen & 0xffff)) {
-          // The same divider on both sides: the smaller word, below.
-        } else {
-          chosen = keys[p];
-          best.error = error;
-          best.found = true;
-        }
+          (error == best.error && (keys[p] & 0xffff) > (chosen & 0xffff))) {
+        chosen = keys[p];
+        best.error = error;
+        best.found = true;
       }
     }
     if (best.found) {

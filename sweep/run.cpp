@@ -162,7 +162,7 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
                        [b, step](std::int64_t from) { return nearest_band(b, from, step); });
   } else {
     write_band_rows_of(args, system, output, format, [b, step](std::int64_t from) {
-      return ordinary_plans{b, from, step, is_nominal(b)};
+      return ordinary_plans{b, from, step};
     });
   }
 }
