@@ -20,6 +20,7 @@
 #include "sweep/board_options.hpp"
 #include "sweep/calibration.hpp"
 #include "sweep/nearest_band.hpp"
+#include "sweep/sweep_args.hpp"
 
 namespace py = pybind11;
 
@@ -45,11 +46,6 @@ std::int32_t checked_desired(const py::handle& value) {
   return static_cast<std::int32_t>(n);
 }
 
-std::string no_plan_text(const synthplan::board& b) {
-  char message[synthplan::no_plan_message_max];
-  return std::string(message, synthplan::write_no_plan_message(message, b));
-}
-
 std::string fixed6(double value) {
   char text[synthplan::fixed6_max];
   return std::string(text, synthplan::write_fixed6(text, value));
@@ -59,7 +55,7 @@ synthplan::plan plan_or_raise(const synthplan::board& b, const py::handle& desir
                               synthplan::plan_rule rule) {
   const std::optional<synthplan::plan> p = synthplan::make_plan(b, checked_desired(desired), rule);
   if (!p) {
-    throw py::value_error(no_plan_text(b));
+    throw py::value_error(synthplan::no_plan_below(b));
   }
   return *p;
 }
@@ -181,7 +177,7 @@ PYBIND11_MODULE(_synthplan, m) {
     return choice.chosen;
   });
 
-  m.def("_no_plan", [](const synthplan::board& b) { return no_plan_text(b); });
+  m.def("_no_plan", [](const synthplan::board& b) { return synthplan::no_plan_below(b); });
 
   m.def("make_plan", [](const py::handle& d) {
     return plan_or_raise(synthplan::nominal_board, d, synthplan::plan_rule::ordinary);
@@ -198,7 +194,7 @@ PYBIND11_MODULE(_synthplan, m) {
     }
     for (std::size_t i = 0; i < desired.size(); ++i) {
       if (desired[i] < synthplan::lowest_desired_of(b)) {
-        throw py::value_error(no_plan_text(b) + ": reading " + std::to_string(i));
+        throw py::value_error(synthplan::no_plan_below(b) + ": reading " + std::to_string(i));
       }
       if (measured_microhertz[i] <= 0) {
         throw py::value_error("a measured value of 0 or below: reading " + std::to_string(i));
