@@ -5,19 +5,19 @@
 
 #include <synthplan/plan.hpp>
 
+#include <synthplan/detail/c_board.hpp>
+
 extern "C" {
 
 int64_t synthplan_calibrated_clock(const synthplan_board* board, const int32_t* desired,
                                    const int64_t* measured_microhertz, size_t count) {
-  const synthplan::board b = {board->ddsclk_millihertz, board->ddsbase, board->r1, board->ddscenter,
-                              board->ddsbw};
+  const synthplan::board b = synthplan::detail::from_c(*board);
   return synthplan::calibrated_clock(b, desired, measured_microhertz, count);
 }
 
 int64_t synthplan_calibrated_clock_nearest(const synthplan_board* board, const int32_t* desired,
                                            const int64_t* measured_microhertz, size_t count) {
-  const synthplan::board b = {board->ddsclk_millihertz, board->ddsbase, board->r1, board->ddscenter,
-                              board->ddsbw};
+  const synthplan::board b = synthplan::detail::from_c(*board);
   return synthplan::calibrated_clock(b, desired, measured_microhertz, count,
                                      synthplan::plan_rule::nearest);
 }

@@ -8,6 +8,8 @@
 
 #include <synthplan/plan.hpp>
 
+#include <synthplan/detail/c_board.hpp>
+
 static_assert(SYNTHPLAN_LOWEST_DESIRED == synthplan::lowest_desired,
               "plan.h and plan.hpp must agree on the lowest frequency with a plan");
 static_assert(SYNTHPLAN_FIXED6_MAX == synthplan::fixed6_max,
@@ -51,9 +53,7 @@ static_assert(c_nominal.ddsclk_millihertz == synthplan::nominal_board.ddsclk_mil
                   c_nominal.ddsbw == synthplan::nominal_board.ddsbw,
               "plan.h and plan.hpp must agree on the nominal board");
 
-synthplan::board from_c(const synthplan_board& b) {
-  return {b.ddsclk_millihertz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
-}
+using synthplan::detail::from_c;
 
 synthplan::plan from_c(const synthplan_plan& p) {
   return {p.desired, p.ftwbase, p.ftwwant, p.ftwscaled, p.ndiv, p.ftw, p.ddsout, p.pllout};

@@ -20,6 +20,8 @@
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
 
+#include <synthplan/detail/c_board.hpp>
+
 #include "cli/parse_desired.hpp"
 #include "cli/run.hpp"
 #include "io/string_sink.hpp"
@@ -82,10 +84,6 @@ std::vector<std::string_view> arguments_of(const char* text, std::uint32_t size)
 // The page's board, as the C interface lays it out, or the nominal one.
 synthplan_board board_or_nominal(const synthplan_board* b) {
   return b != nullptr ? *b : synthplan_board SYNTHPLAN_NOMINAL_BOARD;
-}
-
-synthplan::board cxx_board(const synthplan_board& b) {
-  return {b.ddsclk_millihertz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
 }
 
 // What the plans of one pixel column of the page's plot span.
@@ -169,7 +167,7 @@ std::int32_t web_board(const web_field* fields, synthplan_board* out, web_text* 
 std::int32_t web_calibrate(const synthplan_board* board, const web_field* planned,
                            const web_field* measured, std::int32_t nearest, std::int64_t* fitted,
                            web_text* text) {
-  const synthplan::board b = cxx_board(board_or_nominal(board));
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   const synthplan::calibration_readings reading =
       synthplan::reading_of({planned->data, planned->size}, {measured->data, measured->size}, b);
   if (!reading.error.empty()) {
@@ -212,10 +210,10 @@ std::int32_t web_run(const char* argument, std::uint32_t size, std::int32_t give
                      const synthplan_board* board, std::int32_t nearest, web_text* out,
                      web_text* err) {
   synthplan::string_sink out_text, err_text;
-  const int status =
-      synthplan::run(argument_of(argument, size, given), cxx_board(board_or_nominal(board)),
-                     nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
-                     out_text.as_sink(), err_text.as_sink());
+  const int status = synthplan::run(
+      argument_of(argument, size, given), synthplan::detail::from_c(board_or_nominal(board)),
+      nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
+      out_text.as_sink(), err_text.as_sink());
   *out = to_page(out_text.text);
   *err = to_page(err_text.text);
   return status;
@@ -260,7 +258,7 @@ std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::i
 // width up to the next column's.
 void web_error_columns(const synthplan_board* board, std::int32_t first, std::int32_t last,
                        std::int32_t count, std::int32_t nearest, error_column* columns) {
-  const synthplan::board b = cxx_board(board_or_nominal(board));
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   const std::int64_t span = std::int64_t{last} - first + 1;
   // By the nearest rule, a band's plans carried from one to the next, as
   // synthplan-sweep --nearest makes them.
