@@ -17,11 +17,13 @@ string(TOLOWER "${CONFIG}" config)
 set(expected
     ${BINDIR}/synthplan
     ${BINDIR}/synthplan-sweep
+    ${INCLUDEDIR}/synthplan/detail/elementary.hpp
     ${INCLUDEDIR}/synthplan/detail/exact_double.hpp
     ${INCLUDEDIR}/synthplan/detail/wide_integer.hpp
     ${INCLUDEDIR}/synthplan/export.h
     ${INCLUDEDIR}/synthplan/plan.h
     ${INCLUDEDIR}/synthplan/plan.hpp
+    ${INCLUDEDIR}/synthplan/spur.hpp
     ${INCLUDEDIR}/synthplan/version.h
     ${LIBDIR}/cmake/synthplan/synthplanConfig.cmake
     ${LIBDIR}/cmake/synthplan/synthplanConfigVersion.cmake

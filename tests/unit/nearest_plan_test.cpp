@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
+#include <synthplan/spur.hpp>
 
 #include "tests/exact.hpp"
 #include "tests/util.hpp"
@@ -58,8 +60,11 @@ bool model_in_band(std::int64_t m, std::int64_t w, std::int64_t low, std::int64_
   return side(low) >= 0 && side(high) <= 0;
 }
 
+// keep, where given, may keep fewer settings.
+using keep_setting = std::function<bool(std::int64_t ndiv, std::int64_t ftw)>;
+
 std::optional<model_setting> model_search(const board& b, std::int32_t desired,
-                                          std::int64_t ftwbase) {
+                                          std::int64_t ftwbase, const keep_setting& keep = {}) {
   const std::int64_t m = b.ddsclk_millihertz;
   const u128 k = shift_left(
       {0, static_cast<std::uint64_t>(desired) * static_cast<std::uint64_t>(b.r1) * 1000}, 32);
@@ -93,7 +98,7 @@ std::optional<model_setting> model_search(const board& b, std::int32_t desired,
       const bool better =
           !best || below(error, best_error) ||
           (!below(best_error, error) && (n > best->ndiv || (n == best->ndiv && word < best->ftw)));
-      if (better && model_in_band(m, word, low, high)) {
+      if (better && model_in_band(m, word, low, high) && (!keep || keep(n, word))) {
         best = model_setting{n, word};
         best_error = error;
       }
@@ -103,12 +108,13 @@ std::optional<model_setting> model_search(const board& b, std::int32_t desired,
 }
 
 // The nearest plan as the rule defines it, from the model's setting.
-std::optional<plan> model_plan(const board& b, std::int32_t desired) {
+std::optional<plan> model_plan(const board& b, std::int32_t desired,
+                               const keep_setting& keep = {}) {
   std::optional<plan> p = make_plan(b, desired);
   if (!p) {
     return p;
   }
-  const std::optional<model_setting> setting = model_search(b, desired, p->ftwbase);
+  const std::optional<model_setting> setting = model_search(b, desired, p->ftwbase, keep);
   if (setting) {
     p->ndiv = static_cast<std::int32_t>(setting->ndiv);
     p->ftw = setting->ftw;
@@ -238,6 +244,36 @@ TEST(NearestPlan, TheWindowEndsAtNcPlus32768) {
   EXPECT_EQ(p.ndiv, 32'768);
   EXPECT_EQ(p.ftw, 50'000'000);
   EXPECT_EQ(p.pllout, 1'638'400'000.0);
+}
+
+// A limit on the in-loop spur keeps fewer settings before the nearest is
+// chosen: the model's search with the same filter, over limits that keep
+// all, some and none (the fallback, the ordinary plan).
+TEST(NearestPlan, ALimitOnTheInLoopSpur) {
+  std::mt19937_64 generator(31);
+  int fallbacks = 0;
+  for (const board& b : {nominal_board, board{79'999'900'000, 10'644'691, 23, 10'700, 110}}) {
+    for (const double max_dbc : {1000.0, -70.0, -85.0, -1000.0}) {
+      const spur_limit limit{14, 20'000, max_dbc};
+      const keep_setting keep = [&](std::int64_t ndiv, std::int64_t ftw) {
+        const std::optional<spur> s = worst_spur(b, ftw, limit.phase_bits, limit.loop_bw_hz);
+        return !s || s->dbc + loop_gain_db(b, static_cast<std::int32_t>(ndiv)) <= max_dbc;
+      };
+      for (int i = 0; i < 25; ++i) {
+        const std::int32_t d = std::uniform_int_distribution<std::int32_t>(
+            50'000'000, std::numeric_limits<std::int32_t>::max())(generator);
+        const std::optional<plan> limited = make_nearest_plan(b, d, limit);
+        expect_same(limited, model_plan(b, d, keep), b, d);
+        if (max_dbc == 1000.0) {
+          expect_same(limited, make_nearest_plan(b, d), b, d);
+        }
+        if (max_dbc == -1000.0 && limited->ftw == make_plan(b, d)->ftw) {
+          ++fallbacks; // only a word with no spur at all is kept
+        }
+      }
+    }
+  }
+  EXPECT_GT(fallbacks, 0);
 }
 
 TEST(NearestPlan, TheCInterface) {

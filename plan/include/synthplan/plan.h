@@ -106,6 +106,29 @@ SYNTHPLAN_API int64_t synthplan_calibrated_clock_nearest(const struct synthplan_
 SYNTHPLAN_API bool synthplan_in_band(const struct synthplan_board* board,
                                      const struct synthplan_plan* plan);
 
+/* One phase-truncation spur of the DDS: its offset from the carrier (Hz,
+ * negative below it) and its level over the carrier (dBc). */
+struct synthplan_spur {
+  double offset_hz;
+  double dbc;
+};
+
+/* The worst phase-truncation spur of tuning word ftw on board when the DDS's
+ * sine table takes the top phase_bits bits of its 32-bit phase: of the lines
+ * whose |offset_hz| is at most within_hz (0: any offset), the largest, as an
+ * ideal table and DAC give it (no amplitude quantisation, harmonics or
+ * images). Its offset is a multiple of the clock over the error's period,
+ * correctly rounded; its level has the same digits on every CPU. At the DDS:
+ * for the PLL output add 20 * log10(ndiv / r1) (loop_spur in spur.hpp does).
+ * See spur.hpp for the model. True with *out filled, or false with *out
+ * untouched where there is no such spur (ftw's dropped bits are all 0, or
+ * no line is within within_hz), for a board that synthplan_board_check
+ * refuses, ftw outside 0 ... 2^32 - 1, phase_bits outside 1 ... 32, or a
+ * within_hz below 0 or not a number. */
+SYNTHPLAN_API bool synthplan_worst_spur(const struct synthplan_board* board, int64_t ftw,
+                                        int32_t phase_bits, double within_hz,
+                                        struct synthplan_spur* out);
+
 /* The smallest desired frequency with a plan on board, Hz; 0 for a board
  * that synthplan_board_check refuses. */
 SYNTHPLAN_API int32_t synthplan_lowest_desired(const struct synthplan_board* board);

@@ -514,11 +514,18 @@ struct nearest_setting {
   bool found = false;
 };
 
+// Every setting in band is weighed.
+struct keep_all {
+  constexpr bool operator()(std::int64_t, std::int64_t) const { return true; }
+};
+
 // The kept (n, w) with the least |M * n * w - K|; on a tie the larger n,
 // then the smaller w. The dividers are tried from the largest down, so the
-// first of equal errors stands.
-constexpr nearest_setting nearest_search(const board& b, std::int32_t desired,
-                                         std::int64_t ftwbase) {
+// first of equal errors stands. keep(n, w) may keep fewer settings; it is
+// asked only of a setting that would be the nearest so far.
+template <class Keep = keep_all>
+constexpr nearest_setting nearest_search(const board& b, std::int32_t desired, std::int64_t ftwbase,
+                                         Keep keep = {}) {
   const word_span words = nearest_words(b, ftwbase);
   const nearest_target target = nearest_target_of(b, desired);
   const divider_span dividers = nearest_dividers(b, desired, target.quotient, words);
@@ -534,7 +541,8 @@ constexpr nearest_setting nearest_search(const board& b, std::int32_t desired,
     for (int up = 0; up < 2; ++up) {
       const std::int64_t word = w + up;
       const wide error = up == 0 ? below : subtract(multiply(m, un), below);
-      if (word >= words.first && word <= words.last && (!best.found || less(error, best_error))) {
+      if (word >= words.first && word <= words.last && (!best.found || less(error, best_error)) &&
+          keep(n, word)) {
         best = {n, word, true};
         best_error = error;
       }
