@@ -4,16 +4,19 @@
 // row of its plan.
 //
 // The input: a byte that sets how many bytes standard output takes before
-// it fails (0: no limit), then up to four NUL-terminated arguments, a
-// newline, and the list's bytes. Bands of more than 20,000 rows are left
+// it fails (0: no limit), then up to six NUL-terminated arguments, a
+// newline, and the list's bytes. Bands of more than 20,000 rows (500 under
+// a limit on the in-loop spur, whose rows are planned one by one) are left
 // out, so that each run stays short.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <synthplan/plan.hpp>
+#include <synthplan/spur.hpp>
 
 #include "fuzz/fuzz_check.hpp"
 #include "io/stdio_sink.hpp"
@@ -22,6 +25,7 @@
 #include "sweep/json_row.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
+#include "sweep/spur_columns.hpp"
 #include "sweep/sweep_args.hpp"
 
 namespace {
@@ -40,8 +44,10 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
   if (json) {
     // No header: every line an object.
   } else if (csv) {
-    const std::string_view header =
-        args.in_band ? synthplan::csv_header_in_band : synthplan::csv_header;
+    std::string header(args.in_band ? synthplan::csv_header_in_band : synthplan::csv_header);
+    if (args.phase_bits != 0) {
+      header.insert(header.size() - 1, synthplan::spur_header);
+    }
     require(out.substr(0, header.size()) == header, "the header");
     out.remove_prefix(header.size());
   } else {
@@ -61,9 +67,15 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
     }
     require(desired >= synthplan::lowest_desired_of(args.plan_board) && desired <= 2'147'483'647,
             "a row's desired");
-    const synthplan::plan p = *synthplan::make_plan(
-        args.plan_board, static_cast<std::int32_t>(desired),
-        args.nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary);
+    const auto d = static_cast<std::int32_t>(desired);
+    const synthplan::plan p =
+        args.max_loop_spur
+            ? *synthplan::make_nearest_plan(
+                  args.plan_board, d,
+                  synthplan::spur_limit{args.phase_bits, *args.loop_bw_hz, *args.max_loop_spur})
+            : *synthplan::make_plan(args.plan_board, d,
+                                    args.nearest ? synthplan::plan_rule::nearest
+                                                 : synthplan::plan_rule::ordinary);
     char row[synthplan::csv_row_max];
     char* end = csv ? synthplan::write_board_csv_row(row, p) : synthplan::write_c_row(row, p);
     if (csv && args.in_band) {
@@ -71,9 +83,19 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
       *end++ = synthplan::in_band(args.plan_board, p) ? '1' : '0';
       *end++ = '\n';
     }
+    if (csv && args.phase_bits != 0) {
+      // The library's spurs of the plan, one call each.
+      const std::optional<synthplan::spur> in_loop =
+          args.loop_bw_hz
+              ? synthplan::loop_spur(args.plan_board, p, args.phase_bits, *args.loop_bw_hz)
+              : std::nullopt;
+      end = synthplan::write_spur_fields(
+          end - 1, synthplan::worst_spur(args.plan_board, p.ftw, args.phase_bits, 0), in_loop);
+      *end++ = '\n';
+    }
     char object[synthplan::json_row_max];
     if (json) {
-      end = synthplan::write_json_row(object, row, end);
+      end = synthplan::write_json_row(object, row, end, args.in_band);
     }
     const char* const text = json ? object : row;
     require(line == std::string_view(text, static_cast<std::size_t>(end - text)), "a row's text");
@@ -93,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<std::string_view> args;
-  while (args.size() < 4 && !rest.empty() && rest.front() != '\n') {
+  while (args.size() < 6 && !rest.empty() && rest.front() != '\n') {
     const std::size_t end = rest.find('\0');
     args.push_back(rest.substr(0, end));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
@@ -106,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory.unopened_list = "missing";
   const synthplan::sweep_args parsed = synthplan::parse_sweep_args(args);
   if (parsed.action == synthplan::sweep_action::band &&
-      (std::int64_t{parsed.to} - parsed.from) / parsed.step > 20'000) {
+      (std::int64_t{parsed.to} - parsed.from) / parsed.step >
+          (parsed.max_loop_spur ? 500 : 20'000)) {
     return -1;
   }
 

@@ -5,6 +5,8 @@
 
 #include <synthplan/plan.hpp>
 
+#include "sweep/spur_columns.hpp"
+
 namespace synthplan {
 
 inline constexpr std::string_view csv_header = "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n";
@@ -14,14 +16,19 @@ inline constexpr std::string_view csv_header_in_band =
 
 // Longest row the writers here can produce: three integers of at most
 // twenty characters, three six-decimal numbers, five commas, the newline,
-// and room for ",1" of the band check.
-inline constexpr int csv_row_max = 3 * 20 + 3 * fixed6_max + 6 + 2;
+// room for ",1" of the band check and the spur columns.
+inline constexpr int csv_row_max = 3 * 20 + 3 * fixed6_max + 6 + 2 + spur_columns_max;
 
 // Writes one CSV row of a plan, newline included: desired_hz, ndiv and ftw
 // as integers, then ddsout, pllout and pllout - desired with six decimals.
 // out must have room for csv_row_max characters; returns the end.
 // For the nominal 80 MHz clock, whose ddsout is a multiple of 2^-22 Hz.
 char* write_csv_row(char* out, const plan& p);
+
+// Writes word * 80e6 / 2^32 Hz, a word's DDS output on the nominal board,
+// with six decimals as write_fixed6 writes it, for 0 <= word <= 2^31. Returns
+// the end.
+char* write_nominal_word_hz(char* out, std::int64_t word);
 
 // The same row for a plan of any board.
 char* write_board_csv_row(char* out, const plan& p);

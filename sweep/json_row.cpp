@@ -5,17 +5,23 @@
 
 namespace synthplan {
 
-char* write_json_row(char* out, const char* csv, const char* csv_end) {
+char* write_json_row(char* out, const char* csv, const char* csv_end, bool with_in_band) {
   // The numbers are written as the CSV writes them: plain digits, a sign
-  // and six decimals, each a valid JSON number ("-0.000000" included).
-  constexpr std::string_view keys[] = {"desired_hz", "ndiv",     "ftw",    "ddsout_hz",
-                                       "pllout_hz",  "error_hz", "in_band"};
+  // and six or two decimals, each a valid JSON number ("-0.000000"
+  // included); an empty field, a spur there is none of, is null.
+  constexpr std::string_view keys[] = {
+      "desired_hz", "ndiv",           "ftw",      "ddsout_hz",           "pllout_hz",    "error_hz",
+      "in_band",    "spur_offset_hz", "spur_dbc", "loop_spur_offset_hz", "loop_spur_dbc"};
+  constexpr std::size_t in_band_field = 6;
   *out++ = '{';
   std::size_t field = 0;
   const char* start = csv;
   for (const char* at = csv; at < csv_end; ++at) {
     if (*at != ',' && *at != '\n') {
       continue;
+    }
+    if (field == in_band_field && !with_in_band) {
+      ++field; // no such column
     }
     if (field != 0) {
       *out++ = ',';
@@ -26,7 +32,9 @@ char* write_json_row(char* out, const char* csv, const char* csv_end) {
     *out++ = '"';
     *out++ = ':';
     const std::string_view value(start, static_cast<std::size_t>(at - start));
-    const std::string_view text = field == 6 ? (value == "1" ? "true" : "false") : value;
+    const std::string_view text = field == in_band_field ? (value == "1" ? "true" : "false")
+                                  : value.empty()        ? "null"
+                                                         : value;
     std::memcpy(out, text.data(), text.size());
     out += text.size();
     ++field;

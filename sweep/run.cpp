@@ -17,6 +17,7 @@
 #include "sweep/nearest_band.hpp"
 #include "sweep/parallel_band.hpp"
 #include "sweep/quote.hpp"
+#include "sweep/spur_columns.hpp"
 #include "sweep/sweep_args.hpp"
 #include "sweep/terminal_progress.hpp"
 
@@ -36,6 +37,23 @@ void report(const sweep_system& system, std::string_view text) {
 // How often, in rows, the clock is read for the progress line.
 constexpr std::uint64_t rows_per_tick = 1 << 16;
 
+// The nearest rule's limit on the in-loop spur, where one is given.
+std::optional<spur_limit> limit_of(const sweep_args& args) {
+  if (!args.max_loop_spur) {
+    return std::nullopt;
+  }
+  return spur_limit{args.phase_bits, *args.loop_bw_hz, *args.max_loop_spur};
+}
+
+// The plan of desired by the rule the arguments ask for.
+plan plan_by(const sweep_args& args, const std::optional<spur_limit>& limit, std::int32_t desired) {
+  if (limit) {
+    return *make_nearest_plan(args.plan_board, desired, *limit);
+  }
+  return args.nearest ? *make_nearest_plan(args.plan_board, desired)
+                      : *make_plan(args.plan_board, desired);
+}
+
 // Writes the rows in the chosen format: the header, then a row per plan.
 struct row_format {
   const sweep_args& args;
@@ -43,11 +61,11 @@ struct row_format {
   std::string end;
   // The nominal board's CSV rows take ddsout's digits straight from ftw.
   bool nominal_csv;
+  // The spur columns, with --phase-bits in CSV and JSON Lines.
+  std::optional<spur_columns> spurs;
+  std::optional<spur_limit> limit = limit_of(args);
 
-  plan plan_of(std::int32_t desired) const {
-    return args.nearest ? *make_nearest_plan(args.plan_board, desired)
-                        : *make_plan(args.plan_board, desired);
-  }
+  plan plan_of(std::int32_t desired) const { return plan_by(args, limit, desired); }
 
   char* write(char* out, const plan& p) const {
     if (args.format == sweep_format::c) {
@@ -62,19 +80,31 @@ struct row_format {
       *end++ = in_band(args.plan_board, p) ? '1' : '0';
       *end++ = '\n';
     }
-    return args.format == sweep_format::jsonl ? write_json_row(out, csv, end) : end;
+    if (spurs) {
+      end = spurs->write(end - 1, p); // over the newline
+      *end++ = '\n';
+    }
+    return args.format == sweep_format::jsonl ? write_json_row(out, csv, end, args.in_band) : end;
   }
 };
 
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
   const bool nominal_csv = args.format != sweep_format::c && is_nominal(args.plan_board);
   if (args.format == sweep_format::c) {
-    return {args, c_table_start(command, args.name), c_table_end(args.name), nominal_csv};
+    return {args, c_table_start(command, args.name), c_table_end(args.name), nominal_csv, {}};
+  }
+  std::optional<spur_columns> spurs;
+  if (args.phase_bits != 0) {
+    spurs.emplace(args.plan_board, args.phase_bits, args.loop_bw_hz);
   }
   if (args.format == sweep_format::jsonl) {
-    return {args, {}, {}, nominal_csv}; // no header: every line an object
+    return {args, {}, {}, nominal_csv, spurs}; // no header: every line an object
   }
-  return {args, std::string(args.in_band ? csv_header_in_band : csv_header), {}, nominal_csv};
+  std::string header(args.in_band ? csv_header_in_band : csv_header);
+  if (spurs) {
+    header.insert(header.size() - 1, spur_header);
+  }
+  return {args, header, {}, nominal_csv, spurs};
 }
 
 // What the rows go to, and whether all of it went out so far.
@@ -84,6 +114,21 @@ struct row_output {
 
   // Every row so far out of the block and of any buffer below it.
   bool flush() { return block.flush() && system.flush_out(system.context); }
+};
+
+// A band's plans one at a time, each desired planned on its own: the
+// nearest rule under a limit on the in-loop spur, which weighs settings
+// the carried band does not.
+struct single_plans {
+  const sweep_args& args;
+  spur_limit limit;
+  std::int64_t desired, step;
+
+  plan next() {
+    const auto d = static_cast<std::int32_t>(desired);
+    desired += step;
+    return plan_by(args, limit, d);
+  }
 };
 
 // A band's ordinary plans in order, from a desired on, one step apart.
@@ -139,7 +184,7 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
 template <class Start>
 void write_band_rows_of(const sweep_args& args, const sweep_system& system, block_output& output,
                         const row_format& format, Start start_plans) {
-  if (format.nominal_csv && !args.in_band && args.format == sweep_format::csv) {
+  if (format.nominal_csv && !args.in_band && !format.spurs && args.format == sweep_format::csv) {
     write_band(args, system, output, start_plans,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
   } else if (args.format == sweep_format::c) {
@@ -157,7 +202,12 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
                      const row_format& format) {
   const board b = args.plan_board;
   const std::int64_t step = args.step;
-  if (args.nearest) {
+  if (format.limit) {
+    const spur_limit limit = *format.limit;
+    write_band_rows_of(args, system, output, format, [&args, limit, step](std::int64_t from) {
+      return single_plans{args, limit, from, step};
+    });
+  } else if (args.nearest) {
     write_band_rows_of(args, system, output, format,
                        [b, step](std::int64_t from) { return nearest_band(b, from, step); });
   } else {

@@ -71,6 +71,9 @@ enum class option {
   bw,
   in_band,
   nearest,
+  phase_bits,
+  loop_bw,
+  max_loop_spur,
   jobs,
   quiet,
   help,
@@ -97,6 +100,9 @@ constexpr option_info known_options[] = {
     {option::bw, "--bw", 0, true},
     {option::in_band, "--in-band", 0, false},
     {option::nearest, "--nearest", 0, false},
+    {option::phase_bits, "--phase-bits", 0, true},
+    {option::loop_bw, "--loop-bw", 0, true},
+    {option::max_loop_spur, "--max-loop-spur", 0, true},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
     {option::help, "--help", 'h', false},
@@ -190,6 +196,79 @@ given_options read_options(const std::vector<std::string_view>& args) {
     read.value[id] = value.value_or(std::string_view{});
   }
   return read;
+}
+
+// A decimal number with at most nine integer digits and six decimals, and a
+// leading "-" where negative is allowed: its digits N and decimals d make
+// N / 10^d, N below 10^15 and so an exact double, and one division rounds
+// it correctly.
+std::optional<double> plain_decimal(std::string_view text, bool negative_allowed) {
+  const bool negative = negative_allowed && !text.empty() && text[0] == '-';
+  text.remove_prefix(negative ? 1 : 0);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view decimals =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 9 || decimals.size() > 6 ||
+      (point != std::string_view::npos && decimals.empty())) {
+    return std::nullopt;
+  }
+  std::int64_t digits = 0, scale = 1;
+  for (const std::string_view part : {whole, decimals}) {
+    for (const char c : part) {
+      if (c < '0' || c > '9') {
+        return std::nullopt;
+      }
+      digits = digits * 10 + (c - '0');
+    }
+  }
+  for (std::size_t i = 0; i < decimals.size(); ++i) {
+    scale *= 10;
+  }
+  const double value = static_cast<double>(digits) / static_cast<double>(scale);
+  return negative ? -value : value;
+}
+
+// The spur options into options, or what is wrong with them.
+std::string read_spur_options(const given_options& read, sweep_args& options) {
+  const auto given = [&](option id) { return read.given[static_cast<std::size_t>(id)]; };
+  const auto value = [&](option id) { return read.value[static_cast<std::size_t>(id)]; };
+  if (given(option::phase_bits)) {
+    const std::optional<std::int64_t> bits = plain_number(value(option::phase_bits));
+    if (!bits || *bits < 1 || *bits > 32) {
+      return "--phase-bits is not a phase width from 1 to 32 bits: " +
+             quoted(value(option::phase_bits));
+    }
+    options.phase_bits = static_cast<std::int32_t>(*bits);
+  }
+  if (given(option::loop_bw)) {
+    const std::optional<double> hz = plain_decimal(value(option::loop_bw), false);
+    if (!hz || *hz <= 0) {
+      return "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: " +
+             quoted(value(option::loop_bw));
+    }
+    if (options.phase_bits == 0) {
+      return "--loop-bw needs --phase-bits";
+    }
+    options.loop_bw_hz = *hz;
+  }
+  if (given(option::max_loop_spur)) {
+    const std::optional<double> dbc = plain_decimal(value(option::max_loop_spur), true);
+    if (!dbc) {
+      return "--max-loop-spur is not a level in dBc, up to 6 decimals: " +
+             quoted(value(option::max_loop_spur));
+    }
+    if (!options.nearest || !options.loop_bw_hz) {
+      return "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, "
+             "--phase-bits and --loop-bw";
+    }
+    options.max_loop_spur = *dbc;
+  }
+  // A C table has no place for the columns; only the limit changes its rows.
+  if (options.phase_bits != 0 && options.format == sweep_format::c && !options.max_loop_spur) {
+    return "--phase-bits adds CSV columns, and a C table has none for them";
+  }
+  return {};
 }
 
 } // namespace
@@ -297,6 +376,10 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     }
     options.jobs = static_cast<unsigned>(*jobs);
   }
+  const std::string spur_fault = read_spur_options(read, options);
+  if (!spur_fault.empty()) {
+    return failure(spur_fault);
+  }
   if (options.in_band && options.format == sweep_format::c) {
     return failure("--in-band adds a CSV column, and a C table has none for it");
   }
@@ -309,6 +392,9 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
     }
     if (given(option::format) || given(option::in_band)) {
       return failure("--calibrate writes rows of its own: no --format or --in-band");
+    }
+    if (options.phase_bits != 0) {
+      return failure("--calibrate writes rows of its own: no --phase-bits");
     }
     options.action = sweep_action::calibrate;
     options.list = std::string(value(option::calibrate));

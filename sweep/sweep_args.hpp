@@ -2,6 +2,7 @@
 #define SYNTHPLAN_SWEEP_SWEEP_ARGS_HPP
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,14 @@ inline constexpr std::string_view sweep_help =
     "  --in-band          a last CSV column, in_band: 1 where ddsout is in the band\n"
     "  --nearest          plan each frequency by the nearest rule: the in-band\n"
     "                     setting closest to it, exactly\n"
+    "  --phase-bits P     four more CSV columns: the worst phase-truncation spur\n"
+    "                     of a DDS whose sine table takes P phase bits (1 to\n"
+    "                     32), spur_offset_hz and spur_dbc, and the worst that\n"
+    "                     reaches the PLL output, loop_spur_offset_hz and\n"
+    "                     loop_spur_dbc (empty where none)\n"
+    "  --loop-bw HZ       the PLL's loop bandwidth, for the loop columns\n"
+    "  --max-loop-spur DBC  with --nearest: weigh only settings whose in-loop\n"
+    "                     spur is at most DBC\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
     "                     at most 4); lists take one\n"
@@ -69,6 +78,9 @@ struct sweep_args {
   board plan_board = nominal_board;    // the synthesizer planned for
   bool in_band = false;                // the in_band column
   bool nearest = false;                // plans by the nearest rule
+  std::int32_t phase_bits = 0;         // the spur columns' phase width, 0 for none
+  std::optional<double> loop_bw_hz;    // the loop spur's bandwidth, if given
+  std::optional<double> max_loop_spur; // dBc: the nearest rule's limit, if given
   unsigned jobs = 0;                   // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                  // no progress line
   std::string error;                   // one line, for sweep_action::error

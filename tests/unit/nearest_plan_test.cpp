@@ -256,8 +256,11 @@ TEST(NearestPlan, ALimitOnTheInLoopSpur) {
     for (const double max_dbc : {1000.0, -70.0, -85.0, -1000.0}) {
       const spur_limit limit{14, 20'000, max_dbc};
       const keep_setting keep = [&](std::int64_t ndiv, std::int64_t ftw) {
-        const std::optional<spur> s = worst_spur(b, ftw, limit.phase_bits, limit.loop_bw_hz);
-        return !s || s->dbc + loop_gain_db(b, static_cast<std::int32_t>(ndiv)) <= max_dbc;
+        plan setting{};
+        setting.ndiv = static_cast<std::int32_t>(ndiv);
+        setting.ftw = ftw;
+        const std::optional<spur> s = loop_spur(b, setting, limit.phase_bits, limit.loop_bw_hz);
+        return !s || s->dbc <= max_dbc;
       };
       for (int i = 0; i < 25; ++i) {
         const std::int32_t d = std::uniform_int_distribution<std::int32_t>(

@@ -83,6 +83,74 @@ TEST(SweepArgs, OptionErrors) {
   expect_errors(cases);
 }
 
+TEST(SweepArgs, SpurOptionErrors) {
+  const args_case cases[] = {
+      {{"--phase-bits", "0", "462813", "462814"},
+       "--phase-bits is not a phase width from 1 to 32 bits: \"0\""},
+      {{"--phase-bits=33", "462813", "462814"},
+       "--phase-bits is not a phase width from 1 to 32 bits: \"33\""},
+      {{"--phase-bits", "14.0", "462813", "462814"},
+       "--phase-bits is not a phase width from 1 to 32 bits: \"14.0\""},
+      {{"--loop-bw", "20000", "462813", "462814"}, "--loop-bw needs --phase-bits"},
+      {{"--phase-bits=14", "--loop-bw", "0", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"0\""},
+      {{"--phase-bits=14", "--loop-bw", "-5", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"-5\""},
+      {{"--phase-bits=14", "--loop-bw", "1.", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"1.\""},
+      {{"--phase-bits=14", "--loop-bw", ".5", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \".5\""},
+      {{"--phase-bits=14", "--loop-bw", "1.0000001", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"1.0000001\""},
+      {{"--phase-bits=14", "--loop-bw", "1e4", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"1e4\""},
+      {{"--phase-bits=14", "--loop-bw", "1000000000", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"1000000000\""},
+      {{"--nearest", "--phase-bits=14", "--loop-bw=1", "--max-loop-spur", "-8O", "462813",
+        "462814"},
+       "--max-loop-spur is not a level in dBc, up to 6 decimals: \"-8O\""},
+      {{"--nearest", "--phase-bits=14", "--max-loop-spur", "-80", "462813", "462814"},
+       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, --phase-bits and "
+       "--loop-bw"},
+      {{"--phase-bits=14", "--loop-bw=1", "--max-loop-spur", "-80", "462813", "462814"},
+       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, --phase-bits and "
+       "--loop-bw"},
+      {{"--format=c", "--phase-bits=14", "462813", "462814"},
+       "--phase-bits adds CSV columns, and a C table has none for them"},
+      {{"--phase-bits=14", "--calibrate", "-"},
+       "--calibrate writes rows of its own: no --phase-bits"},
+  };
+  expect_errors(cases);
+}
+
+TEST(SweepArgs, SpurOptions) {
+  const sweep_args none = parse_sweep_args({"462813", "462814"});
+  EXPECT_EQ(none.phase_bits, 0);
+  EXPECT_FALSE(none.loop_bw_hz.has_value());
+  const sweep_args spurs =
+      parse_sweep_args({"--phase-bits", "14", "--loop-bw=20000.5", "462813", "462814"});
+  ASSERT_EQ(spurs.action, sweep_action::band);
+  EXPECT_EQ(spurs.phase_bits, 14);
+  EXPECT_EQ(spurs.loop_bw_hz, 20000.5);
+  EXPECT_FALSE(spurs.max_loop_spur.has_value());
+  // Six decimals, correctly rounded: one division of exact doubles.
+  EXPECT_EQ(
+      parse_sweep_args({"--phase-bits=1", "--loop-bw=0.000001", "462813", "462814"}).loop_bw_hz,
+      1e-6);
+  EXPECT_EQ(parse_sweep_args({"--phase-bits=32", "--loop-bw=999999999.999999", "462813", "462814"})
+                .loop_bw_hz,
+            999999999.999999);
+  const sweep_args limited =
+      parse_sweep_args({"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur=-92.25",
+                        "--format=c", "--list", "-"});
+  ASSERT_EQ(limited.action, sweep_action::list);
+  EXPECT_EQ(limited.max_loop_spur, -92.25);
+  EXPECT_EQ(parse_sweep_args({"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur",
+                              "3", "462813", "462814"})
+                .max_loop_spur,
+            3.0);
+}
+
 TEST(SweepArgs, Options) {
   const sweep_args list = parse_sweep_args({"--quiet", "--format", "c", "--list", "-"});
   ASSERT_EQ(list.action, sweep_action::list);

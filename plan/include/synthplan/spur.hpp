@@ -65,13 +65,16 @@ struct spur_line {
 // Every other line of the window is smaller: its own j is larger, and its
 // mirror -t has k = j, a distance of j + a.
 constexpr spur_line worst_line(std::uint64_t length, std::uint64_t odd_part, std::uint64_t window) {
-  std::uint64_t residual_before = length, residual = odd_part;
-  std::uint64_t denominator_before = 0, denominator = 1;
+  // L <= 2^31, so every residual and denominator fits 32 bits, whose
+  // division is the quicker; and most quotients are 1.
+  std::uint32_t residual_before = static_cast<std::uint32_t>(length);
+  std::uint32_t residual = static_cast<std::uint32_t>(odd_part);
+  std::uint32_t denominator_before = 0, denominator = 1;
   bool odd_step = false;
   while (residual > window) {
-    const std::uint64_t quotient = residual_before / residual;
-    const std::uint64_t next_residual = residual_before - quotient * residual;
-    const std::uint64_t next_denominator = quotient * denominator + denominator_before;
+    const std::uint32_t quotient = residual_before / residual;
+    const std::uint32_t next_residual = residual_before - quotient * residual;
+    const std::uint32_t next_denominator = quotient * denominator + denominator_before;
     residual_before = residual;
     residual = next_residual;
     denominator_before = denominator;
@@ -142,12 +145,65 @@ constexpr std::uint64_t spur_window(const board& b, int length_bits, double with
 // with s trailing zeros in its dropped bits.
 constexpr double level_numerator(int zeros) { return sin_pi(power_of_two(zeros - 32)); }
 
-// The level of the line whose a + k lies j - a from a multiple of L, dBc:
-// 20 log10(sin(pi x1) / sin(pi x2)), x2 = (j * 2^P - 1) * 2^(s - 32), exact;
-// numerator is level_numerator(s).
-constexpr double line_level(double numerator, std::int32_t phase_bits, int zeros, std::int64_t j) {
+// The line's amplitude over the carrier's, sin(pi x1) / sin(pi x2), where
+// a + k lies j - a from a multiple of L: x2 = (j * 2^P - 1) * 2^(s - 32),
+// exact; numerator is level_numerator(s).
+constexpr double line_ratio(double numerator, std::int32_t phase_bits, int zeros, std::int64_t j) {
   const double x2 = static_cast<double>((j << phase_bits) - 1) * power_of_two(zeros - 32);
-  return decibels(numerator / sin_pi(x2));
+  return numerator / sin_pi(x2);
+}
+
+// The line's level over the carrier, dBc: 20 log10 of line_ratio.
+constexpr double line_level(double numerator, std::int32_t phase_bits, int zeros, std::int64_t j) {
+  return decibels(line_ratio(numerator, phase_bits, zeros, j));
+}
+
+// The worst line within within_hz as its offset and its ratio to the
+// carrier, before the level is taken in dB; none as worst_spur has none.
+struct spur_ratio {
+  double offset_hz;
+  double ratio;
+};
+
+constexpr std::optional<spur_ratio> worst_spur_ratio(const board& b, std::int64_t ftw,
+                                                     std::int32_t phase_bits, double within_hz) {
+  if (!board_check(b) || ftw < 0 || ftw > 4'294'967'295 || phase_bits < 1 || phase_bits > 32 ||
+      !(within_hz >= 0)) {
+    return std::nullopt;
+  }
+  const std::optional<truncation> dropped = truncation_of(ftw, phase_bits);
+  if (!dropped) {
+    return std::nullopt;
+  }
+  const std::uint64_t window = spur_window(b, dropped->length_bits, within_hz);
+  if (window == 0) {
+    return std::nullopt;
+  }
+  const spur_line line =
+      worst_line(std::uint64_t{1} << dropped->length_bits, dropped->odd_part, window);
+  return spur_ratio{
+      line_offset(b, line.t, dropped->length_bits),
+      line_ratio(level_numerator(dropped->zeros), phase_bits, dropped->zeros, line.j)};
+}
+
+} // namespace detail
+
+// 20 * log10(ndiv / r1), dB: what the loop adds to a spur within its
+// bandwidth on the way to the PLL output.
+constexpr double loop_gain_db(const board& b, std::int64_t ndiv) {
+  return detail::decibels(static_cast<double>(ndiv) / static_cast<double>(b.r1));
+}
+
+namespace detail {
+// The in-loop spur of divider ndiv and word ftw: the DDS's level within the
+// bandwidth plus loop_gain_db(ndiv), the sum of the two doubles.
+constexpr std::optional<spur> loop_spur_of(const board& b, std::int64_t ndiv, std::int64_t ftw,
+                                           std::int32_t phase_bits, double loop_bw_hz) {
+  const std::optional<spur_ratio> s = worst_spur_ratio(b, ftw, phase_bits, loop_bw_hz);
+  if (!s) {
+    return std::nullopt;
+  }
+  return spur{s->offset_hz, decibels(s->ratio) + loop_gain_db(b, ndiv)};
 }
 
 } // namespace detail
@@ -166,29 +222,12 @@ constexpr double line_level(double numerator, std::int32_t phase_bits, int zeros
 // or a within_hz that is negative or not a number.
 constexpr std::optional<spur> worst_spur(const board& b, std::int64_t ftw, std::int32_t phase_bits,
                                          double within_hz) {
-  if (!board_check(b) || ftw < 0 || ftw > 4'294'967'295 || phase_bits < 1 || phase_bits > 32 ||
-      !(within_hz >= 0)) {
+  const std::optional<detail::spur_ratio> s =
+      detail::worst_spur_ratio(b, ftw, phase_bits, within_hz);
+  if (!s) {
     return std::nullopt;
   }
-  const std::optional<detail::truncation> dropped = detail::truncation_of(ftw, phase_bits);
-  if (!dropped) {
-    return std::nullopt;
-  }
-  const std::uint64_t window = detail::spur_window(b, dropped->length_bits, within_hz);
-  if (window == 0) {
-    return std::nullopt;
-  }
-  const detail::spur_line line =
-      detail::worst_line(std::uint64_t{1} << dropped->length_bits, dropped->odd_part, window);
-  return spur{detail::line_offset(b, line.t, dropped->length_bits),
-              detail::line_level(detail::level_numerator(dropped->zeros), phase_bits,
-                                 dropped->zeros, line.j)};
-}
-
-// 20 * log10(ndiv / r1), dB: what the loop adds to a spur within its
-// bandwidth on the way to the PLL output.
-constexpr double loop_gain_db(const board& b, std::int32_t ndiv) {
-  return detail::decibels(static_cast<double>(ndiv) / static_cast<double>(b.r1));
+  return spur{s->offset_hz, detail::decibels(s->ratio)};
 }
 
 // The worst spur of plan p that reaches the PLL output: its DDS's worst
@@ -197,11 +236,7 @@ constexpr double loop_gain_db(const board& b, std::int32_t ndiv) {
 // of the two doubles. None as worst_spur has none.
 constexpr std::optional<spur> loop_spur(const board& b, const plan& p, std::int32_t phase_bits,
                                         double loop_bw_hz) {
-  std::optional<spur> s = worst_spur(b, p.ftw, phase_bits, loop_bw_hz);
-  if (s) {
-    s->dbc = s->dbc + loop_gain_db(b, p.ndiv);
-  }
-  return s;
+  return detail::loop_spur_of(b, p.ndiv, p.ftw, phase_bits, loop_bw_hz);
 }
 
 // A limit on the in-loop spur of the settings the nearest rule weighs.
@@ -214,8 +249,8 @@ struct spur_limit {
 namespace detail {
 constexpr bool within_limit(const board& b, const spur_limit& limit, std::int64_t ndiv,
                             std::int64_t ftw) {
-  const std::optional<spur> s = worst_spur(b, ftw, limit.phase_bits, limit.loop_bw_hz);
-  return !s || s->dbc + loop_gain_db(b, static_cast<std::int32_t>(ndiv)) <= limit.max_dbc;
+  const std::optional<spur> s = loop_spur_of(b, ndiv, ftw, limit.phase_bits, limit.loop_bw_hz);
+  return !s || s->dbc <= limit.max_dbc;
 }
 } // namespace detail
 
