@@ -1,5 +1,6 @@
 // Google Benchmark: one plan (the ordinary and the nearest rule), one CSV
-// row of it, and its PLL output as text.
+// row of it, its PLL output as text, and the worst spur of a word in a
+// 20 kHz loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "sweep/csv_row.hpp"
 #include "sweep/nearest_band.hpp"
 #include <synthplan/plan.hpp>
+#include <synthplan/spur.hpp>
 
 namespace {
 
@@ -87,6 +89,16 @@ void write_fixed6(benchmark::State& state) {
   }
 }
 BENCHMARK(write_fixed6);
+
+// A 14-bit sine table, the words of the plans near 2^31, within 20 kHz.
+void worst_spur(benchmark::State& state) {
+  std::int64_t ftw = 571'491'260;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(synthplan::worst_spur(synthplan::nominal_board, ftw, 14, 20'000));
+    ftw = ftw < 571'500'000 ? ftw + 1 : 571'491'260;
+  }
+}
+BENCHMARK(worst_spur);
 
 } // namespace
 

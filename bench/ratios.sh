@@ -64,12 +64,16 @@ into_null() { "$@" >/dev/null; }
 # dividers are in band, against the ordinary rule over the same band: one
 # thread each, into /dev/null, medians of five runs taken in turn.
 top_from=2137483647 top_to=2147483646
+# And the spur columns of a 14-bit sine table and a 20 kHz loop, against
+# the same band without them.
 for i in 1 2 3 4 5; do
   echo "ordinary $(elapsed into_null "$sweep" -j 1 $top_from $top_to)"
   echo "nearest $(elapsed into_null "$sweep" -j 1 --nearest $top_from $top_to)"
+  echo "spurs $(elapsed into_null "$sweep" -j 1 --phase-bits 14 --loop-bw 20000 $top_from $top_to)"
 done >"$work/rules.times"
 ordinary_time=$(awk '$1 == "ordinary" { print $2 }' "$work/rules.times" | median)
 nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/rules.times" | median)
+spurs_time=$(awk '$1 == "spurs" { print $2 }' "$work/rules.times" | median)
 
 for sink in into_file into_pipe; do
   for i in 1 2 3 4 5 6 7; do
@@ -117,4 +121,5 @@ echo "synthplan-sweep into a file / write() from memory, median:    $(sink_ratio
 echo "synthplan-sweep into a pipe to wc -c / the same:              $(sink_ratio into_pipe)  (goal <= 1.3)"
 echo "synthplan-sweep into /dev/null, 10,000,000 rows:$rates"
 echo "synthplan-sweep --nearest / without it, top 10,000,000 rows:  $(ratio "$nearest_time" "$ordinary_time")  ($(seconds "$nearest_time") / $(seconds "$ordinary_time"), -j 1, goal <= 2)"
+echo "synthplan-sweep --phase-bits 14 --loop-bw 20000 / without, same band: $(ratio "$spurs_time" "$ordinary_time")  ($(seconds "$spurs_time") / $(seconds "$ordinary_time"), -j 1, goal <= 3)"
 echo "$python_line"

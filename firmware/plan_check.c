@@ -4,12 +4,16 @@
  * then boards: the nominal one, a calibrated 80 MHz and two other clocks, at
  * each board's lowest, below it, the largest and seeded inputs, by the
  * ordinary rule and by the nearest.
+ * Then, for each board, the worst phase-truncation spur of seeded words at
+ * several phase widths, at any offset and within 20 kHz, as the bits of its
+ * two doubles: the spur model's levels are the same on every CPU.
  * Built for a microcontroller it writes over semihosting; built for the host,
  * to standard output, and the two outputs must match byte for byte. It does
- * no double arithmetic of its own, so that the firmware links none.
+ * no double arithmetic of its own (the spur model does, in software there).
  * Rows: desired,ndiv,ftw,ddsout,pllout, or desired,none;
  * each board's start with "board,CLOCK_MHZ,DDSBASE,R1,LOWEST", and its rows
- * end in ",IN_BAND"; then its nearest plans, "nearest,DESIRED,...". */
+ * end in ",IN_BAND"; then its nearest plans, "nearest,DESIRED,..."; then its
+ * spurs, "spur,FTW,P,W,...". */
 #include <stdint.h>
 
 #include <synthplan/plan.h>
@@ -100,6 +104,42 @@ static void put_nearest_row(const struct synthplan_board* board, int32_t desired
   put_rule_row("nearest,", 8, synthplan_make_nearest_plan, board, desired);
 }
 
+/* A double's 64 bits in hex: a spur's numbers compared to the last bit. */
+static void put_bits(double value) {
+  union {
+    double value;
+    uint64_t bits;
+  } u;
+  char digits[16];
+  u.value = value;
+  for (int i = 15; i >= 0; --i) {
+    digits[i] = "0123456789abcdef"[u.bits & 15];
+    u.bits >>= 4;
+  }
+  put_text(digits, sizeof digits);
+}
+
+/* "spur,FTW,P,W,OFFSET_BITS,DBC_BITS", or "spur,FTW,P,W,none". */
+static void put_spur_row(const struct synthplan_board* board, int64_t ftw, int32_t phase_bits,
+                         int32_t within_hz) {
+  struct synthplan_spur s;
+  put_text("spur,", 5);
+  put_integer(ftw);
+  put_text(",", 1);
+  put_integer(phase_bits);
+  put_text(",", 1);
+  put_integer(within_hz);
+  if (!synthplan_worst_spur(board, ftw, phase_bits, within_hz, &s)) {
+    put_text(",none\n", 6);
+    return;
+  }
+  put_text(",", 1);
+  put_bits(s.offset_hz);
+  put_text(",", 1);
+  put_bits(s.dbc);
+  put_text("\n", 1);
+}
+
 static uint32_t next_random(uint32_t* state) {
   *state ^= *state << 13; /* xorshift32: the same inputs everywhere */
   *state ^= *state >> 17;
@@ -162,6 +202,25 @@ int main(void) {
     for (int i = 0; i < 60; ++i) {
       put_nearest_row(&boards[b], (int32_t)(next_random(&state) >> 1));
     }
+    static const int32_t phase_widths[] = {1, 3, 8, 14, 20, 31, 32};
+    for (int i = 0; i < 30; ++i) {
+      const int64_t ftw = next_random(&state);
+      for (size_t w = 0; w < sizeof phase_widths / sizeof phase_widths[0]; ++w) {
+        put_spur_row(&boards[b], ftw, phase_widths[w], 0);
+        put_spur_row(&boards[b], ftw, phase_widths[w], 20000);
+      }
+    }
+  }
+  /* What spur_nearest writes: the spur of the 2 ppm board's nearest plan. */
+  struct synthplan_plan p;
+  struct synthplan_spur s;
+  if (synthplan_make_nearest_plan(&boards[1], 2147483000, &p) &&
+      synthplan_worst_spur(&boards[1], p.ftw, 14, 20000, &s)) {
+    put_text("spur_nearest,", 13);
+    put_fixed6(s.offset_hz);
+    put_text(",", 1);
+    put_fixed6(s.dbc);
+    put_text("\n", 1);
   }
   flush();
   return 0;
