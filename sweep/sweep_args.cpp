@@ -10,6 +10,7 @@
 #include "sweep/board_options.hpp"
 #include "sweep/c_table.hpp"
 #include "sweep/quote.hpp"
+#include "sweep/spur_options.hpp"
 
 namespace synthplan {
 
@@ -198,72 +199,22 @@ given_options read_options(const std::vector<std::string_view>& args) {
   return read;
 }
 
-// A decimal number with at most nine integer digits and six decimals, and a
-// leading "-" where negative is allowed: its digits N and decimals d make
-// N / 10^d, N below 10^15 and so an exact double, and one division rounds
-// it correctly.
-std::optional<double> plain_decimal(std::string_view text, bool negative_allowed) {
-  const bool negative = negative_allowed && !text.empty() && text[0] == '-';
-  text.remove_prefix(negative ? 1 : 0);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view decimals =
-      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 9 || decimals.size() > 6 ||
-      (point != std::string_view::npos && decimals.empty())) {
-    return std::nullopt;
-  }
-  std::int64_t digits = 0, scale = 1;
-  for (const std::string_view part : {whole, decimals}) {
-    for (const char c : part) {
-      if (c < '0' || c > '9') {
-        return std::nullopt;
-      }
-      digits = digits * 10 + (c - '0');
-    }
-  }
-  for (std::size_t i = 0; i < decimals.size(); ++i) {
-    scale *= 10;
-  }
-  const double value = static_cast<double>(digits) / static_cast<double>(scale);
-  return negative ? -value : value;
-}
-
 // The spur options into options, or what is wrong with them.
 std::string read_spur_options(const given_options& read, sweep_args& options) {
-  const auto given = [&](option id) { return read.given[static_cast<std::size_t>(id)]; };
-  const auto value = [&](option id) { return read.value[static_cast<std::size_t>(id)]; };
-  if (given(option::phase_bits)) {
-    const std::optional<std::int64_t> bits = plain_number(value(option::phase_bits));
-    if (!bits || *bits < 1 || *bits > 32) {
-      return "--phase-bits is not a phase width from 1 to 32 bits: " +
-             quoted(value(option::phase_bits));
+  const auto value_of = [&](option id) -> std::optional<std::string_view> {
+    if (!read.given[static_cast<std::size_t>(id)]) {
+      return std::nullopt;
     }
-    options.phase_bits = static_cast<std::int32_t>(*bits);
+    return read.value[static_cast<std::size_t>(id)];
+  };
+  spur_choice choice = spur_options_of(value_of(option::phase_bits), value_of(option::loop_bw),
+                                       value_of(option::max_loop_spur), options.nearest);
+  if (!choice.error.empty()) {
+    return std::move(choice.error);
   }
-  if (given(option::loop_bw)) {
-    const std::optional<double> hz = plain_decimal(value(option::loop_bw), false);
-    if (!hz || *hz <= 0) {
-      return "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: " +
-             quoted(value(option::loop_bw));
-    }
-    if (options.phase_bits == 0) {
-      return "--loop-bw needs --phase-bits";
-    }
-    options.loop_bw_hz = *hz;
-  }
-  if (given(option::max_loop_spur)) {
-    const std::optional<double> dbc = plain_decimal(value(option::max_loop_spur), true);
-    if (!dbc) {
-      return "--max-loop-spur is not a level in dBc, up to 6 decimals: " +
-             quoted(value(option::max_loop_spur));
-    }
-    if (!options.nearest || !options.loop_bw_hz) {
-      return "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, "
-             "--phase-bits and --loop-bw";
-    }
-    options.max_loop_spur = *dbc;
-  }
+  options.phase_bits = choice.phase_bits;
+  options.loop_bw_hz = choice.loop_bw_hz;
+  options.max_loop_spur = choice.max_loop_spur;
   // A C table has no place for the columns; only the limit changes its rows.
   if (options.phase_bits != 0 && options.format == sweep_format::c && !options.max_loop_spur) {
     return "--phase-bits adds CSV columns, and a C table has none for them";

@@ -19,6 +19,7 @@
 
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
+#include <synthplan/spur.hpp>
 
 #include <synthplan/detail/c_board.hpp>
 
@@ -29,7 +30,10 @@
 #include "sweep/calibration.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/nearest_band.hpp"
+#include "sweep/quote.hpp"
 #include "sweep/run.hpp"
+#include "sweep/spur_columns.hpp"
+#include "sweep/spur_options.hpp"
 
 namespace {
 
@@ -86,18 +90,32 @@ synthplan_board board_or_nominal(const synthplan_board* b) {
   return b != nullptr ? *b : synthplan_board SYNTHPLAN_NOMINAL_BOARD;
 }
 
+// The page's spur fields as read: the phase width (0 for none), and the
+// loop bandwidth and the plot's limit where given (has_ 1).
+struct web_spur_options {
+  std::int32_t phase_bits;
+  std::int32_t has_loop;
+  double loop_bw_hz;
+  std::int32_t has_limit;
+  std::int32_t unused;
+  double limit_dbc;
+};
+
 // What the plans of one pixel column of the page's plot span.
 struct error_column {
   double in_low, in_high;   // pllout - desired of the plans whose ddsout is in the band
   double out_low, out_high; // and of those outside it
   std::int32_t in_count, out_count;
   std::int32_t ndiv_first, ndiv_last; // of the column's first and last plan
+  std::int32_t spur_count;            // plans whose in-loop spur is above the limit
+  std::int32_t unused;
 };
 
 // Where the page finds each field of the records it reads, as (offset,
 // size, kind), kind 0 for an integer and 1 for a double: the plan's fields
 // in the order of struct synthplan_plan and then its size; the board's
-// size; an error column's fields in their order and then its size.
+// size; an error column's fields in their order and then its size; the
+// size of the spur options.
 #define SYNTHPLAN_FIELD(record, field, kind)                                                       \
   static_cast<std::int32_t>(offsetof(record, field)),                                              \
       static_cast<std::int32_t>(sizeof(record::field)), kind
@@ -120,7 +138,9 @@ constexpr std::int32_t record_layout[] = {
     SYNTHPLAN_FIELD(error_column, out_count, 0),
     SYNTHPLAN_FIELD(error_column, ndiv_first, 0),
     SYNTHPLAN_FIELD(error_column, ndiv_last, 0),
+    SYNTHPLAN_FIELD(error_column, spur_count, 0),
     static_cast<std::int32_t>(sizeof(error_column)),
+    static_cast<std::int32_t>(sizeof(web_spur_options)),
 };
 #undef SYNTHPLAN_FIELD
 
@@ -157,6 +177,58 @@ std::int32_t web_board(const web_field* fields, synthplan_board* out, web_text* 
   const synthplan::board& b = choice.chosen;
   *out = {b.ddsclk_millihertz, b.ddsbase, b.r1, b.ddscenter, b.ddsbw};
   return 1;
+}
+
+// The page's three spur fields (phase width, loop bandwidth, the plot's
+// limit on the in-loop spur), each read by the sweep's reader of
+// --phase-bits, --loop-bw and the level of --max-loop-spur, into *out: 1, or
+// 0 with the reason in *error (one line with its newline).
+std::int32_t web_spur_options_of(const web_field* fields, web_spur_options* out, web_text* error) {
+  const auto text = [&](int i) -> std::optional<std::string_view> {
+    return argument_of(fields[i].data, fields[i].size, fields[i].given);
+  };
+  const synthplan::spur_choice choice = synthplan::spur_options_of(text(0), text(1), {}, false);
+  std::string fault = choice.error;
+  std::optional<double> limit;
+  if (fault.empty() && text(2)) {
+    limit = synthplan::plain_decimal(*text(2), true);
+    if (!limit) {
+      fault = "the in-loop spur limit is not a level in dBc, up to 6 decimals: " +
+              synthplan::quoted(*text(2));
+    } else if (!choice.loop_bw_hz) {
+      fault = "the in-loop spur limit needs a phase width and a loop bandwidth";
+    }
+  }
+  if (!fault.empty()) {
+    *error = to_page("synthplan-sweep: " + fault + "\n");
+    return 0;
+  }
+  *out = {
+      choice.phase_bits, choice.loop_bw_hz ? 1 : 0, choice.loop_bw_hz.value_or(0), limit ? 1 : 0, 0,
+      limit.value_or(0)};
+  return 1;
+}
+
+// The spur columns of plan on board (null: the nominal board) at the spur
+// options, as synthplan-sweep --phase-bits writes them: ",offset,level,
+// offset,level", a field empty where there is no such spur, into *out;
+// nothing without a phase width.
+void web_spurs(const synthplan_board* board, const synthplan_plan* plan,
+               const web_spur_options* spurs, web_text* out) {
+  if (spurs->phase_bits == 0) {
+    *out = to_page("");
+    return;
+  }
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  const synthplan::plan p = {plan->desired, plan->ftwbase, plan->ftwwant, plan->ftwscaled,
+                             plan->ndiv,    plan->ftw,     plan->ddsout,  plan->pllout};
+  const std::optional<synthplan::spur> in_loop =
+      spurs->has_loop != 0 ? synthplan::loop_spur(b, p, spurs->phase_bits, spurs->loop_bw_hz)
+                           : std::nullopt;
+  char text[synthplan::spur_columns_max];
+  const char* end = synthplan::write_spur_fields(
+      text, synthplan::worst_spur(b, p.ftw, spurs->phase_bits, 0), in_loop);
+  *out = to_page({text, static_cast<std::size_t>(end - text)});
 }
 
 // The clock that one counter reading gives board (null: the nominal
@@ -255,10 +327,17 @@ std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::i
 // Every whole-hertz plan from first to last on board (null: the nominal
 // board), by the nearest rule where nearest != 0, gathered into count
 // columns of equal width, column i taking the frequencies from first + i *
-// width up to the next column's.
+// width up to the next column's; with spurs (null: none) and its limit, the
+// plans whose in-loop spur is above it counted.
 void web_error_columns(const synthplan_board* board, std::int32_t first, std::int32_t last,
-                       std::int32_t count, std::int32_t nearest, error_column* columns) {
+                       std::int32_t count, std::int32_t nearest, const web_spur_options* spurs,
+                       error_column* columns) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  // The in-loop spurs, where a limit marks them, as the sweep's columns.
+  std::optional<synthplan::spur_columns> marking;
+  if (spurs != nullptr && spurs->phase_bits != 0 && spurs->has_loop != 0 && spurs->has_limit != 0) {
+    marking.emplace(b, spurs->phase_bits, spurs->loop_bw_hz);
+  }
   const std::int64_t span = std::int64_t{last} - first + 1;
   // By the nearest rule, a band's plans carried from one to the next, as
   // synthplan-sweep --nearest makes them.
@@ -269,7 +348,7 @@ void web_error_columns(const synthplan_board* board, std::int32_t first, std::in
   }
   for (std::int32_t i = 0; i < count; ++i) {
     error_column& column = columns[i];
-    column = {0, 0, 0, 0, 0, 0, 0, 0};
+    column = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::int64_t from = first + span * i / count;
     const std::int64_t to = first + span * (i + 1) / count; // not included
     for (std::int64_t desired = from; desired < to; ++desired) {
@@ -294,6 +373,10 @@ void web_error_columns(const synthplan_board* board, std::int32_t first, std::in
         column.ndiv_first = p.ndiv;
       }
       column.ndiv_last = p.ndiv;
+      if (marking) {
+        const std::optional<synthplan::spur> s = marking->in_loop(p);
+        column.spur_count += s && s->dbc > spurs->limit_dbc ? 1 : 0;
+      }
     }
   }
 }

@@ -12,6 +12,8 @@
   // The board's fields, in the address by the same names, and the sweep's
   // option each stands for.
   const BOARD_FIELDS = ["clock", "ppb", "r1", "base", "center", "bw"];
+  // The spur fields: their names in the address and their ids.
+  const SPUR_FIELDS = [["phase_bits", "phase-bits"], ["loop_bw", "loop-bw"], ["spur_limit", "spur-limit"]];
 
   const $ = (id) => document.getElementById(id);
   const field = $("desired");
@@ -81,9 +83,11 @@
       const plan = fields(["desired", "ftwbase", "ftwwant", "ftwscaled", "ndiv", "ftw", "ddsout", "pllout"]);
       const planSize = numbers.shift();
       const boardSize = numbers.shift();
-      const column = fields(["inLow", "inHigh", "outLow", "outHigh", "inCount", "outCount", "ndivFirst", "ndivLast"]);
+      const column = fields(["inLow", "inHigh", "outLow", "outHigh", "inCount", "outCount", "ndivFirst", "ndivLast",
+                             "spurCount"]);
       const columnSize = numbers.shift();
-      return { plan, planSize, boardSize, column, columnSize };
+      const spurOptionsSize = numbers.shift();
+      return { plan, planSize, boardSize, column, columnSize, spurOptionsSize };
     })();
     // The record at at, each field read as the layout says: 4-byte integers
     // as numbers, 8-byte ones as BigInts, doubles as numbers.
@@ -103,10 +107,10 @@
       });
     }
 
-    // The board of the six fields' texts (in the sweep's order of its board
-    // options; "" for an empty field), each read by its option's own reader
-    // as one value: its bytes as the module lays it out, or its message.
-    function board(texts) {
+    // Calls read(fieldsAt, at, errorAt) with the fields' texts ("" for an
+    // empty one) as web_field records and room for a record of size bytes:
+    // that record's bytes where read took the fields, else its message.
+    function readFields(texts, size, read) {
       const encoded = texts.map((text) => new TextEncoder().encode(text));
       const total = encoded.reduce((sum, bytes) => sum + bytes.length, 0);
       const joined = new Uint8Array(Math.max(total, 1));
@@ -119,14 +123,19 @@
           fields.setUint32(12 * i + 4, bytes.length, true);
           fields.setInt32(12 * i + 8, bytes.length > 0 ? 1 : 0, true);
         });
-        return withRoom(layout.boardSize + 8, (at) => {
-          if (exports.web_board(fieldsAt, at, at + layout.boardSize)) {
-            return { bytes: bytesAt(at, layout.boardSize).slice() };
-          }
-          return { error: latin1.decode(takeTexts(at + layout.boardSize, 1)[0]) };
+        return withRoom(size + 8, (at) => {
+          if (read(fieldsAt, at, at + size)) return { bytes: bytesAt(at, size).slice() };
+          return { error: latin1.decode(takeTexts(at + size, 1)[0]) };
         });
       }));
     }
+
+    // The board of the six fields' texts (in the sweep's order of its board
+    // options), each read by its option's own reader as one value.
+    const board = (texts) => readFields(texts, layout.boardSize, exports.web_board);
+    // The spur options of the three spur fields' texts, each read by the
+    // sweep's reader: --phase-bits, --loop-bw, and a level in dBc.
+    const spurOptions = (texts) => readFields(texts, layout.spurOptionsSize, exports.web_spur_options_of);
 
     // Calls use(boardAt) with the board in the module's memory, 0 for none.
     function withBoard(b, use) {
@@ -140,7 +149,7 @@
         const band = exports.web_plan(boardAt, desired, nearest ? 1 : 0, at);
         if (band < 0) return null;
         const record = readRecord(new DataView(memory.buffer), at, layout.plan);
-        return { ...record, inBand: band === 1 };
+        return { ...record, inBand: band === 1, bytes: bytesAt(at, layout.planSize).slice() };
       }));
     }
 
@@ -203,19 +212,34 @@
       })));
     }
 
-    // The errors of the plans from first to last in count columns.
-    function errorColumns(b, first, last, count, nearest) {
+    // The spur fields of plan q (from plan()) at the spur options, as the
+    // sweep's four columns: [at the DDS, in the loop], each { offset, level }
+    // or null.
+    function spurs(b, q, options) {
+      return withBoard(b, (boardAt) => withBytes(q.bytes, (planAt) => withBytes(options.bytes, (optionsAt) =>
+        withRoom(8, (at) => {
+          exports.web_spurs(boardAt, planAt, optionsAt, at);
+          const [, dds, ddsLevel, loop, loopLevel] = latin1.decode(takeTexts(at, 1)[0]).split(",");
+          const spur = (offset, level) => offset ? { offset, level } : null;
+          return [spur(dds, ddsLevel), spur(loop, loopLevel)];
+        }))));
+    }
+
+    // The errors of the plans from first to last in count columns, and with
+    // spur options (or null) the plans above their limit.
+    function errorColumns(b, first, last, count, nearest, options) {
       const size = layout.columnSize;
-      return withBoard(b, (boardAt) => withRoom(size * count, (at) => {
-        exports.web_error_columns(boardAt, first, last, count, nearest ? 1 : 0, at);
+      const withOptions = (use) => options ? withBytes(options.bytes, use) : use(0);
+      return withBoard(b, (boardAt) => withOptions((optionsAt) => withRoom(size * count, (at) => {
+        exports.web_error_columns(boardAt, first, last, count, nearest ? 1 : 0, optionsAt, at);
         const view = new DataView(memory.buffer);
         const columns = [];
         for (let i = 0; i < count; i++) columns.push(readRecord(view, at + size * i, layout.column));
         return columns;
-      }));
+      })));
     }
 
-    return { fixed6, board, plan, band, run, desired, sweep, errorColumns, calibrate };
+    return { fixed6, board, spurOptions, plan, spurs, band, run, desired, sweep, errorColumns, calibrate };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -258,7 +282,7 @@
   // Writes the fields into the address: each non-empty one by its name, the
   // query's other parameters kept as they were.
   function keepInAddress(values) {
-    const ours = new Set(["desired", "rule", ...BOARD_FIELDS]);
+    const ours = new Set(["desired", "rule", ...BOARD_FIELDS, ...SPUR_FIELDS.map(([name]) => name)]);
     const query = window.location.search.replace(/^\?/, "");
     const kept = query === "" ? [] : query.split("&").filter((part) => {
       const name = part.split("=", 1)[0];
@@ -290,7 +314,7 @@
   // The error of the plans over 1 MHz around desired, a column per pixel
   // spanning the errors of the plans it covers (inside the DDS band and
   // outside it apart), with the divider steps dashed and this plan circled.
-  function drawPlot(p, b, desired, current) {
+  function drawPlot(p, b, desired, current, spurOptions) {
     const width = Math.max(300, Math.round(plot.getBoundingClientRect().width) || 800);
     const height = 330;
     plot.setAttribute("viewBox", `0 0 ${width} ${height}`);
@@ -298,7 +322,7 @@
     const first = Math.min(Math.max(desired - PLOT_SPAN / 2, INT32_MIN), INT32_MAX - PLOT_SPAN);
     const last = first + PLOT_SPAN;
     const count = box.right - box.left;
-    const columns = p.errorColumns(b, first, last, count, $("nearest").checked);
+    const columns = p.errorColumns(b, first, last, count, $("nearest").checked, spurOptions);
     plot.replaceChildren();
     plot.dataset.first = String(first);
     plot.dataset.last = String(last);
@@ -367,6 +391,18 @@
       }
     });
     plot.dataset.steps = String(steps);
+    // The columns holding a plan whose in-loop spur is above the limit, as
+    // a mark along the top of the frame.
+    const marks = [];
+    let spurPlans = 0;
+    columns.forEach((c, i) => {
+      spurPlans += c.spurCount;
+      if (c.spurCount) marks.push(`M${box.left + i + 0.5} ${box.top}v10`);
+    });
+    if (marks.length) plot.appendChild(svg("path", { class: "spur", d: marks.join("") }));
+    plot.dataset.spurColumns = String(marks.length);
+    plot.dataset.spurPlans = String(spurPlans);
+    $("legend-spur").hidden = !(spurOptions && spurOptions.marked);
     plot.appendChild(svg("circle", { class: "current", cx: desiredX, cy: y(current.error), r: 5 }));
   }
 
@@ -409,7 +445,14 @@
       const bytes = fromAddress(parameters, name);
       if (bytes && bytes.length) boardInputs[name].value = utf8.decode(bytes);
     }
-    if (BOARD_FIELDS.some((name) => boardInputs[name].value !== "")) $("board").open = true;
+    const spurInputs = Object.fromEntries(SPUR_FIELDS.map(([name, id]) => [name, $(id)]));
+    for (const [name] of SPUR_FIELDS) {
+      const bytes = fromAddress(parameters, name);
+      if (bytes && bytes.length) spurInputs[name].value = utf8.decode(bytes);
+    }
+    if ([...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)].some((input) => input.value !== "")) {
+      $("board").open = true;
+    }
     // rule=nearest plans by the nearest rule.
     const rule = fromAddress(parameters, "rule");
     $("nearest").checked = rule !== null && utf8.decode(rule) === "nearest";
@@ -424,9 +467,20 @@
     // value, which its reader has found to hold digits and a point only.
     const boardOptions = () => BOARD_FIELDS.filter((name) => boardInputs[name].value !== "")
       .flatMap((name) => [`--${name}`, boardInputs[name].value]);
+    // The spur fields as the module read them: null where all are empty,
+    // else { bytes, marked } or { error }.
+    function spurOptionsOfFields() {
+      const texts = SPUR_FIELDS.map(([name]) => spurInputs[name].value);
+      if (texts.every((text) => text === "")) return null;
+      const options = p.spurOptions(texts);
+      return options.error ? options : { ...options, marked: texts[2] !== "" };
+    }
+    // The sweep's spur columns for the CSV table, where the fields hold them.
+    const spurTableOptions = () => [["--phase-bits", spurInputs.phase_bits.value], ["--loop-bw", spurInputs.loop_bw.value]]
+      .filter(([, value]) => value !== "").flat();
 
     function clearSettings() {
-      for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm"]) show(id, "—");
+      for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm", "spur-dds", "spur-loop"]) show(id, "—");
       const band = $("band");
       band.textContent = "—";
       delete band.dataset.inBand;
@@ -435,7 +489,9 @@
     function update() {
       const b = boardOfFields();
       const message = $("message");
-      show("board-message", b && b.error ? "Board: " + sweepMessage(b.error) : "");
+      const spurOptions = spurOptionsOfFields();
+      show("board-message", b && b.error ? "Board: " + sweepMessage(b.error)
+        : spurOptions && spurOptions.error ? "Spurs: " + sweepMessage(spurOptions.error) : "");
       if (b && b.error) {
         state = null;
         show("report", "");
@@ -463,6 +519,11 @@
       show("ftw-hex", hex);
       show("error-hz", p.fixed6(state.error));
       show("error-ppm", p.fixed6(state.error / q.desired * 1e6));
+      const goodSpurs = spurOptions && !spurOptions.error ? spurOptions : null;
+      const [dds, loop] = goodSpurs ? p.spurs(b, q, goodSpurs) : [null, null];
+      const spurText = (spur, asked) => !asked ? "—" : spur ? `${spur.level} dBc at ${spur.offset} Hz` : "none";
+      show("spur-dds", spurText(dds, goodSpurs !== null));
+      show("spur-loop", spurText(loop, goodSpurs !== null && spurInputs.loop_bw.value !== ""));
       const edges = p.band(b);
       const band = $("band");
       band.dataset.inBand = q.inBand ? "1" : "0";
@@ -472,8 +533,9 @@
       // Drawn at the next frame, where the page lays itself out anyway, not
       // by forcing a layout inside the edit.
       cancelAnimationFrame(redraw);
+      state.spurOptions = goodSpurs;
       const drawn = state;
-      redraw = requestAnimationFrame(() => state === drawn && drawPlot(p, b, desired, state));
+      redraw = requestAnimationFrame(() => state === drawn && drawPlot(p, b, desired, state, goodSpurs));
     }
 
     // The tables are made by the sweep in a worker of their own, so that no
@@ -513,11 +575,15 @@
         return;
       }
       const options = [...boardOptions(), ...($("nearest").checked ? ["--nearest"] : [])];
+      // The CSV table takes the spur columns where the fields are good; the
+      // C table has none.
+      const spurOptions = spurOptionsOfFields();
+      const spurColumns = spurOptions && !spurOptions.error ? spurTableOptions() : [];
       let lines = 0;
       for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
       $("tables").dataset.state = "making";
       show("list-message", lines >= 10000 ? `Making the tables of ${lines} lines…` : "");
-      tables([["--list", "-", ...options], ["--format", "c", ...options, "--list", "-"]], list, (results) => {
+      tables([["--list", "-", ...options, ...spurColumns], ["--format", "c", ...options, "--list", "-"]], list, (results) => {
         if (asked === tablesAsked) showTables(list, results);
       });
     }
@@ -535,6 +601,7 @@
     function addressValues() {
       const values = { desired: field.value };
       for (const name of BOARD_FIELDS) values[name] = boardInputs[name].value;
+      for (const [name] of SPUR_FIELDS) values[name] = spurInputs[name].value;
       values.rule = $("nearest").checked ? "nearest" : "";
       return values;
     }
@@ -547,8 +614,8 @@
       update();
       keepInAddress(addressValues());
     });
-    for (const name of BOARD_FIELDS) {
-      boardInputs[name].addEventListener("input", () => {
+    for (const input of [...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)]) {
+      input.addEventListener("input", () => {
         update();
         updateTables();
         keepInAddress(addressValues());
@@ -593,7 +660,7 @@
     $("copy-ftw-hex").addEventListener("click", () => state && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
     window.addEventListener("resize", () => {
       cancelAnimationFrame(redraw);
-      redraw = requestAnimationFrame(() => state && drawPlot(p, state.b, state.desired, state));
+      redraw = requestAnimationFrame(() => state && drawPlot(p, state.b, state.desired, state, state.spurOptions));
     });
     $("plan-form").addEventListener("submit", (event) => event.preventDefault());
   }

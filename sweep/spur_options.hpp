@@ -1,0 +1,37 @@
+#ifndef SYNTHPLAN_SWEEP_SPUR_OPTIONS_HPP
+#define SYNTHPLAN_SWEEP_SPUR_OPTIONS_HPP
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace synthplan {
+
+// A decimal number, [-]DIGITS[.DECIMALS], with at most nine integer digits
+// and six decimals, "-" only where negative_allowed, as the nearest double:
+// its digits N and decimals d make N / 10^d with N below 10^15, an exact
+// double, so one division rounds it correctly. None for anything else.
+std::optional<double> plain_decimal(std::string_view text, bool negative_allowed);
+
+// The spur options as read: the phase width (0 for none), the loop
+// bandwidth and the limit on the in-loop spur where given; or the message
+// of the first that is wrong, in the sweep's words (no newline).
+struct spur_choice {
+  std::int32_t phase_bits = 0;
+  std::optional<double> loop_bw_hz;
+  std::optional<double> max_loop_spur;
+  std::string error;
+};
+
+// --phase-bits P (1 to 32), --loop-bw HZ (above 0, needs a phase width) and
+// --max-loop-spur DBC (needs the nearest rule, a phase width and a loop
+// bandwidth), each its text where given: the sweep's options, which the
+// page's fields are read by too.
+spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
+                            std::optional<std::string_view> loop_bw,
+                            std::optional<std::string_view> max_loop_spur, bool nearest);
+
+} // namespace synthplan
+
+#endif
