@@ -22,4 +22,4 @@ shot() { # picture, width,height, query
   echo "wrote $here/$1"
 }
 shot page.png 1000,1600 desired=11278660
-shot page-narrow.png 375,2750 'desired=1000000&ppb=2000&r1=46&base=21289382'
+shot page-narrow.png 375,3500 'desired=1000000&ppb=2000&r1=46&base=21289382'

@@ -108,7 +108,7 @@ struct error_column {
   std::int32_t in_count, out_count;
   std::int32_t ndiv_first, ndiv_last; // of the column's first and last plan
   std::int32_t spur_count;            // plans whose in-loop spur is above the limit
-  std::int32_t unused;
+  std::int32_t desired_last;          // the column's last plan's desired frequency
 };
 
 // Where the page finds each field of the records it reads, as (offset,
@@ -139,6 +139,7 @@ constexpr std::int32_t record_layout[] = {
     SYNTHPLAN_FIELD(error_column, ndiv_first, 0),
     SYNTHPLAN_FIELD(error_column, ndiv_last, 0),
     SYNTHPLAN_FIELD(error_column, spur_count, 0),
+    SYNTHPLAN_FIELD(error_column, desired_last, 0),
     static_cast<std::int32_t>(sizeof(error_column)),
     static_cast<std::int32_t>(sizeof(web_spur_options)),
 };
@@ -373,6 +374,7 @@ void web_error_columns(const synthplan_board* board, std::int32_t first, std::in
         column.ndiv_first = p.ndiv;
       }
       column.ndiv_last = p.ndiv;
+      column.desired_last = p.desired;
       if (marking) {
         const std::optional<synthplan::spur> s = marking->in_loop(p);
         column.spur_count += s && s->dbc > spurs->limit_dbc ? 1 : 0;

@@ -7,8 +7,9 @@
 (() => {
   const INT32_MIN = -2147483648;
   const INT32_MAX = 2147483647;
-  // The plot spans 1 MHz of whole-hertz plans.
-  const PLOT_SPAN = 1000000;
+  // The plot's spans of whole-hertz plans, in the address as span=HZ; the
+  // first is the default.
+  const PLOT_SPANS = [1000000, 10000, 1000, 100];
   // The board's fields, in the address by the same names, and the sweep's
   // option each stands for.
   const BOARD_FIELDS = ["clock", "ppb", "r1", "base", "center", "bw"];
@@ -84,7 +85,7 @@
       const planSize = numbers.shift();
       const boardSize = numbers.shift();
       const column = fields(["inLow", "inHigh", "outLow", "outHigh", "inCount", "outCount", "ndivFirst", "ndivLast",
-                             "spurCount"]);
+                             "spurCount", "desiredLast"]);
       const columnSize = numbers.shift();
       const spurOptionsSize = numbers.shift();
       return { plan, planSize, boardSize, column, columnSize, spurOptionsSize };
@@ -282,7 +283,7 @@
   // Writes the fields into the address: each non-empty one by its name, the
   // query's other parameters kept as they were.
   function keepInAddress(values) {
-    const ours = new Set(["desired", "rule", ...BOARD_FIELDS, ...SPUR_FIELDS.map(([name]) => name)]);
+    const ours = new Set(["desired", "rule", "span", ...BOARD_FIELDS, ...SPUR_FIELDS.map(([name]) => name)]);
     const query = window.location.search.replace(/^\?/, "");
     const kept = query === "" ? [] : query.split("&").filter((part) => {
       const name = part.split("=", 1)[0];
@@ -311,26 +312,50 @@
     return element;
   }
 
-  // The error of the plans over 1 MHz around desired, a column per pixel
-  // spanning the errors of the plans it covers (inside the DDS band and
-  // outside it apart), with the divider steps dashed and this plan circled.
-  function drawPlot(p, b, desired, current, spurOptions) {
+  // Round values from low to high, about count of them: steps of 1, 2 or 5
+  // times a power of ten.
+  function roundTicks(low, high, count) {
+    const rough = (high - low) / Math.max(count, 1);
+    const power = 10 ** Math.floor(Math.log10(rough));
+    const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= rough);
+    const ticks = [];
+    for (let k = Math.ceil(low / step); k * step <= high; k++) ticks.push(k * step);
+    return { ticks, step };
+  }
+
+  // The error of the plans over the span around desired by both rules, a
+  // column per pixel spanning the errors of the plans it covers (those
+  // outside the DDS band apart), a point where a column holds one plan; the
+  // chosen rule's divider steps dashed, this plan circled, ticks at round
+  // values.
+  function drawPlot(p, b, desired, current, spurOptions, span) {
     const width = Math.max(300, Math.round(plot.getBoundingClientRect().width) || 800);
     const height = 330;
     plot.setAttribute("viewBox", `0 0 ${width} ${height}`);
     const box = { left: 96, right: width - 10, top: 24, bottom: 276 };
-    const first = Math.min(Math.max(desired - PLOT_SPAN / 2, INT32_MIN), INT32_MAX - PLOT_SPAN);
-    const last = first + PLOT_SPAN;
+    const first = Math.min(Math.max(desired - span / 2, INT32_MIN), INT32_MAX - span);
+    const last = first + span;
     const count = box.right - box.left;
-    const columns = p.errorColumns(b, first, last, count, $("nearest").checked, spurOptions);
+    const nearest = $("nearest").checked;
+    // Both rules: the chosen one's columns mark the spurs and the steps.
+    const rules = [["ordinary", false], ["nearest", true]].map(([name, rule]) =>
+      ({ name, columns: p.errorColumns(b, first, last, count, rule, rule === nearest ? spurOptions : null) }));
+    const columns = rules[nearest ? 1 : 0].columns;
     plot.replaceChildren();
     plot.dataset.first = String(first);
     plot.dataset.last = String(last);
+    plot.dataset.span = String(span);
     plot.appendChild(svg("rect", { class: "frame", x: box.left, y: box.top,
                                    width: box.right - box.left, height: box.bottom - box.top }));
     const x = (hz) => box.left + (hz - first) / (last - first + 1) * count;
-    plot.appendChild(svg("text", { x: box.left, y: box.bottom + 18, "text-anchor": "start" }, `${first} Hz`));
-    plot.appendChild(svg("text", { x: box.right, y: box.bottom + 18, "text-anchor": "end" }, `${last} Hz`));
+    // Ticks along the frequencies, each label inside the plot.
+    const xTicks = roundTicks(first, last, Math.floor(count / 120)).ticks;
+    for (const hz of xTicks) {
+      const at = x(hz);
+      plot.appendChild(svg("line", { class: "tick", x1: at, x2: at, y1: box.bottom, y2: box.bottom + 5 }));
+      const anchor = at - box.left < 40 ? "start" : box.right - at < 40 ? "end" : "middle";
+      plot.appendChild(svg("text", { class: "tick-label", x: at, y: box.bottom + 18, "text-anchor": anchor }, `${hz}`));
+    }
     // This plan's frequency on a row of its own, kept inside the plot.
     const desiredX = x(desired);
     const anchor = desiredX - box.left < 90 ? "start" : box.right - desiredX < 90 ? "end" : "middle";
@@ -340,56 +365,84 @@
     const planned = columns.filter((c) => c.inCount + c.outCount > 0);
     plot.dataset.columns = String(planned.length);
     let low = Math.min(0, current.error), high = Math.max(0, current.error);
-    for (const c of planned) {
-      if (c.inCount) { low = Math.min(low, c.inLow); high = Math.max(high, c.inHigh); }
-      if (c.outCount) { low = Math.min(low, c.outLow); high = Math.max(high, c.outHigh); }
+    for (const rule of rules) {
+      for (const c of rule.columns) {
+        if (c.inCount) { low = Math.min(low, c.inLow); high = Math.max(high, c.inHigh); }
+        if (c.outCount) { low = Math.min(low, c.outLow); high = Math.max(high, c.outHigh); }
+      }
     }
     if (high === low) high = low + 1;
     const y = (error) => box.bottom - (error - low) / (high - low) * (box.bottom - box.top);
-    plot.appendChild(svg("line", { class: "zero", x1: box.left, x2: box.right, y1: y(0), y2: y(0) }));
-    // The error's range, and zero where it is not one of its ends.
+    // Grid lines at round errors, labelled where the range's ends leave room.
+    for (const error of roundTicks(low, high, 5).ticks) {
+      const at = y(error);
+      plot.appendChild(svg("line", { class: error === 0 ? "zero" : "grid", x1: box.left, x2: box.right, y1: at, y2: at }));
+      if (Math.abs(at - y(high)) > 14 && Math.abs(at - y(low)) > 14) {
+        const text = p.fixed6(error).replace(/\.?0+$/, "").replace(/^-0$/, "0");
+        plot.appendChild(svg("text", { class: "tick-label", x: box.left - 6, y: at + 4, "text-anchor": "end" }, `${text} Hz`));
+      }
+    }
+    // The error's range.
     const label = (value, text, kind) => plot.appendChild(
       svg("text", { class: kind, x: box.left - 6, y: y(value) + 4, "text-anchor": "end" }, text));
     label(high, `${p.fixed6(high)} Hz`, "range-high");
     label(low, `${p.fixed6(low)} Hz`, "range-low");
-    if (y(0) - y(high) > 14 && y(low) - y(0) > 14) label(0, "0 Hz", "range-zero");
 
     // Each column a vertical stroke from its lowest error to its highest, at
-    // least a pixel tall.
-    const strokes = { inside: [], outside: [] };
-    columns.forEach((c, i) => {
-      const at = box.left + i + 0.5;
-      const stroke = (kind, lo, hi) => {
-        const top = y(hi), bottom = Math.max(y(lo), top + 1);
-        strokes[kind].push(`M${at} ${top.toFixed(1)}V${bottom.toFixed(1)}`);
-      };
-      if (c.inCount) stroke("inside", c.inLow, c.inHigh);
-      if (c.outCount) stroke("outside", c.outLow, c.outHigh);
-    });
-    for (const [kind, d] of Object.entries(strokes)) {
-      if (d.length) plot.appendChild(svg("path", { class: kind, d: d.join("") }));
+    // least a pixel tall, or a point where it holds one plan; a rule's plans
+    // outside the band in a colour of their own.
+    let points = 0;
+    for (const rule of rules) {
+      const strokes = { inside: [], outside: [] };
+      rule.columns.forEach((c, i) => {
+        const at = box.left + i + 0.5;
+        const mark = (kind, lo, hi, alone) => {
+          if (alone) {
+            points++;
+            plot.appendChild(svg("circle", { class: `point ${rule.name} ${kind}`, cx: at, cy: y(lo).toFixed(1), r: 2.5,
+                                             "data-desired": String(c.desiredLast), "data-error": p.fixed6(lo) }));
+            return;
+          }
+          const top = y(hi), bottom = Math.max(y(lo), top + 1);
+          strokes[kind].push(`M${at} ${top.toFixed(1)}V${bottom.toFixed(1)}`);
+        };
+        const alone = c.inCount + c.outCount === 1;
+        if (c.inCount) mark("inside", c.inLow, c.inHigh, alone);
+        if (c.outCount) mark("outside", c.outLow, c.outHigh, alone);
+      });
+      for (const [kind, d] of Object.entries(strokes)) {
+        if (d.length) plot.appendChild(svg("path", { class: `${rule.name} ${kind}`, d: d.join("") }));
+      }
     }
+    plot.dataset.points = String(points);
 
     // The divider steps: where a column's first divider is not the last of
     // the column before, or a column holds two. Labels that would crowd the
-    // one before are left out.
-    let steps = 0, labelEnd = -Infinity, previous = null;
+    // one before are left out, and so are the lines where they would come
+    // closer than 8 pixels on average (the nearest rule's divider moves
+    // nearly every hertz): the legend then says so.
+    const stepped = [];
+    let previous = null;
     columns.forEach((c, i) => {
       if (c.inCount + c.outCount === 0) return;
-      const stepped = (previous !== null && c.ndivFirst !== previous) || c.ndivFirst !== c.ndivLast;
+      if ((previous !== null && c.ndivFirst !== previous) || c.ndivFirst !== c.ndivLast) stepped.push(i);
       previous = c.ndivLast;
-      if (!stepped) return;
-      steps++;
+    });
+    const steps = stepped.length;
+    const drawSteps = steps * 8 <= count;
+    let labelEnd = -Infinity;
+    for (const i of drawSteps ? stepped : []) {
       const at = (box.left + i + 0.5).toFixed(1);
       plot.appendChild(svg("line", { class: "step", x1: at, x2: at, y1: box.top - 4, y2: box.bottom }));
-      const text = `ndiv ${c.ndivLast}`;
+      const text = `ndiv ${columns[i].ndivLast}`;
       const half = text.length * 3.5;
       const middle = Math.min(Math.max(Number(at), half), width - half);
       if (middle - half > labelEnd + 8) {
         plot.appendChild(svg("text", { x: middle, y: box.top - 8, "text-anchor": "middle" }, text));
         labelEnd = middle + half;
       }
-    });
+    }
+    $("legend-steps").textContent = drawSteps ? "ndiv steps" : `ndiv steps (${steps}, too close to draw)`;
     plot.dataset.steps = String(steps);
     // The columns holding a plan whose in-loop spur is above the limit, as
     // a mark along the top of the frame.
@@ -456,6 +509,11 @@
     // rule=nearest plans by the nearest rule.
     const rule = fromAddress(parameters, "rule");
     $("nearest").checked = rule !== null && utf8.decode(rule) === "nearest";
+    // span=HZ, one of the plot's spans; any other keeps the default.
+    const spanBytes = fromAddress(parameters, "span");
+    const spanAsked = spanBytes ? Number(utf8.decode(spanBytes)) : PLOT_SPANS[0];
+    $("span").value = String(PLOT_SPANS.includes(spanAsked) ? spanAsked : PLOT_SPANS[0]);
+    const plotSpan = () => Number($("span").value);
 
     let state = null; // what the report shows, for the copy buttons and a redraw
     let redraw = 0; // the frame the plot is drawn at
@@ -535,7 +593,7 @@
       cancelAnimationFrame(redraw);
       state.spurOptions = goodSpurs;
       const drawn = state;
-      redraw = requestAnimationFrame(() => state === drawn && drawPlot(p, b, desired, state, goodSpurs));
+      redraw = requestAnimationFrame(() => state === drawn && drawPlot(p, b, desired, state, goodSpurs, plotSpan()));
     }
 
     // The tables are made by the sweep in a worker of their own, so that no
@@ -603,6 +661,7 @@
       for (const name of BOARD_FIELDS) values[name] = boardInputs[name].value;
       for (const [name] of SPUR_FIELDS) values[name] = spurInputs[name].value;
       values.rule = $("nearest").checked ? "nearest" : "";
+      values.span = plotSpan() === PLOT_SPANS[0] ? "" : String(plotSpan());
       return values;
     }
 
@@ -621,6 +680,10 @@
         keepInAddress(addressValues());
       });
     }
+    $("span").addEventListener("change", () => {
+      update();
+      keepInAddress(addressValues());
+    });
     $("nearest").addEventListener("change", () => {
       update();
       updateTables();
@@ -660,7 +723,7 @@
     $("copy-ftw-hex").addEventListener("click", () => state && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
     window.addEventListener("resize", () => {
       cancelAnimationFrame(redraw);
-      redraw = requestAnimationFrame(() => state && drawPlot(p, state.b, state.desired, state, state.spurOptions));
+      redraw = requestAnimationFrame(() => state && drawPlot(p, state.b, state.desired, state, state.spurOptions, plotSpan()));
     });
     $("plan-form").addEventListener("submit", (event) => event.preventDefault());
   }

@@ -1,9 +1,12 @@
-// The plot against the sweep over the same 1 MHz: the labelled ends of its
-// error range are the lowest and highest error_hz of the sweep's rows there
-// (and zero, which the range always holds), and plans outside the DDS band
-// are drawn apart exactly where the sweep's in_band has a 0.
+// The plot against the sweep over the same span, both rules drawn: the
+// labelled ends of its error range are the lowest and highest error_hz of
+// the sweep's rows there by either rule (and zero, which the range always
+// holds), and plans outside the DDS band are drawn apart exactly where the
+// sweep's in_band has a 0. At 100 Hz every plan is a point of
+// its own (the plot is wider than 100 pixels), and the points are the
+// sweep's rows, under each rule.
 import assert from "node:assert/strict";
-import { openPage, options, run, runChecks } from "./harness.mjs";
+import { openPage, options, readPage, run, runChecks } from "./harness.mjs";
 
 // [name, query, the board's sweep options]
 const cases = [
@@ -11,36 +14,74 @@ const cases = [
   ["near the top, out of the band", "desired=2147483000", []],
   ["the lowest plans of a board 2 ppm fast", "desired=462813&ppb=2000", ["--ppb", "2000"]],
   ["a board whose band some plans miss", "desired=11000000&center=10760&bw=30", ["--center", "10760", "--bw", "30"]],
+  ["10 kHz near the top, by the nearest rule", "desired=2147483000&rule=nearest&span=10000", []],
 ];
+
+const readPlot = (page) => page.evaluate(async () => {
+  // The plot is drawn at the next frame.
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const plot = document.getElementById("plot");
+  const text = (selector) => plot.querySelector(selector).textContent;
+  const points = (rule) => Array.from(plot.querySelectorAll(`circle.point.${rule}`),
+                                      (c) => `${c.dataset.desired},${c.dataset.error}`);
+  return { first: plot.dataset.first, last: plot.dataset.last, span: plot.dataset.span,
+           high: text(".range-high"), low: text(".range-low"),
+           inside: plot.querySelector("path.inside, circle.inside") !== null,
+           outside: plot.querySelector("path.outside, circle.outside") !== null,
+           ticks: plot.querySelectorAll("text.tick-label").length,
+           ordinary: points("ordinary"), nearest: points("nearest") };
+});
+
+// The sweep's rows over the plot's frequencies (from the board's lowest
+// where the plot starts below it), by the rule asked, as field lists.
+function sweepRows(boardOptions, first, last, rule) {
+  let from = String(Math.max(0, Number(first))); // the sweep plans from 0 Hz up
+  let rows = run(options.sweep, [...boardOptions, ...rule, "--in-band", from, last]);
+  const lowest = rows.stderr.match(/no plan exists below (\d+) Hz/);
+  if (lowest) rows = run(options.sweep, [...boardOptions, ...rule, "--in-band", (from = lowest[1]), last]);
+  assert.equal(rows.status, 0, rows.stderr);
+  return rows.stdout.split("\n").slice(1, -1).map((line) => line.split(","));
+}
 
 async function check(browser, query, boardOptions) {
   const page = await openPage(browser, query);
-  const shown = await page.evaluate(async () => {
-    // The plot is drawn at the next frame.
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    const plot = document.getElementById("plot");
-    const text = (selector) => plot.querySelector(selector).textContent;
-    return { first: plot.dataset.first, last: plot.dataset.last, high: text(".range-high"), low: text(".range-low"),
-             inside: plot.querySelector("path.inside") !== null, outside: plot.querySelector("path.outside") !== null };
-  });
+  const shown = await readPlot(page);
   await page.close();
-  let from = String(Math.max(0, Number(shown.first))); // the sweep plans from 0 Hz up
-  let rows = run(options.sweep, [...boardOptions, "--in-band", from, shown.last]);
-  const lowest = rows.stderr.match(/no plan exists below (\d+) Hz/);
-  if (lowest) rows = run(options.sweep, [...boardOptions, "--in-band", (from = lowest[1]), shown.last]);
-  assert.equal(rows.status, 0, rows.stderr);
   let low = { value: 0, text: "0.000000" }, high = { value: 0, text: "0.000000" };
   let inside = false, outside = false;
-  for (const line of rows.stdout.split("\n").slice(1, -1)) {
-    const fields = line.split(",");
-    const value = Number(fields[5]);
-    if (value < low.value) low = { value, text: fields[5] };
-    if (value > high.value) high = { value, text: fields[5] };
-    if (fields[6] === "1") inside = true; else outside = true;
+  for (const rule of [[], ["--nearest"]]) {
+    for (const fields of sweepRows(boardOptions, shown.first, shown.last, rule)) {
+      const value = Number(fields[5]);
+      if (value < low.value) low = { value, text: fields[5] };
+      if (value > high.value) high = { value, text: fields[5] };
+      if (fields[6] === "1") inside = true; else outside = true;
+    }
   }
   assert.deepEqual({ high: shown.high, low: shown.low, inside: shown.inside, outside: shown.outside },
                    { high: `${high.text} Hz`, low: `${low.text} Hz`, inside, outside },
-                   `the plot over ${from} to ${shown.last} Hz`);
+                   `the plot over ${shown.first} to ${shown.last} Hz`);
+  assert.ok(shown.ticks >= 3, `${shown.ticks} tick labels`);
 }
 
-await runChecks(cases.map(([name, query, boardOptions]) => [name, (browser) => check(browser, query, boardOptions)]));
+// span=100: a point per plan, each the sweep's row.
+async function checkPoints(browser, query, boardOptions, span) {
+  const page = await openPage(browser, `${query}&span=${span}`);
+  const shown = await readPlot(page);
+  const address = (await readPage(page)).address;
+  await page.close();
+  assert.equal(shown.span, String(span));
+  assert.equal(Number(shown.last) - Number(shown.first), span);
+  assert.match(address, new RegExp(`[?&]span=${span}(&|$)`));
+  for (const [rule, sweepRule] of [["ordinary", []], ["nearest", ["--nearest"]]]) {
+    const expected = sweepRows(boardOptions, shown.first, shown.last, sweepRule).map((f) => `${f[0]},${f[5]}`);
+    assert.deepEqual(shown[rule], expected, `the ${rule} rule's points`);
+  }
+}
+
+await runChecks([
+  ...cases.map(([name, query, boardOptions]) => [name, (browser) => check(browser, query, boardOptions)]),
+  ["points at 100 Hz near the top", (browser) => checkPoints(browser, "desired=2147483000", [], 100)],
+  ["points at 100 Hz for a board 2 ppm fast, by the nearest rule",
+   (browser) => checkPoints(browser, "desired=60000001&ppb=2000&rule=nearest", ["--ppb", "2000"], 100)],
+  ["points at 100 Hz from the lowest plan", (browser) => checkPoints(browser, "desired=462813", [], 100)],
+]);
