@@ -72,8 +72,13 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
   block_last_ = last;
   edge_.clear();
   products_ = 0;
+  residues_ = 0;
+  residues_real_ = 0;
   if (first > last) {
     rows_left_ = std::numeric_limits<std::int64_t>::max(); // until the range changes
+    return true;
+  }
+  if (build_residues(first, last)) {
     return true;
   }
   // Products pass X at about dQ * (the sum of 1 / n) a row: past the number
@@ -196,6 +201,74 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
   return true;
 }
 
+// The residues' block, where its bounds hold: at most 64 dividers, each
+// below 2^23 and M times each below 2^62, so that a residue and its
+// divider's place fit a 32-bit key and an error 64 bits. The block runs
+// for rows over which every divider kept has both its words in band.
+bool nearest_band::build_residues(std::int64_t first, std::int64_t last) {
+  const auto count = static_cast<std::uint64_t>(last - first + 1);
+  const auto top = static_cast<std::uint64_t>(last);
+  if (count > 64 || top >= (std::uint64_t{1} << 23) || top > (std::uint64_t{1} << 62) / m_) {
+    return false;
+  }
+  // Rows whose Q stays below 2^63 from here.
+  const std::uint64_t rise = step_k_.quotient + 1; // what a row adds to Q, at most
+  std::uint64_t rows = 4096;
+  while (rows > 1 && rise > ((std::uint64_t{1} << 62) - target_.quotient) / rows) {
+    rows /= 2;
+  }
+  const std::uint64_t q = target_.quotient;
+  const std::uint64_t q_end = q + rows * rise;
+  if (q_end < q || rise > (std::uint64_t{1} << 62)) {
+    return false;
+  }
+  rows_left_ = static_cast<std::int64_t>(rows);
+  divider_.clear();
+  above_base_.clear();
+  residue_.clear();
+  residue_step_.clear();
+  zeros_.clear();
+  inverse_.clear();
+  for (std::int64_t n = first; n <= last; ++n) {
+    const auto un = static_cast<std::uint64_t>(n);
+    // Both words, floor(Q / n) and the next, in band all through the block.
+    if (q / un < static_cast<std::uint64_t>(words_.first) ||
+        q_end / un + 1 > static_cast<std::uint64_t>(words_.last)) {
+      edge_.push_back(n);
+      continue;
+    }
+    unsigned zeros = 0;
+    std::uint64_t odd = un;
+    for (; (odd & 1) == 0; odd >>= 1) {
+      ++zeros;
+    }
+    std::uint64_t inverse = odd;
+    for (int i = 0; i < 5; ++i) {
+      inverse *= 2 - odd * inverse;
+    }
+    zeros_.push_back(static_cast<std::uint8_t>(zeros));
+    inverse_.push_back(inverse);
+    const auto place = static_cast<std::int32_t>(63 - divider_.size());
+    divider_.push_back(static_cast<std::int32_t>(n) * 64);
+    above_base_.push_back(static_cast<std::int32_t>(n) * 64 + 2 * place);
+    residue_.push_back(static_cast<std::int32_t>(q % un) * 64 + place);
+    residue_step_.push_back(static_cast<std::int32_t>(step_k_.quotient % un) * 64);
+  }
+  residues_real_ = divider_.size();
+  // Padding: dividers whose keys, 2^30 below and 2^29 above and more, are
+  // above every real one's (n below 2^23, so n * 64 below 2^29), and whose
+  // residues are put back each row.
+  while (divider_.size() % 4 != 0) {
+    const auto place = static_cast<std::int32_t>(63 - divider_.size());
+    divider_.push_back(std::int32_t{1} << 30);
+    above_base_.push_back((std::int32_t{1} << 30) + (std::int32_t{1} << 29) + 2 * place);
+    residue_.push_back((std::int32_t{1} << 30) + place);
+    residue_step_.push_back(0);
+  }
+  residues_ = divider_.size();
+  return true;
+}
+
 // The word of a key's product low_ + offset, a multiple of its divider n:
 // an exact division, as a product by the inverse of n's odd part mod 2^64.
 std::int64_t nearest_band::word_of(std::uint64_t key) const {
@@ -251,7 +324,80 @@ nearest_band::candidate nearest_band::search() {
       best.ftw = word_of(chosen);
     }
   }
+  offer_edges(best);
+  return best;
+}
+
+// The current row's best setting by the residues: the least residue (Q -
+// n * w below X) and the least n - residue (above it), each the larger
+// divider on a tie, as keys residue * 64 + (63 - place); then the edge
+// dividers. The residues then move on to the next row's Q, which grows by
+// dQ or dQ + 1: one subtraction of n at most brings each back below n.
+// The keys of a row and the residues moved on: one pass over count (a
+// multiple of 4) dividers, which the compiler makes vector code of. On an
+// x86-64 Linux CPU with AVX2 a copy of it for that runs, chosen when the
+// program loads: the same integer operations, eight at a time.
+#if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+static void
+take_keys(std::size_t count, const std::int32_t* divider, const std::int32_t* above_base,
+          const std::int32_t* step, std::int32_t carry, std::int32_t* key, std::int32_t& below_key,
+          std::int32_t& above_key) {
+  std::int32_t below = std::numeric_limits<std::int32_t>::max(), above = below;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t now = key[i];
+    below = std::min(below, now);
+    above = std::min(above, above_base[i] - now);
+    const std::int32_t moved = now + step[i] + carry; // below 2n * 64
+    key[i] = moved >= divider[i] ? moved - divider[i] : moved;
+  }
+  below_key = below;
+  above_key = above;
+}
+
+nearest_band::candidate nearest_band::search_residues() {
+  // Each residue kept as its key, residue * 64 + place, and beside it n *
+  // 64 + 2 * place, so that the key above is that less the key below; all
+  // signed and below 2^31, which vector compares take as they are. The
+  // count is padded to a multiple of 4 with dividers that never win.
+  const std::size_t count = residues_;
+  const std::int32_t* const divider = divider_.data(); // n * 64
+  std::int32_t* const key = residue_.data();
+  const std::int32_t carry = target_.remainder + step_k_.remainder >= m_ ? 64 : 0;
+  std::int32_t below_key = 0, above_key = 0;
+  take_keys(count, divider, above_base_.data(), residue_step_.data(), carry, key, below_key,
+            above_key);
+  for (std::size_t i = residues_real_; i < count; ++i) {
+    key[i] = (std::int32_t{1} << 30) + static_cast<std::int32_t>(63 - i);
+  }
+  candidate best;
+  if (residues_real_ != 0) {
+    const auto below = static_cast<std::size_t>(63 - (below_key & 63));
+    const auto above = static_cast<std::size_t>(63 - (above_key & 63));
+    const std::uint64_t q = target_.quotient, r = target_.remainder;
+    // The words, exact quotients by the inverse of each divider's odd part.
+    const auto word = [&](std::size_t i, std::int32_t rest) {
+      return static_cast<std::int64_t>(((q - static_cast<std::uint64_t>(rest)) >> zeros_[i]) *
+                                       inverse_[i]);
+    };
+    const std::int32_t below_residue = below_key >> 6;
+    const std::int32_t above_n = divider[above] >> 6;
+    best.offer(m_ * static_cast<std::uint64_t>(below_residue) + r, divider[below] >> 6,
+               word(below, below_residue));
+    best.offer(m_ * static_cast<std::uint64_t>(above_key >> 6) - r, above_n,
+               word(above, above_n - (above_key >> 6)) + 1);
+  }
+  offer_edges(best);
+  return best;
+}
+
+// Each edge divider's two words, where they are in band.
+void nearest_band::offer_edges(candidate& best) const {
   const auto m = m_;
+  const auto r = target_.remainder;
   for (const std::int64_t n : edge_) {
     const auto un = static_cast<std::uint64_t>(n);
     const std::uint64_t w = target_.quotient / un;
@@ -265,7 +411,6 @@ nearest_band::candidate nearest_band::search() {
       best.offer(m * un - below, n, static_cast<std::int64_t>(w + 1));
     }
   }
-  return best;
 }
 
 plan nearest_band::next() {
@@ -287,7 +432,7 @@ plan nearest_band::next() {
     }
   }
   if (words_.first <= words_.last && blocks_) {
-    const candidate best = search();
+    const candidate best = residues_ != 0 || products_ == 0 ? search_residues() : search();
     setting = {best.ndiv, best.ftw, best.found};
     --rows_left_;
     // K of the next desired.

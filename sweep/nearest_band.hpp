@@ -20,9 +20,14 @@ namespace synthplan {
 // step 1, past about 13 such products. So the products of a block of rows
 // are made once, by additions, and sorted by size (a radix sort, which
 // guesses no branch); each row then moves on to the two around its own X.
-// A divider whose words may leave the band within the block is tried on
-// its own each row, and where a step passes more products than there are
-// dividers, each desired is planned on its own.
+// Where the dividers tried are few (at most 64, as the 48 in band near 2^31
+// on the nominal board), each carries its residue Q mod n from row to row
+// by an addition instead: the nearest product below X is the divider with
+// the least residue, the nearest above the one with the least n - residue,
+// in one pass over a small array. A divider whose words may leave the band
+// within the block is tried on its own each row, and where a step passes
+// more products than there are dividers, each desired is planned on its
+// own.
 class nearest_band {
 public:
   // b passes board_check; from is at least lowest_desired_of(b).
@@ -50,7 +55,10 @@ private:
   };
 
   bool build(std::int64_t first, std::int64_t last);
+  bool build_residues(std::int64_t first, std::int64_t last);
   candidate search();
+  candidate search_residues();
+  void offer_edges(candidate& best) const;
   std::int64_t word_of(std::uint64_t key) const;
 
   board board_;
@@ -78,6 +86,12 @@ private:
   std::vector<std::uint64_t> inverse_; // and the inverse of its odd part mod 2^64
   std::size_t next_above_ = 0;         // the first product above the last row's X
   std::vector<std::int64_t> edge_;
+  // The residues' way: for each divider (in order) n * 64, n * 64 + 2 *
+  // place, its key Q mod n * 64 + place (place = 63 - its index), and what
+  // a step adds to it, dQ mod n * 64; their count with the padding, and
+  // without. 0 where the block sorts.
+  std::vector<std::int32_t> divider_, above_base_, residue_, residue_step_;
+  std::size_t residues_ = 0, residues_real_ = 0;
 };
 
 } // namespace synthplan
