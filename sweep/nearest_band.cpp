@@ -32,6 +32,15 @@ void nearest_band::rising_floor::follow(std::uint64_t numerator) {
   value = numerator / divisor;
 }
 
+std::uint64_t nearest_band::rising_floor::rows_unchanged(std::uint64_t numerator,
+                                                         std::uint64_t rise) const {
+  if (divisor == 0) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  // The floor moves once the numerator reaches (value + 1) * divisor.
+  return ((value + 1) * divisor - numerator - 1) / rise;
+}
+
 void nearest_band::candidate::offer(std::uint64_t e, std::int64_t n, std::int64_t w) {
   if (!found || e < error || (e == error && (n > ndiv || (n == ndiv && w < ftw)))) {
     error = e;
@@ -202,31 +211,29 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
 }
 
 // The residues' block, where its bounds hold: at most 64 dividers, each
-// below 2^23 and M times each below 2^62, so that a residue and its
-// divider's place fit a 32-bit key and an error 64 bits. The block runs
-// for rows over which every divider kept has both its words in band.
+// below 2^23, above what a row adds to Q (so that a row passes at most one
+// product of each) and M times each below 2^62 (for the errors). The block
+// runs for rows over which every divider kept has both its words in band,
+// and Q rises by less than 2^23, so that every key fits 31 bits.
 bool nearest_band::build_residues(std::int64_t first, std::int64_t last) {
   const auto count = static_cast<std::uint64_t>(last - first + 1);
   const auto top = static_cast<std::uint64_t>(last);
-  if (count > 64 || top >= (std::uint64_t{1} << 23) || top > (std::uint64_t{1} << 62) / m_) {
+  const std::uint64_t rise = step_k_.quotient + 1; // what a row adds to Q, at most
+  if (count > 64 || top >= (std::uint64_t{1} << 23) || top > (std::uint64_t{1} << 62) / m_ ||
+      static_cast<std::uint64_t>(first) <= rise) {
     return false;
   }
-  // Rows whose Q stays below 2^63 from here.
-  const std::uint64_t rise = step_k_.quotient + 1; // what a row adds to Q, at most
-  std::uint64_t rows = 4096;
-  while (rows > 1 && rise > ((std::uint64_t{1} << 62) - target_.quotient) / rows) {
-    rows /= 2;
+  const std::uint64_t rows = std::min<std::uint64_t>(4096, (std::uint64_t{1} << 23) / rise);
+  if (rows == 0) {
+    return false;
   }
   const std::uint64_t q = target_.quotient;
   const std::uint64_t q_end = q + rows * rise;
-  if (q_end < q || rise > (std::uint64_t{1} << 62)) {
-    return false;
-  }
   rows_left_ = static_cast<std::int64_t>(rows);
+  block_quotient_ = q;
+  next_product_.clear();
   divider_.clear();
-  above_base_.clear();
-  residue_.clear();
-  residue_step_.clear();
+  below_base_.clear();
   zeros_.clear();
   inverse_.clear();
   for (std::int64_t n = first; n <= last; ++n) {
@@ -249,21 +256,20 @@ bool nearest_band::build_residues(std::int64_t first, std::int64_t last) {
     zeros_.push_back(static_cast<std::uint8_t>(zeros));
     inverse_.push_back(inverse);
     const auto place = static_cast<std::int32_t>(63 - divider_.size());
+    const auto next = static_cast<std::int32_t>(un - q % un); // E, 1 to n
+    next_product_.push_back(next * 64 + place);
     divider_.push_back(static_cast<std::int32_t>(n) * 64);
-    above_base_.push_back(static_cast<std::int32_t>(n) * 64 + 2 * place);
-    residue_.push_back(static_cast<std::int32_t>(q % un) * 64 + place);
-    residue_step_.push_back(static_cast<std::int32_t>(step_k_.quotient % un) * 64);
+    below_base_.push_back(static_cast<std::int32_t>(n) * 64 + 2 * place);
   }
   residues_real_ = divider_.size();
-  // Padding: dividers whose keys, 2^30 below and 2^29 above and more, are
-  // above every real one's (n below 2^23, so n * 64 below 2^29), and whose
-  // residues are put back each row.
-  while (divider_.size() % 4 != 0) {
+  // Padding: dividers whose keys, 2^30 above and 2^29 below and more, are
+  // above every real one's (n and E below 2^23, so times 64 below 2^29),
+  // and that never move.
+  while (divider_.size() % 8 != 0) {
     const auto place = static_cast<std::int32_t>(63 - divider_.size());
-    divider_.push_back(std::int32_t{1} << 30);
-    above_base_.push_back((std::int32_t{1} << 30) + (std::int32_t{1} << 29) + 2 * place);
-    residue_.push_back((std::int32_t{1} << 30) + place);
-    residue_step_.push_back(0);
+    next_product_.push_back((std::int32_t{1} << 30) + place);
+    divider_.push_back(0);
+    below_base_.push_back((std::int32_t{1} << 30) + (std::int32_t{1} << 29) + 2 * place);
   }
   residues_ = divider_.size();
   return true;
@@ -333,8 +339,9 @@ nearest_band::candidate nearest_band::search() {
 // divider on a tie, as keys residue * 64 + (63 - place); then the edge
 // dividers. The residues then move on to the next row's Q, which grows by
 // dQ or dQ + 1: one subtraction of n at most brings each back below n.
-// The keys of a row and the residues moved on: one pass over count (a
-// multiple of 4) dividers, which the compiler makes vector code of. On an
+// A row's keys: each divider's next product moved past Q where Q has
+// reached it, and the least key above and below. One pass over count (a
+// multiple of 8) dividers, which the compiler makes vector code of. On an
 // x86-64 Linux CPU with AVX2 a copy of it for that runs, chosen when the
 // program loads: the same integer operations, eight at a time.
 #if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
@@ -343,54 +350,58 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 #endif
 static void
-take_keys(std::size_t count, const std::int32_t* divider, const std::int32_t* above_base,
-          const std::int32_t* step, std::int32_t carry, std::int32_t* key, std::int32_t& below_key,
-          std::int32_t& above_key) {
-  std::int32_t below = std::numeric_limits<std::int32_t>::max(), above = below;
+take_keys(std::size_t count, const std::int32_t* divider, const std::int32_t* below_base,
+          std::int32_t reached, std::int32_t* next, std::int32_t& above_key,
+          std::int32_t& below_key) {
+  std::int32_t above = std::numeric_limits<std::int32_t>::max(), below = above;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t now = key[i];
-    below = std::min(below, now);
-    above = std::min(above, above_base[i] - now);
-    const std::int32_t moved = now + step[i] + carry; // below 2n * 64
-    key[i] = moved >= divider[i] ? moved - divider[i] : moved;
+    const std::int32_t key = next[i] < reached ? next[i] + divider[i] : next[i];
+    next[i] = key;
+    above = std::min(above, key);
+    below = std::min(below, below_base[i] - key);
   }
-  below_key = below;
   above_key = above;
+  below_key = below;
 }
 
 nearest_band::candidate nearest_band::search_residues() {
-  // Each residue kept as its key, residue * 64 + place, and beside it n *
-  // 64 + 2 * place, so that the key above is that less the key below; all
-  // signed and below 2^31, which vector compares take as they are. The
-  // count is padded to a multiple of 4 with dividers that never win.
-  const std::size_t count = residues_;
-  const std::int32_t* const divider = divider_.data(); // n * 64
-  std::int32_t* const key = residue_.data();
-  const std::int32_t carry = target_.remainder + step_k_.remainder >= m_ ? 64 : 0;
-  std::int32_t below_key = 0, above_key = 0;
-  take_keys(count, divider, above_base_.data(), residue_step_.data(), carry, key, below_key,
-            above_key);
-  for (std::size_t i = residues_real_; i < count; ++i) {
-    key[i] = (std::int32_t{1} << 30) + static_cast<std::int32_t>(63 - i);
-  }
+  // With T = Q - Q0, Q0 the block's first, each divider n keeps E, its
+  // next product above Q less Q0, as the key E * 64 + place (place = 63 -
+  // its index, so that the larger divider is the less on a tie), and
+  // beside it n * 64 + 2 * place, less which the key is (n - E) * 64 +
+  // place: the least is the divider whose last product below Q, E - n + Q0,
+  // is the largest. Where Q has reached E, E moves on by n. All signed
+  // and below 2^31, which vector compares take as they are.
   candidate best;
   if (residues_real_ != 0) {
+    const std::int32_t* const divider = divider_.data();                          // n * 64
+    const auto t = static_cast<std::int32_t>(target_.quotient - block_quotient_); // below 2^23
+    std::int32_t above_key = 0, below_key = 0;
+    take_keys(residues_, divider, below_base_.data(), (t + 1) * 64, next_product_.data(), above_key,
+              below_key);
     const auto below = static_cast<std::size_t>(63 - (below_key & 63));
     const auto above = static_cast<std::size_t>(63 - (above_key & 63));
-    const std::uint64_t q = target_.quotient, r = target_.remainder;
-    // The words, exact quotients by the inverse of each divider's odd part.
-    const auto word = [&](std::size_t i, std::int32_t rest) {
-      return static_cast<std::int64_t>(((q - static_cast<std::uint64_t>(rest)) >> zeros_[i]) *
-                                       inverse_[i]);
-    };
-    const std::int32_t below_residue = below_key >> 6;
-    const std::int32_t above_n = divider[above] >> 6;
-    best.offer(m_ * static_cast<std::uint64_t>(below_residue) + r, divider[below] >> 6,
-               word(below, below_residue));
-    best.offer(m_ * static_cast<std::uint64_t>(above_key >> 6) - r, above_n,
-               word(above, above_n - (above_key >> 6)) + 1);
+    const std::int32_t below_n = divider[below] >> 6, above_n = divider[above] >> 6;
+    // Q - (the product below) and (the product above) - Q.
+    const std::int32_t below_residue = (below_key >> 6) + t, above_distance = (above_key >> 6) - t;
+    const std::uint64_t r = target_.remainder;
+    const std::uint64_t below_error = m_ * static_cast<std::uint64_t>(below_residue) + r;
+    const std::uint64_t above_error = m_ * static_cast<std::uint64_t>(above_distance) - r;
+    // The nearer, as candidate::offer takes them: on a tie the larger
+    // divider, and of the same divider the word below. Only its word is
+    // made, an exact quotient by the inverse of the divider's odd part.
+    const bool up = above_error < below_error || (above_error == below_error && above_n > below_n);
+    const std::size_t i = up ? above : below;
+    const std::uint64_t product = up ? target_.quotient + static_cast<std::uint64_t>(above_distance)
+                                     : target_.quotient - static_cast<std::uint64_t>(below_residue);
+    best.error = up ? above_error : below_error;
+    best.ndiv = up ? above_n : below_n;
+    best.ftw = static_cast<std::int64_t>((product >> zeros_[i]) * inverse_[i]);
+    best.found = true;
   }
-  offer_edges(best);
+  if (!edge_.empty()) {
+    offer_edges(best);
+  }
   return best;
 }
 
@@ -416,20 +427,38 @@ void nearest_band::offer_edges(candidate& best) const {
 plan nearest_band::next() {
   const auto desired = static_cast<std::int32_t>(desired_);
   detail::nearest_setting setting;
-  if (words_.first <= words_.last && blocks_) {
-    // The dividers nearest_dividers gives for this desired.
-    centre_divider_.follow(static_cast<std::uint64_t>(desired_ * board_.r1));
+  if (words_.first <= words_.last && blocks_ && steady_rows_ == 0) {
+    // The dividers nearest_dividers gives for this desired, and how many
+    // rows after this one they stay the same for certain.
+    const auto scaled = static_cast<std::uint64_t>(desired_ * board_.r1);
+    centre_divider_.follow(scaled);
     top_divider_.follow(target_.quotient);
     bottom_divider_.follow(target_.quotient);
+    const std::uint64_t rise = step_k_.quotient + 1;
+    const auto r1 = static_cast<std::uint64_t>(board_.r1);
+    const auto step = static_cast<std::uint64_t>(step_);
+    const std::uint64_t scaled_rise = step > (std::uint64_t{1} << 62) / r1
+                                          ? std::numeric_limits<std::uint64_t>::max()
+                                          : step * r1;
+    steady_rows_ = std::min({centre_divider_.rows_unchanged(scaled, scaled_rise),
+                             top_divider_.rows_unchanged(target_.quotient, rise),
+                             bottom_divider_.rows_unchanged(target_.quotient, rise)});
     const auto nc = static_cast<std::int64_t>(centre_divider_.value);
     const std::int64_t first = std::max(
         {std::int64_t{1}, nc - 32'767, static_cast<std::int64_t>(bottom_divider_.value) + 1});
     const std::int64_t last =
         std::min({nc + 32'768, std::int64_t{std::numeric_limits<std::int32_t>::max()},
                   static_cast<std::int64_t>(top_divider_.value)});
-    if (rows_left_ == 0 || first != block_first_ || last != block_last_) {
-      blocks_ = build(first, last);
+    if (first != block_first_ || last != block_last_) {
+      rows_left_ = 0;
     }
+    block_first_ = first;
+    block_last_ = last;
+  } else if (steady_rows_ != 0) {
+    --steady_rows_;
+  }
+  if (words_.first <= words_.last && blocks_ && rows_left_ == 0) {
+    blocks_ = build(block_first_, block_last_);
   }
   if (words_.first <= words_.last && blocks_) {
     const candidate best = residues_ != 0 || products_ == 0 ? search_residues() : search();

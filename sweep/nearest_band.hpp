@@ -21,10 +21,10 @@ namespace synthplan {
 // are made once, by additions, and sorted by size (a radix sort, which
 // guesses no branch); each row then moves on to the two around its own X.
 // Where the dividers tried are few (at most 64, as the 48 in band near 2^31
-// on the nominal board), each carries its residue Q mod n from row to row
-// by an addition instead: the nearest product below X is the divider with
-// the least residue, the nearest above the one with the least n - residue,
-// in one pass over a small array. A divider whose words may leave the band
+// on the nominal board), each carries its next product above X from row to
+// row instead, moving it on by n where X passes it: the nearest above is
+// the least of them, the nearest below the largest less its n, in one pass
+// over a small array. A divider whose words may leave the band
 // within the block is tried on its own each row, and where a step passes
 // more products than there are dividers, each desired is planned on its
 // own.
@@ -42,6 +42,9 @@ private:
   struct rising_floor {
     std::uint64_t divisor = 0, value = 0; // a divisor of 0 holds 0
     void follow(std::uint64_t numerator);
+    // How many rows after this one the value stays, where each adds at
+    // most rise >= 1 to the numerator now followed.
+    std::uint64_t rows_unchanged(std::uint64_t numerator, std::uint64_t rise) const;
   };
 
   // A candidate setting and its error.
@@ -71,6 +74,7 @@ private:
   detail::nearest_target step_k_; // what each step adds to K
   bool blocks_ = true;            // else each desired is planned on its own
   rising_floor centre_divider_, top_divider_, bottom_divider_;
+  std::uint64_t steady_rows_ = 0; // rows left before they are followed again
 
   // The block: the dividers it was made for, the rows left in it, and its
   // products n * w from low_ to below high_, as keys (n * w - low_) * 2^16 +
@@ -86,11 +90,12 @@ private:
   std::vector<std::uint64_t> inverse_; // and the inverse of its odd part mod 2^64
   std::size_t next_above_ = 0;         // the first product above the last row's X
   std::vector<std::int64_t> edge_;
-  // The residues' way: for each divider (in order) n * 64, n * 64 + 2 *
-  // place, its key Q mod n * 64 + place (place = 63 - its index), and what
-  // a step adds to it, dQ mod n * 64; their count with the padding, and
-  // without. 0 where the block sorts.
-  std::vector<std::int32_t> divider_, above_base_, residue_, residue_step_;
+  // The residues' way: for each divider (in order) the key of its next
+  // product above Q, (that less Q0) * 64 + place, n * 64, and n * 64 + 2 *
+  // place; their count with the padding, and without, 0 where the block
+  // sorts; Q0, the block's first Q.
+  std::vector<std::int32_t> next_product_, divider_, below_base_;
+  std::uint64_t block_quotient_ = 0;
   std::size_t residues_ = 0, residues_real_ = 0;
 };
 

@@ -131,6 +131,19 @@ struct single_plans {
   }
 };
 
+// The band's loop makes each plan a row ahead of its row, and only where
+// the plan is made inline do the two overlap: 0.20 s for 10,000,000 rows,
+// against 0.24 s where the compiler, inlining every kind of band into one
+// function, ran out of room and called it. So each kind is a function of
+// its own, and the ordinary plan is made inline in it.
+#if defined(__GNUC__)
+#define SYNTHPLAN_BAND_LOOP __attribute__((noinline))
+#define SYNTHPLAN_INLINE_PLAN __attribute__((always_inline))
+#else
+#define SYNTHPLAN_BAND_LOOP
+#define SYNTHPLAN_INLINE_PLAN
+#endif
+
 // A band's ordinary plans in order, from a desired on, one step apart.
 struct ordinary_plans {
   board b;
@@ -139,7 +152,7 @@ struct ordinary_plans {
   // are not compared again for every row.
   bool nominal = is_nominal(b);
 
-  plan next() {
+  SYNTHPLAN_INLINE_PLAN plan next() {
     const auto d = static_cast<std::int32_t>(desired);
     desired += step;
     return nominal ? *make_plan(d) : *make_plan(b, d);
@@ -149,8 +162,8 @@ struct ordinary_plans {
 // The rows of a band: Start(desired) gives the plans from desired on, by
 // next(), and Row(out, plan) writes each row.
 template <class Start, class Row>
-void write_band(const sweep_args& args, const sweep_system& system, block_output& output,
-                Start start_plans, Row row) {
+SYNTHPLAN_BAND_LOOP void write_band(const sweep_args& args, const sweep_system& system,
+                                    block_output& output, Start start_plans, Row row) {
   const std::uint64_t total =
       static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
   terminal_progress progress(system, !args.quiet, total, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <synthplan/detail/decimal_digits.hpp>
 #include <synthplan/detail/fixed6_parts.hpp>
@@ -66,6 +67,9 @@ spur_columns::spur_columns(const board& b, std::int32_t phase_bits,
     numerator_[zeros] = detail::level_numerator(zeros);
     // The worst line of any offset has j = 1: k = L - 1.
     worst_at_dds_[zeros] = detail::line_level(numerator_[zeros], phase_bits, zeros, 1);
+    worst_at_dds_text_[zeros].size = static_cast<std::uint8_t>(
+        write_level(worst_at_dds_text_[zeros].text, worst_at_dds_[zeros]) -
+        worst_at_dds_text_[zeros].text);
   }
   for (int zeros = 0; loop_ && zeros < dropped_bits; ++zeros) {
     const int length_bits = dropped_bits - zeros;
@@ -93,7 +97,12 @@ spur_columns::spur_columns(const board& b, std::int32_t phase_bits,
 
 spur_columns::lines spur_columns::lines_of(const detail::truncation& dropped) const {
   const std::uint64_t length = std::uint64_t{1} << dropped.length_bits;
-  lines found{detail::worst_line(length, dropped.odd_part, length / 2), std::nullopt};
+  // The worst line of any offset, as the walk over every line finds it
+  // (at most one step there): k = L - 1, m = L - r', taken as -r' where
+  // that is nearer.
+  const auto odd = static_cast<std::int64_t>(dropped.odd_part);
+  const auto l = static_cast<std::int64_t>(length);
+  lines found{{2 * odd < l ? -odd : l - odd, 1}, std::nullopt};
   const std::uint64_t window = loop_ ? loop_window_[dropped.length_bits] : 0;
   if (window != 0) {
     found.in_loop = detail::worst_line(length, dropped.odd_part, window);
@@ -155,7 +164,9 @@ char* spur_columns::write(char* out, const plan& p) const {
   *out++ = ',';
   out = write_offset(out, found.at_dds, dropped->length_bits);
   *out++ = ',';
-  out = write_level(out, worst_at_dds_[dropped->zeros]);
+  const level_text& worst = worst_at_dds_text_[dropped->zeros];
+  std::memcpy(out, worst.text, sizeof worst.text); // the room is there; the size counts
+  out += worst.size;
   *out++ = ',';
   if (found.in_loop) {
     out = write_offset(out, *found.in_loop, dropped->length_bits);

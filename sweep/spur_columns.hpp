@@ -77,6 +77,11 @@ private:
   // Indexed by s (zeros) or by the period's bits, L = 2^length_bits.
   double numerator_[32] = {};
   double worst_at_dds_[32] = {};
+  struct level_text {
+    char text[level_max];
+    std::uint8_t size;
+  };
+  level_text worst_at_dds_text_[32] = {}; // its text
   std::uint64_t loop_window_[33] = {};
   // The levels of j = 1, 2, ... for each s, from level_start_[s].
   std::vector<double> levels_;
