@@ -355,7 +355,10 @@ take_keys(std::size_t count, const std::int32_t* divider, const std::int32_t* be
           std::int32_t& below_key) {
   std::int32_t above = std::numeric_limits<std::int32_t>::max(), below = above;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t key = next[i] < reached ? next[i] + divider[i] : next[i];
+    // Moved on by n where Q has reached it: a mask, which every vector unit
+    // has, rather than a choice, which SSE2 has not.
+    const std::int32_t now = next[i];
+    const std::int32_t key = now + (divider[i] & -static_cast<std::int32_t>(now < reached));
     next[i] = key;
     above = std::min(above, key);
     below = std::min(below, below_base[i] - key);

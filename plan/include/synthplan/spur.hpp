@@ -66,7 +66,7 @@ struct spur_line {
 // mirror -t has k = j, a distance of j + a.
 constexpr spur_line worst_line(std::uint64_t length, std::uint64_t odd_part, std::uint64_t window) {
   // L <= 2^31, so every residual and denominator fits 32 bits, whose
-  // division is the quicker; and most quotients are 1.
+  // division is the quicker.
   std::uint32_t residual_before = static_cast<std::uint32_t>(length);
   std::uint32_t residual = static_cast<std::uint32_t>(odd_part);
   std::uint32_t denominator_before = 0, denominator = 1;
@@ -211,15 +211,16 @@ constexpr std::optional<spur> loop_spur_of(const board& b, std::int64_t ndiv, st
 // The worst phase-truncation spur of tuning word ftw at phase width
 // phase_bits (P) on board b, at the DDS, within within_hz of the carrier:
 // of the lines whose |offset_hz| (as given) is at most within_hz, the one
-// with the largest level; 0 means any offset. Levels never tie but at P = 1,
-// and there, as the order says, the smaller |offset| then the positive one
-// stands (the walk above finds it so). offset_hz is t * C / (1000 * L) Hz
-// (C the clock in mHz) correctly rounded, and dbc is 20 * log10(sin(pi x1)
-// / sin(pi x2)) with x1 = 2^(s-32) and x2 = (j * 2^P - 1) * 2^(s-32), both
-// exact: the two sines, one division and one logarithm, in that order.
-// None where r = 0, where no line is within within_hz, for a board that
-// board_check refuses, a word outside 0 ... 2^32 - 1, P outside 1 ... 32,
-// or a within_hz that is negative or not a number.
+// with the largest level; 0 means any offset. That line is unique (two
+// lines' levels tie only at P = 1, and never the largest's), so the order
+// of a tie, the smaller |offset| and then the positive one, never decides.
+// offset_hz is t * C / (1000 * L) Hz (C the clock in mHz) correctly
+// rounded, and dbc is 20 * log10(sin(pi x1) / sin(pi x2)) with x1 =
+// 2^(s-32) and x2 = (j * 2^P - 1) * 2^(s-32), both exact: the two sines,
+// one division and one logarithm, in that order. None where r = 0, where no
+// line is within within_hz, for a board that board_check refuses, a word
+// outside 0 ... 2^32 - 1, P outside 1 ... 32, or a within_hz that is
+// negative or not a number.
 constexpr std::optional<spur> worst_spur(const board& b, std::int64_t ftw, std::int32_t phase_bits,
                                          double within_hz) {
   const std::optional<detail::spur_ratio> s =
