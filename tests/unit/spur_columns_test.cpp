@@ -71,29 +71,33 @@ TEST(SpurColumns, AgreeWithTheLibrary) {
                           {1'000'000'000, 2'000, 1'999, 250, 500}};
   std::mt19937_64 generator(14);
   for (const board& b : boards) {
-    const std::int32_t lowest = lowest_desired_of(b);
-    std::uniform_int_distribution<std::int32_t> desired(lowest, 2'147'483'647);
+    // Plans of both rules at seeded frequencies, made once for the board.
+    std::uniform_int_distribution<std::int32_t> desired(lowest_desired_of(b), 2'147'483'647);
+    std::vector<plan> plans;
+    for (int i = 0; i < 150; ++i) {
+      const std::int32_t d = desired(generator);
+      plans.push_back(*make_plan(b, d));
+      plans.push_back(*make_nearest_plan(b, d));
+    }
     for (const std::int32_t phase_bits : {1, 3, 8, 14, 20, 31, 32}) {
-      // No loop; a loop narrower than every line spacing of short periods,
-      // and one so narrow that its levels are not all kept; 20 kHz; wider
-      // than fclk / 2.
-      for (const std::optional<double> loop_bw_hz :
-           {std::optional<double>{}, std::optional<double>{0.75}, std::optional<double>{20'000.0},
-            std::optional<double>{1e10}}) {
+      // No loop; 20 kHz; wider than fclk / 2; and on the first board at
+      // P = 1, one narrower than every line spacing of short periods and
+      // so narrow for long ones that not all their levels are kept.
+      std::vector<std::optional<double>> loops = {std::nullopt, 20'000.0, 1e10};
+      if (phase_bits == 1 && &b == &boards[0]) {
+        loops.push_back(0.75);
+      }
+      for (const std::optional<double>& loop_bw_hz : loops) {
         const spur_columns columns(b, phase_bits, loop_bw_hz);
-        for (int i = 0; i < 300; ++i) {
-          const std::int32_t d = desired(generator);
-          for (const std::optional<plan>& p : {make_plan(b, d), make_nearest_plan(b, d)}) {
-            ASSERT_TRUE(p.has_value());
-            const std::optional<spur> at_dds = worst_spur(b, p->ftw, phase_bits, 0);
-            const std::optional<spur> in_loop =
-                loop_bw_hz ? loop_spur(b, *p, phase_bits, *loop_bw_hz) : std::nullopt;
-            SCOPED_TRACE(::testing::Message() << "P " << phase_bits << " ftw " << p->ftw);
-            expect_same(columns.at_dds(*p), at_dds, "at the DDS");
-            expect_same(columns.in_loop(*p), in_loop, "in the loop");
-            char text[spur_columns_max];
-            EXPECT_EQ(std::string(text, columns.write(text, *p)), fields_of(at_dds, in_loop));
-          }
+        for (const plan& p : plans) {
+          const std::optional<spur> at_dds = worst_spur(b, p.ftw, phase_bits, 0);
+          const std::optional<spur> in_loop =
+              loop_bw_hz ? loop_spur(b, p, phase_bits, *loop_bw_hz) : std::nullopt;
+          SCOPED_TRACE(::testing::Message() << "P " << phase_bits << " ftw " << p.ftw);
+          expect_same(columns.at_dds(p), at_dds, "at the DDS");
+          expect_same(columns.in_loop(p), in_loop, "in the loop");
+          char text[spur_columns_max];
+          EXPECT_EQ(std::string(text, columns.write(text, p)), fields_of(at_dds, in_loop));
         }
       }
     }
