@@ -180,11 +180,11 @@ TEST(SweepSpur, ALimitOnTheInLoopSpur) {
 TEST(SweepSpur, TheWorkedExample) {
   const std::string header = "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,spur_offset_hz,"
                              "spur_dbc,loop_spur_offset_hz,loop_spur_dbc\n";
-  EXPECT_EQ(sweep({"--nearest", "--phase-bits", "14", "--loop-bw", "20000", "2147483011",
-                   "2147483011"})
-                .out,
-            header + "2147483011,4609,575334926,10716448.090971,2147483010.925353,-0.074647,"
-                     "21714477.539062,-84.29,13427.734375,-75.15\n");
+  EXPECT_EQ(
+      sweep({"--nearest", "--phase-bits", "14", "--loop-bw", "20000", "2147483011", "2147483011"})
+          .out,
+      header + "2147483011,4609,575334926,10716448.090971,2147483010.925353,-0.074647,"
+               "21714477.539062,-84.29,13427.734375,-75.15\n");
   EXPECT_EQ(sweep({"--nearest", "--phase-bits", "14", "--loop-bw", "20000", "--max-loop-spur",
                    "-100", "2147483011", "2147483011"})
                 .out,
