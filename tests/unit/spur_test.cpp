@@ -81,6 +81,7 @@ struct simulated {
   std::int64_t carrier_bin;
 };
 
+// ftw is a word, 0 < ftw < 2^32.
 simulated simulate(std::int64_t ftw, int phase_bits) {
   const int zeros = trailing_zeros(static_cast<std::uint64_t>(ftw));
   const std::size_t samples = std::size_t{1} << (32 - zeros);
@@ -95,7 +96,7 @@ simulated simulate(std::int64_t ftw, int phase_bits) {
     phase += static_cast<std::uint32_t>(ftw);
   }
   fft(y);
-  return {y, ftw >> zeros};
+  return {y, ftw >> zeros}; // below 2^(32 - zeros), the number of samples
 }
 
 // Every line of the simulated spectrum within each window against the
@@ -200,9 +201,10 @@ TEST(WorstSpur, AgreesWithTheSimulatedDdsOverAMillionSamples) {
 
 // No line truncated: the words whose low B bits are 0, and P = 32.
 TEST(WorstSpur, NoneWhereNothingIsDropped) {
+  // Words whose low 32 - P bits are 0, each below 2^32.
   for (const int phase_bits : {3, 14, 16}) {
-    expect_matches_simulation(nominal_board, std::int64_t{0x5a} << (32 - phase_bits), phase_bits,
-                              {0.0});
+    const std::int64_t ftw = (std::int64_t{0x5b} << (32 - phase_bits)) & 0xffffffff;
+    expect_matches_simulation(nominal_board, ftw, phase_bits, {0.0});
   }
   for (const std::int64_t ftw :
        {std::int64_t{1}, std::int64_t{571'482'909}, std::int64_t{4'294'967'295}}) {
