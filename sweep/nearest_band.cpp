@@ -344,15 +344,27 @@ nearest_band::candidate nearest_band::search() {
 // multiple of 8) dividers, which the compiler makes vector code of. On an
 // x86-64 Linux CPU with AVX2 a copy of it for that runs, chosen when the
 // program loads: the same integer operations, eight at a time.
+// Not under ThreadSanitizer, whose runtime is not up yet when the program's
+// loader calls the function that chooses the copy.
 #if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
+#define SYNTHPLAN_AVX2_COPY __attribute__((target_clones("avx2", "default")))
 #endif
 #endif
-static void
-take_keys(std::size_t count, const std::int32_t* divider, const std::int32_t* below_base,
-          std::int32_t reached, std::int32_t* next, std::int32_t& above_key,
-          std::int32_t& below_key) {
+#if defined(__SANITIZE_THREAD__)
+#undef SYNTHPLAN_AVX2_COPY
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#undef SYNTHPLAN_AVX2_COPY
+#endif
+#endif
+#if !defined(SYNTHPLAN_AVX2_COPY)
+#define SYNTHPLAN_AVX2_COPY
+#endif
+SYNTHPLAN_AVX2_COPY static void take_keys(std::size_t count, const std::int32_t* divider,
+                                          const std::int32_t* below_base, std::int32_t reached,
+                                          std::int32_t* next, std::int32_t& above_key,
+                                          std::int32_t& below_key) {
   std::int32_t above = std::numeric_limits<std::int32_t>::max(), below = above;
   for (std::size_t i = 0; i < count; ++i) {
     // Moved on by n where Q has reached it: a mask, which every vector unit
