@@ -55,10 +55,6 @@ static_assert(c_nominal.ddsclk_millihertz == synthplan::nominal_board.ddsclk_mil
 
 using synthplan::detail::from_c;
 
-synthplan::plan from_c(const synthplan_plan& p) {
-  return {p.desired, p.ftwbase, p.ftwwant, p.ftwscaled, p.ndiv, p.ftw, p.ddsout, p.pllout};
-}
-
 bool copy_out(const std::optional<synthplan::plan>& p, synthplan_plan* out) {
   if (!p) {
     return false;

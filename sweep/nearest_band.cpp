@@ -32,15 +32,6 @@ void nearest_band::rising_floor::follow(std::uint64_t numerator) {
   value = numerator / divisor;
 }
 
-std::uint64_t nearest_band::rising_floor::rows_unchanged(std::uint64_t numerator,
-                                                         std::uint64_t rise) const {
-  if (divisor == 0) {
-    return std::numeric_limits<std::uint64_t>::max();
-  }
-  // The floor moves once the numerator reaches (value + 1) * divisor.
-  return ((value + 1) * divisor - numerator - 1) / rise;
-}
-
 void nearest_band::candidate::offer(std::uint64_t e, std::int64_t n, std::int64_t w) {
   if (!found || e < error || (e == error && (n > ndiv || (n == ndiv && w < ftw)))) {
     error = e;
@@ -71,6 +62,29 @@ nearest_band::nearest_band(const board& b, std::int64_t from, std::int64_t step)
   bottom_divider_.divisor = static_cast<std::uint64_t>(words_.last + 1);
   top_divider_.value = target_.quotient / top_divider_.divisor;
   bottom_divider_.value = target_.quotient / bottom_divider_.divisor;
+}
+
+// n = 2^zeros * odd, kept for exact_quotient: the inverse of odd mod 2^64
+// by Newton's steps, each doubling the bits that are right (3 to start
+// with).
+void nearest_band::add_exact_divisor(std::uint64_t n) {
+  unsigned zeros = 0;
+  std::uint64_t odd = n;
+  for (; (odd & 1) == 0; odd >>= 1) {
+    ++zeros;
+  }
+  std::uint64_t inverse = odd;
+  for (int i = 0; i < 5; ++i) {
+    inverse *= 2 - odd * inverse;
+  }
+  zeros_.push_back(static_cast<std::uint8_t>(zeros));
+  inverse_.push_back(inverse);
+}
+
+// product / n for a multiple of the i-th divisor kept: an exact division,
+// as a product by the inverse of n's odd part mod 2^64.
+std::uint64_t nearest_band::exact_quotient(std::size_t i, std::uint64_t product) const {
+  return (product >> zeros_[i]) * inverse_[i];
 }
 
 // Makes the block for dividers first to last from the current desired on;
@@ -145,19 +159,7 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
   std::size_t products = 0;
   for (std::int64_t n = first; n <= last; ++n) {
     const auto un = static_cast<std::uint64_t>(n);
-    // n = 2^zeros * odd; the inverse of odd mod 2^64 by Newton's steps,
-    // each doubling the bits that are right (3 to start with).
-    unsigned zeros = 0;
-    std::uint64_t odd = un;
-    for (; (odd & 1) == 0; odd >>= 1) {
-      ++zeros;
-    }
-    std::uint64_t inverse = odd;
-    for (int i = 0; i < 5; ++i) {
-      inverse *= 2 - odd * inverse;
-    }
-    zeros_.push_back(static_cast<std::uint8_t>(zeros));
-    inverse_.push_back(inverse);
+    add_exact_divisor(un);
     const std::uint64_t w = (low_ + un - 1) / un;
     if (w < first_word || (high_ - 1) / un > last_word) {
       edge_.push_back(n);
@@ -244,17 +246,7 @@ bool nearest_band::build_residues(std::int64_t first, std::int64_t last) {
       edge_.push_back(n);
       continue;
     }
-    unsigned zeros = 0;
-    std::uint64_t odd = un;
-    for (; (odd & 1) == 0; odd >>= 1) {
-      ++zeros;
-    }
-    std::uint64_t inverse = odd;
-    for (int i = 0; i < 5; ++i) {
-      inverse *= 2 - odd * inverse;
-    }
-    zeros_.push_back(static_cast<std::uint8_t>(zeros));
-    inverse_.push_back(inverse);
+    add_exact_divisor(un);
     const auto place = static_cast<std::int32_t>(63 - divider_.size());
     const auto next = static_cast<std::int32_t>(un - q % un); // E, 1 to n
     next_product_.push_back(next * 64 + place);
@@ -275,11 +267,10 @@ bool nearest_band::build_residues(std::int64_t first, std::int64_t last) {
   return true;
 }
 
-// The word of a key's product low_ + offset, a multiple of its divider n:
-// an exact division, as a product by the inverse of n's odd part mod 2^64.
+// The word of a key's product low_ + offset, a multiple of its divider n.
 std::int64_t nearest_band::word_of(std::uint64_t key) const {
   const std::size_t i = key & 0xffff;
-  return static_cast<std::int64_t>(((low_ + (key >> 16)) >> zeros_[i]) * inverse_[i]);
+  return static_cast<std::int64_t>(exact_quotient(i, low_ + (key >> 16)));
 }
 
 // The current row's best setting: of the block's products, the largest at
@@ -404,14 +395,14 @@ nearest_band::candidate nearest_band::search_residues() {
     const std::uint64_t above_error = m_ * static_cast<std::uint64_t>(above_distance) - r;
     // The nearer, as candidate::offer takes them: on a tie the larger
     // divider, and of the same divider the word below. Only its word is
-    // made, an exact quotient by the inverse of the divider's odd part.
+    // made.
     const bool up = above_error < below_error || (above_error == below_error && above_n > below_n);
     const std::size_t i = up ? above : below;
     const std::uint64_t product = up ? target_.quotient + static_cast<std::uint64_t>(above_distance)
                                      : target_.quotient - static_cast<std::uint64_t>(below_residue);
     best.error = up ? above_error : below_error;
     best.ndiv = up ? above_n : below_n;
-    best.ftw = static_cast<std::int64_t>((product >> zeros_[i]) * inverse_[i]);
+    best.ftw = static_cast<std::int64_t>(exact_quotient(i, product));
     best.found = true;
   }
   if (!edge_.empty()) {
@@ -442,38 +433,20 @@ void nearest_band::offer_edges(candidate& best) const {
 plan nearest_band::next() {
   const auto desired = static_cast<std::int32_t>(desired_);
   detail::nearest_setting setting;
-  if (words_.first <= words_.last && blocks_ && steady_rows_ == 0) {
-    // The dividers nearest_dividers gives for this desired, and how many
-    // rows after this one they stay the same for certain.
-    const auto scaled = static_cast<std::uint64_t>(desired_ * board_.r1);
-    centre_divider_.follow(scaled);
+  if (words_.first <= words_.last && blocks_) {
+    // The dividers nearest_dividers gives for this desired.
+    centre_divider_.follow(static_cast<std::uint64_t>(desired_ * board_.r1));
     top_divider_.follow(target_.quotient);
     bottom_divider_.follow(target_.quotient);
-    const std::uint64_t rise = step_k_.quotient + 1;
-    const auto r1 = static_cast<std::uint64_t>(board_.r1);
-    const auto step = static_cast<std::uint64_t>(step_);
-    const std::uint64_t scaled_rise = step > (std::uint64_t{1} << 62) / r1
-                                          ? std::numeric_limits<std::uint64_t>::max()
-                                          : step * r1;
-    steady_rows_ = std::min({centre_divider_.rows_unchanged(scaled, scaled_rise),
-                             top_divider_.rows_unchanged(target_.quotient, rise),
-                             bottom_divider_.rows_unchanged(target_.quotient, rise)});
     const auto nc = static_cast<std::int64_t>(centre_divider_.value);
     const std::int64_t first = std::max(
         {std::int64_t{1}, nc - 32'767, static_cast<std::int64_t>(bottom_divider_.value) + 1});
     const std::int64_t last =
         std::min({nc + 32'768, std::int64_t{std::numeric_limits<std::int32_t>::max()},
                   static_cast<std::int64_t>(top_divider_.value)});
-    if (first != block_first_ || last != block_last_) {
-      rows_left_ = 0;
+    if (rows_left_ == 0 || first != block_first_ || last != block_last_) {
+      blocks_ = build(first, last);
     }
-    block_first_ = first;
-    block_last_ = last;
-  } else if (steady_rows_ != 0) {
-    --steady_rows_;
-  }
-  if (words_.first <= words_.last && blocks_ && rows_left_ == 0) {
-    blocks_ = build(block_first_, block_last_);
   }
   if (words_.first <= words_.last && blocks_) {
     const candidate best = residues_ != 0 || products_ == 0 ? search_residues() : search();

@@ -42,9 +42,6 @@ private:
   struct rising_floor {
     std::uint64_t divisor = 0, value = 0; // a divisor of 0 holds 0
     void follow(std::uint64_t numerator);
-    // How many rows after this one the value stays, where each adds at
-    // most rise >= 1 to the numerator now followed.
-    std::uint64_t rows_unchanged(std::uint64_t numerator, std::uint64_t rise) const;
   };
 
   // A candidate setting and its error.
@@ -63,6 +60,8 @@ private:
   candidate search_residues();
   void offer_edges(candidate& best) const;
   std::int64_t word_of(std::uint64_t key) const;
+  void add_exact_divisor(std::uint64_t n);
+  std::uint64_t exact_quotient(std::size_t i, std::uint64_t product) const;
 
   board board_;
   bool nominal_; // board_ is nominal_board: compared once, not every row
@@ -74,7 +73,6 @@ private:
   detail::nearest_target step_k_; // what each step adds to K
   bool blocks_ = true;            // else each desired is planned on its own
   rising_floor centre_divider_, top_divider_, bottom_divider_;
-  std::uint64_t steady_rows_ = 0; // rows left before they are followed again
 
   // The block: the dividers it was made for, the rows left in it, and its
   // products n * w from low_ to below high_, as keys (n * w - low_) * 2^16 +
@@ -86,9 +84,12 @@ private:
   std::unique_ptr<std::uint64_t[]> keys_, sorted_;
   std::size_t key_room_ = 0, products_ = 0;
   std::vector<std::uint32_t> low_counts_, high_counts_;
-  std::vector<std::uint8_t> zeros_;    // by n - block_first_: the trailing zeros of n
-  std::vector<std::uint64_t> inverse_; // and the inverse of its odd part mod 2^64
-  std::size_t next_above_ = 0;         // the first product above the last row's X
+  // Each divisor kept (by n - block_first_ in the sorted block, by place
+  // in the residues'): the trailing zeros of n, and the inverse of its odd
+  // part mod 2^64.
+  std::vector<std::uint8_t> zeros_;
+  std::vector<std::uint64_t> inverse_;
+  std::size_t next_above_ = 0; // the first product above the last row's X
   std::vector<std::int64_t> edge_;
   // The residues' way: for each divider (in order) the key of its next
   // product above Q, (that less Q0) * 64 + place, n * 64, and n * 64 + 2 *

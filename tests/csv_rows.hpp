@@ -2,7 +2,8 @@
 #define SYNTHPLAN_TESTS_CSV_ROWS_HPP
 
 // What synthplan-sweep writes for a list of frequencies: the header, then
-// each plan's row. For the tests of the sweep, which link its library.
+// each plan's row; and the pieces of such rows. For the tests of the
+// sweep, which link its library.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,26 @@ inline std::string csv_rows(const std::vector<std::int32_t>& desired) {
     rows.append(row, write_csv_row(row, *make_plan(d)));
   }
   return rows;
+}
+
+// The desired frequencies of a band: from, from + step, ... up to to.
+inline std::vector<std::int32_t> band_of(std::int64_t from, std::int64_t to, std::int64_t step) {
+  std::vector<std::int32_t> desired;
+  for (std::int64_t d = from; d <= to; d += step) {
+    desired.push_back(static_cast<std::int32_t>(d));
+  }
+  return desired;
+}
+
+// Plan p's CSV row on board b, newline included, as the sweep writes it,
+// with the in_band column where band says.
+inline std::string board_csv_row(const board& b, const plan& p, bool band) {
+  char row[csv_row_max];
+  std::string text(row, is_nominal(b) ? write_csv_row(row, p) : write_board_csv_row(row, p));
+  if (band) {
+    text.insert(text.size() - 1, in_band(b, p) ? ",1" : ",0");
+  }
+  return text;
 }
 
 } // namespace synthplan::testing

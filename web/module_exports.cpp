@@ -221,8 +221,7 @@ void web_spurs(const synthplan_board* board, const synthplan_plan* plan,
     return;
   }
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
-  const synthplan::plan p = {plan->desired, plan->ftwbase, plan->ftwwant, plan->ftwscaled,
-                             plan->ndiv,    plan->ftw,     plan->ddsout,  plan->pllout};
+  const synthplan::plan p = synthplan::detail::from_c(*plan);
   const std::optional<synthplan::spur> in_loop =
       spurs->has_loop != 0 ? synthplan::loop_spur(b, p, spurs->phase_bits, spurs->loop_bw_hz)
                            : std::nullopt;

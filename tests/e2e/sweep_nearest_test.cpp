@@ -12,12 +12,15 @@
 
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
+#include "tests/csv_rows.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
 
+using testing::band_of;
+using testing::board_csv_row;
 using testing::process_result;
 using testing::run_process;
 
@@ -29,23 +32,9 @@ process_result sweep(const std::vector<std::string>& args) {
 std::string nearest_rows(const board& b, const std::vector<std::int32_t>& desired, bool band) {
   std::string rows(band ? csv_header_in_band : csv_header);
   for (const std::int32_t d : desired) {
-    const plan p = *make_nearest_plan(b, d);
-    char row[csv_row_max];
-    std::string text(row, is_nominal(b) ? write_csv_row(row, p) : write_board_csv_row(row, p));
-    if (band) {
-      text.insert(text.size() - 1, in_band(b, p) ? ",1" : ",0");
-    }
-    rows += text;
+    rows += board_csv_row(b, *make_nearest_plan(b, d), band);
   }
   return rows;
-}
-
-std::vector<std::int32_t> band_of(std::int64_t from, std::int64_t to, std::int64_t step) {
-  std::vector<std::int32_t> desired;
-  for (std::int64_t d = from; d <= to; d += step) {
-    desired.push_back(static_cast<std::int32_t>(d));
-  }
-  return desired;
 }
 
 TEST(SweepNearest, BandsAreTheNearestPlans) {

@@ -17,12 +17,15 @@
 #include "sweep/c_table.hpp"
 #include "sweep/csv_row.hpp"
 #include "sweep/spur_columns.hpp"
+#include "tests/csv_rows.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
 
+using testing::band_of;
+using testing::board_csv_row;
 using testing::process_result;
 using testing::run_process;
 
@@ -53,12 +56,8 @@ std::string expected_rows(const row_rule& rule, const std::vector<std::int32_t>&
   rows.insert(rows.size() - 1, spur_header);
   for (const std::int32_t d : desired) {
     const plan p = plan_of(rule, d);
-    char row[csv_row_max];
-    std::string text(row, is_nominal(rule.b) ? write_csv_row(row, p) : write_board_csv_row(row, p));
+    std::string text = board_csv_row(rule.b, p, rule.band);
     text.pop_back();
-    if (rule.band) {
-      text += in_band(rule.b, p) ? ",1" : ",0";
-    }
     char fields[spur_columns_max];
     const std::optional<spur> in_loop =
         rule.loop_bw_hz ? loop_spur(rule.b, p, rule.phase_bits, *rule.loop_bw_hz) : std::nullopt;
@@ -67,14 +66,6 @@ std::string expected_rows(const row_rule& rule, const std::vector<std::int32_t>&
     rows += text + "\n";
   }
   return rows;
-}
-
-std::vector<std::int32_t> band_of(std::int64_t from, std::int64_t to, std::int64_t step) {
-  std::vector<std::int32_t> desired;
-  for (std::int64_t d = from; d <= to; d += step) {
-    desired.push_back(static_cast<std::int32_t>(d));
-  }
-  return desired;
 }
 
 TEST(SweepSpur, BandsHaveTheLibrarysSpurs) {

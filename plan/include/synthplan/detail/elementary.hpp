@@ -11,27 +11,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include <synthplan/detail/exact_double.hpp> // power_of_two
+
 namespace synthplan::detail {
 
 inline constexpr double pi = 3.141592653589793;           // the double nearest to pi
 inline constexpr double ln_2 = 0.6931471805599453;        // the double nearest to ln 2
 inline constexpr double sqrt_2 = 1.4142135623730951;      // the double nearest to sqrt 2
 inline constexpr double db_per_neper = 8.685889638065037; // 20 / ln 10, the nearest double
-
-// 2^n, exact for -1022 <= n <= 1023, by squaring.
-constexpr double power_of_two(int n) {
-  double factor = 1;
-  double power = n < 0 ? 0.5 : 2.0;
-  for (unsigned k = static_cast<unsigned>(n < 0 ? -n : n); k != 0; k >>= 1) {
-    if ((k & 1) != 0) {
-      factor *= power;
-    }
-    if (k > 1) {
-      power *= power; // never past the power needed
-    }
-  }
-  return factor;
-}
 
 // sin(pi * x) for 0 <= x <= 1/2. Above 1/4 it is cos(pi * (1/2 - x)), and
 // 1/2 - x is exact there, so the series always takes |t| <= pi / 4, where

@@ -138,18 +138,25 @@ constexpr dyadic multiply_rounded(dyadic x, dyadic y) {
           x.exponent + y.exponent + shift + 11};
 }
 
-// mantissa * 2^exponent, exact for mantissa < 2^54 and -128 < exponent <
-// 64: one multiplication by a power of two, made by squaring.
-constexpr double scaled(std::uint64_t mantissa, int exponent) {
+// 2^n, exact for -1022 <= n <= 1023, by squaring.
+constexpr double power_of_two(int n) {
   double factor = 1;
-  double power = exponent < 0 ? 0.5 : 2.0;
-  for (unsigned n = static_cast<unsigned>(exponent < 0 ? -exponent : exponent); n != 0; n >>= 1) {
-    if ((n & 1) != 0) {
+  double power = n < 0 ? 0.5 : 2.0;
+  for (unsigned k = static_cast<unsigned>(n < 0 ? -n : n); k != 0; k >>= 1) {
+    if ((k & 1) != 0) {
       factor *= power;
     }
-    power *= power;
+    if (k > 1) {
+      power *= power; // never past the power needed
+    }
   }
-  return static_cast<double>(mantissa) * factor;
+  return factor;
+}
+
+// mantissa * 2^exponent, exact for mantissa < 2^54 and -128 < exponent <
+// 64: one multiplication by a power of two.
+constexpr double scaled(std::uint64_t mantissa, int exponent) {
+  return static_cast<double>(mantissa) * power_of_two(exponent);
 }
 
 // The double x, a normal number: at compile time by arithmetic, at run time
