@@ -60,14 +60,28 @@ std::string read_measured(std::string_view text, std::int64_t& microhertz) {
 
 // A signed exact value, magnitude over divisor, as six decimals of micro-
 // units: the magnitude already times 10^6, rounded to the nearest unit, a
-// tie to even; 0.000000 has no sign.
+// tie to even; 0.000000 has no sign. Every digit of the quotient is
+// written: a residual of a reading far from its plan is beyond 2^64
+// micro-units (the measured value's 2^32 Hz against a plan's few hertz).
 std::string six_decimals(bool negative, const u256& magnitude, const u256& divisor) {
-  const u256 units = detail::divide_nearest(magnitude, divisor);
-  // Units below 2^64: every value here is below 10^13 micro-units.
-  const std::uint64_t u = units.limb[0];
-  std::string fraction = std::to_string(1'000'000 + u % 1'000'000).substr(1);
-  return std::string(negative && u != 0 ? "-" : "") + std::to_string(u / 1'000'000) + "." +
-         fraction;
+  u256 units = detail::divide_nearest(magnitude, divisor);
+  const bool zero = detail::is_zero(units);
+  // Eighteen digits at a time from the top limbs down; most values are
+  // below 2^64 and take one step.
+  std::string digits;
+  constexpr std::uint64_t eighteen_digits = 1'000'000'000'000'000'000;
+  while (units.limb[1] != 0 || units.limb[2] != 0 || units.limb[3] != 0) {
+    const detail::u256_division step = detail::divide(units, detail::to_u256(eighteen_digits));
+    digits.insert(0, std::to_string(eighteen_digits + step.remainder.limb[0]).substr(1));
+    units = step.quotient;
+  }
+  digits.insert(0, std::to_string(units.limb[0]));
+  // At least one digit before the point.
+  if (digits.size() < 7) {
+    digits.insert(0, 7 - digits.size(), '0');
+  }
+  digits.insert(digits.size() - 6, 1, '.');
+  return (negative && !zero ? "-" : "") + digits;
 }
 
 } // namespace

@@ -138,11 +138,28 @@ std::int64_t model_fit(const board& b, const std::vector<calibration_reading>& r
       low(nearest(multiply(d, weighted), multiply(squares, 1'000'000))));
 }
 
+// a / 10 and a % 10, a digit at a time from the top.
+std::uint32_t divide_by_ten(big& a) {
+  std::uint64_t rest = 0;
+  for (std::size_t i = a.digit.size(); i-- > 0;) {
+    rest = rest << 32 | a.digit[i];
+    a.digit[i] = static_cast<std::uint32_t>(rest / 10);
+    rest %= 10;
+  }
+  a.trim();
+  return static_cast<std::uint32_t>(rest);
+}
+
+// Every digit of the rounded quotient, however many.
 std::string model_six(bool negative, const big& numerator, const big& denominator) {
-  const std::uint64_t units = low(nearest(numerator, denominator));
-  std::string fraction = std::to_string(units % 1'000'000);
-  fraction.insert(0, 6 - fraction.size(), '0');
-  return (negative && units != 0 ? "-" : "") + std::to_string(units / 1'000'000) + "." + fraction;
+  big units = nearest(numerator, denominator);
+  const bool zero = units.zero();
+  std::string digits;
+  while (!units.zero() || digits.size() < 7) {
+    digits.insert(digits.begin(), static_cast<char>('0' + divide_by_ten(units)));
+  }
+  digits.insert(digits.size() - 6, ".");
+  return (negative && !zero ? "-" : "") + digits;
 }
 
 // The rows as the model writes them: expected = F * a / D, residual = M -
@@ -242,6 +259,28 @@ TEST(Calibration, AgreesWithTheExactModel) {
     EXPECT_EQ(calibration_text(b, rule, readings, expected),
               model_text(b, readings, rule, expected))
         << i;
+  }
+}
+
+// Readings far from their plans (a counter on another output, a typo)
+// make residuals beyond 2^64 micro-units; each is written whole.
+TEST(Calibration, ResidualsOfAnySizeAreExact) {
+  const std::vector<calibration_reading> readings = {{2'147'483'647, 579'820'583'000'000},
+                                                     {462'813, 4'294'967'295'999'999}};
+  const board& b = nominal_board;
+  const std::int64_t fitted = model_fit(b, readings, plan_rule::ordinary);
+  const std::string text = calibration_text(b, plan_rule::ordinary, readings, fitted);
+  EXPECT_EQ(text, model_text(b, readings, plan_rule::ordinary, fitted));
+  EXPECT_NE(text.find(",34315092219426.895663\n"), std::string::npos) << text;
+  // And at every extreme the command takes, on every board, by both rules.
+  for (const board& c : boards) {
+    for (const plan_rule rule : {plan_rule::ordinary, plan_rule::nearest}) {
+      const std::vector<calibration_reading> far = {{lowest_desired_of(c), 4'294'967'295'999'999},
+                                                    {2'147'483'647, 1},
+                                                    {lowest_desired_of(c), 1}};
+      const std::int64_t f = model_fit(c, far, rule);
+      EXPECT_EQ(calibration_text(c, rule, far, f), model_text(c, far, rule, f)) << c.r1;
+    }
   }
 }
 
