@@ -20,7 +20,8 @@ struct reference_line {
 // The list rules read as plainly as possible, from the whole input at once,
 // to check the streaming list_parser against. A UTF-8 byte-order mark at the
 // start is passed over. Lines end at "\n" (a "\r" before it belongs to the
-// line end), or at the end of a last line that is not empty. A line is
+// line end), or at the end of a last line that is not empty (where a last
+// "\r" belongs to the line end too). A line is
 // blanks, then either nothing or a comment from '#' (skipped), or digits,
 // blanks and an optional comment (a value). Anything else is bad, for the
 // first reason met from the left: a character out of place, the digits so
@@ -34,7 +35,7 @@ inline std::vector<reference_line> reference_list(std::string_view input, std::i
     const std::size_t end = input.find('\n');
     std::string_view line = input.substr(0, end);
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') {
+    if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
     reference_line read{reference_line::kind::value, 0, std::string(line.substr(0, 60)),

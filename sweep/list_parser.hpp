@@ -27,8 +27,9 @@ struct list_line {
 // work however long its lines. A line holds optional spaces or tabs, plain
 // decimal digits, optional spaces or tabs, and a comment from '#' to its
 // end; a line of blanks or of only a comment is skipped. Lines end at "\n",
-// "\r\n" or the end of the input; a UTF-8 byte-order mark at the start of
-// the input is passed over.
+// "\r\n" or the end of the input, where a last "\r" ends the line too (a
+// file saved on an old Mac ends so); a UTF-8 byte-order mark at the start
+// of the input is passed over.
 //
 // A bad line is reported as soon as it is known to be bad and its first
 // shown_max characters are read (or it has ended), so input without line
@@ -61,8 +62,7 @@ public:
     if (skipping_ || (length_ == 0 && !carriage_return_)) {
       return true;
     }
-    take_pending_return();
-    return on_line(end_line());
+    return on_line(end_line()); // a '\r' still waiting is the line's end
   }
 
 private:

@@ -100,5 +100,28 @@ TEST(ListParser, NoEmptyLineAtTheEndAndTheRestOfALongBadLinePassedOver) {
   EXPECT_EQ(lines[1].value, 60'000'000);
 }
 
+// A carriage return ends the last line as a line feed would, as in a file
+// saved on an old Mac; inside a line, one not before "\n" is a bad byte.
+TEST(ListParser, CarriageReturns) {
+  const struct {
+    std::string input;
+    std::vector<kind> kinds;
+  } cases[] = {
+      {"55000002\r", {kind::value}}, {"1\r\n55000002\r", {kind::value, kind::value}},
+      {"# note\r", {kind::skip}},    {"\r", {kind::skip}},
+      {"55000002\r\r", {kind::bad}}, {"5\r6\n", {kind::bad}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<seen> lines = lines_of(c.input);
+    ASSERT_EQ(lines.size(), c.kinds.size()) << c.input.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].what, c.kinds[i]) << c.input.size() << " line " << i;
+    }
+  }
+  const std::vector<seen> last = lines_of("55000002\r");
+  EXPECT_EQ(last[0].value, 55'000'002);
+  EXPECT_EQ(last[0].shown, "55000002");
+}
+
 } // namespace
 } // namespace synthplan
