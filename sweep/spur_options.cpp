@@ -1,35 +1,34 @@
 #include "sweep/spur_options.hpp"
 
 #include "sweep/board_options.hpp" // plain_number
+#include "sweep/fixed_point.hpp"
 #include "sweep/quote.hpp"
 
 namespace synthplan {
 
-std::optional<double> plain_decimal(std::string_view text, bool negative_allowed) {
-  const bool negative = negative_allowed && !text.empty() && text[0] == '-';
-  text.remove_prefix(negative ? 1 : 0);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view decimals =
-      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 9 || decimals.size() > 6 ||
-      (point != std::string_view::npos && decimals.empty())) {
-    return std::nullopt;
+decimal_number plain_decimal(std::string_view text, bool negative_allowed) {
+  const fixed_point_number read = fixed_point(text, 6, 9, negative_allowed);
+  return {static_cast<double>(read.units) / 1e6, read.fault};
+}
+
+namespace {
+
+// The most a decimal option takes, as its messages say it.
+constexpr std::string_view decimal_max = "999999999.999999";
+
+} // namespace
+
+std::string level_fault(std::string_view what, std::string_view text, double& level) {
+  const decimal_number dbc = plain_decimal(text, true);
+  if (dbc.fault == fixed_point_fault::too_many_digits) {
+    return std::string(what) + " has too many digits, the most is -" + std::string(decimal_max) +
+           " to " + std::string(decimal_max) + " dBc: " + quoted(text);
   }
-  std::int64_t digits = 0, scale = 1;
-  for (const std::string_view part : {whole, decimals}) {
-    for (const char c : part) {
-      if (c < '0' || c > '9') {
-        return std::nullopt;
-      }
-      digits = digits * 10 + (c - '0');
-    }
+  if (dbc.fault != fixed_point_fault::none) {
+    return std::string(what) + " is not a level in dBc, up to 6 decimals: " + quoted(text);
   }
-  for (std::size_t i = 0; i < decimals.size(); ++i) {
-    scale *= 10;
-  }
-  const double value = static_cast<double>(digits) / static_cast<double>(scale);
-  return negative ? -value : value;
+  level = dbc.value;
+  return {};
 }
 
 spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
@@ -48,26 +47,29 @@ spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
     choice.phase_bits = static_cast<std::int32_t>(*bits);
   }
   if (loop_bw) {
-    const std::optional<double> hz = plain_decimal(*loop_bw, false);
-    if (!hz || *hz <= 0) {
+    const decimal_number hz = plain_decimal(*loop_bw, false);
+    if (hz.fault == fixed_point_fault::too_many_digits) {
+      return fail("--loop-bw has too many digits, the most is " + std::string(decimal_max) +
+                  " Hz: " + quoted(*loop_bw));
+    }
+    if (hz.fault != fixed_point_fault::none || hz.value <= 0) {
       return fail("--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: " + quoted(*loop_bw));
     }
     if (choice.phase_bits == 0) {
       return fail("--loop-bw needs --phase-bits");
     }
-    choice.loop_bw_hz = *hz;
+    choice.loop_bw_hz = hz.value;
   }
   if (max_loop_spur) {
-    const std::optional<double> dbc = plain_decimal(*max_loop_spur, true);
-    if (!dbc) {
-      return fail("--max-loop-spur is not a level in dBc, up to 6 decimals: " +
-                  quoted(*max_loop_spur));
+    double dbc = 0;
+    if (std::string fault = level_fault("--max-loop-spur", *max_loop_spur, dbc); !fault.empty()) {
+      return fail(std::move(fault));
     }
     if (!nearest || !choice.loop_bw_hz) {
       return fail("--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, "
                   "--phase-bits and --loop-bw");
     }
-    choice.max_loop_spur = *dbc;
+    choice.max_loop_spur = dbc;
   }
   return choice;
 }

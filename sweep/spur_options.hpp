@@ -6,13 +6,23 @@
 #include <string>
 #include <string_view>
 
+#include "sweep/fixed_point.hpp"
+
 namespace synthplan {
 
 // A decimal number, [-]DIGITS[.DECIMALS], with at most nine integer digits
-// and six decimals, "-" only where negative_allowed, as the nearest double:
-// its digits N and decimals d make N / 10^d with N below 10^15, an exact
-// double, so one division rounds it correctly. None for anything else.
-std::optional<double> plain_decimal(std::string_view text, bool negative_allowed);
+// (leading zeros aside) and six decimals, "-" only where negative_allowed,
+// as the nearest double: its micro-units N below 10^15 are an exact double,
+// so one division by 10^6 rounds it correctly. Or why not.
+struct decimal_number {
+  double value = 0;
+  fixed_point_fault fault = fixed_point_fault::none;
+};
+decimal_number plain_decimal(std::string_view text, bool negative_allowed);
+
+// A level in dBc as --max-loop-spur takes it, into level: "", or what is
+// wrong with it, named as what (no newline).
+std::string level_fault(std::string_view what, std::string_view text, double& level);
 
 // The spur options as read: the phase width (0 for none), the loop
 // bandwidth and the limit on the in-loop spur where given; or the message

@@ -192,12 +192,12 @@ std::int32_t web_spur_options_of(const web_field* fields, web_spur_options* out,
   std::string fault = choice.error;
   std::optional<double> limit;
   if (fault.empty() && text(2)) {
-    limit = synthplan::plain_decimal(*text(2), true);
-    if (!limit) {
-      fault = "the in-loop spur limit is not a level in dBc, up to 6 decimals: " +
-              synthplan::quoted(*text(2));
-    } else if (!choice.loop_bw_hz) {
+    double level = 0;
+    fault = synthplan::level_fault("the in-loop spur limit", *text(2), level);
+    if (fault.empty() && !choice.loop_bw_hz) {
       fault = "the in-loop spur limit needs a phase width and a loop bandwidth";
+    } else if (fault.empty()) {
+      limit = level;
     }
   }
   if (!fault.empty()) {

@@ -319,7 +319,39 @@ TEST(WorstSpur, Edges) {
   const std::optional<spur> first = worst_spur(b, 1, 14, spacing);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(std::fabs(first->offset_hz), spacing);
-  EXPECT_FALSE(worst_spur(b, 1, 14, std::nextafter(spacing, 0.0)).has_value());
+  // A line counts by its offset as the rows write it: 305.175781, which a
+  // user reads and types as the bound, holds it, though the double
+  // 305.17578125 lies above it; a bound below that text's double does not.
+  const std::optional<spur> as_written = worst_spur(b, 1, 14, 305.175781);
+  ASSERT_TRUE(as_written.has_value());
+  EXPECT_EQ(std::fabs(as_written->offset_hz), spacing);
+  EXPECT_FALSE(worst_spur(b, 1, 14, std::nextafter(305.175781, 0.0)).has_value());
+  EXPECT_FALSE(worst_spur(b, 1, 14, 305.17578).has_value());
+  // Ties at the seventh decimal go to even, as the writer's: at L = 2^17
+  // the lines are 610.3515625 Hz apart, line 1 written 610.351562 and line
+  // 3 (1831.0546875) 1831.054688.
+  const struct {
+    double within_hz;
+    std::uint64_t window;
+  } ties[] = {
+      {610.351562, 1}, {610.351561, 0}, {1220.703125, 2}, {1831.054687, 2}, {1831.054688, 3},
+  };
+  for (const auto& tie : ties) {
+    EXPECT_EQ(detail::spur_window(b, 17, tie.within_hz), tie.window) << tie.within_hz;
+  }
+  // On a board whose offsets are not whole micro-units: the worst line of
+  // word 109 at P 20 lies at -2128906.250505615 Hz, written
+  // -2128906.250506; a bound of that text takes it, one of its double's
+  // digits (below the text) the next line in, at 1230468.750292 Hz.
+  board fast = nominal_board;
+  fast.ddsclk_millihertz = 80'000'000'019;
+  const std::optional<spur> edge = worst_spur(fast, 109, 20, 2128906.250506);
+  ASSERT_TRUE(edge.has_value());
+  EXPECT_EQ(edge->offset_hz, -2128906.250505615);
+  EXPECT_EQ(edge->dbc, -120.41198913046605);
+  const std::optional<spur> inside = worst_spur(fast, 109, 20, 2128906.250505615);
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_EQ(inside->offset_hz, 1230468.7502922362);
   // The overall worst (k = L - 1): m = L - r', here r' = 1, so t = -1.
   const std::optional<spur> any = worst_spur(b, 1, 14, 0);
   ASSERT_TRUE(any.has_value());

@@ -105,7 +105,19 @@ TEST(SweepArgs, SpurOptionErrors) {
       {{"--phase-bits=14", "--loop-bw", "1e4", "462813", "462814"},
        "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"1e4\""},
       {{"--phase-bits=14", "--loop-bw", "1000000000", "462813", "462814"},
-       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"1000000000\""},
+       "--loop-bw has too many digits, the most is 999999999.999999 Hz: \"1000000000\""},
+      {{"--phase-bits=14", "--loop-bw", "9999999999", "462813", "462814"},
+       "--loop-bw has too many digits, the most is 999999999.999999 Hz: \"9999999999\""},
+      {{"--phase-bits=14", "--loop-bw", "00000000000", "462813", "462814"},
+       "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"00000000000\""},
+      {{"--nearest", "--phase-bits=14", "--loop-bw=1", "--max-loop-spur", "-1000000000", "462813",
+        "462814"},
+       "--max-loop-spur has too many digits, the most is -999999999.999999 to 999999999.999999 "
+       "dBc: \"-1000000000\""},
+      {{"--nearest", "--phase-bits=14", "--loop-bw=1", "--max-loop-spur", "+5", "462813", "462814"},
+       "--max-loop-spur is not a level in dBc, up to 6 decimals: \"+5\""},
+      {{"--nearest", "--phase-bits=14", "--loop-bw=1", "--max-loop-spur", " 5", "462813", "462814"},
+       "--max-loop-spur is not a level in dBc, up to 6 decimals: \" 5\""},
       {{"--nearest", "--phase-bits=14", "--loop-bw=1", "--max-loop-spur", "-8O", "462813",
         "462814"},
        "--max-loop-spur is not a level in dBc, up to 6 decimals: \"-8O\""},
@@ -140,6 +152,18 @@ TEST(SweepArgs, SpurOptions) {
   EXPECT_EQ(parse_sweep_args({"--phase-bits=32", "--loop-bw=999999999.999999", "462813", "462814"})
                 .loop_bw_hz,
             999999999.999999);
+  // Leading zeros count as nothing, as in any number.
+  EXPECT_EQ(
+      parse_sweep_args({"--phase-bits=14", "--loop-bw=0000000001", "462813", "462814"}).loop_bw_hz,
+      1.0);
+  EXPECT_EQ(
+      parse_sweep_args({"--phase-bits=14", "--loop-bw=000999999999.999999", "462813", "462814"})
+          .loop_bw_hz,
+      999999999.999999);
+  EXPECT_EQ(parse_sweep_args({"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur",
+                              "-00000000000100.5", "462813", "462814"})
+                .max_loop_spur,
+            -100.5);
   const sweep_args limited =
       parse_sweep_args({"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur=-92.25",
                         "--format=c", "--list", "-"});

@@ -118,24 +118,72 @@ constexpr std::optional<truncation> truncation_of(std::int64_t ftw, std::int32_t
   return truncation{r >> zeros, zeros, dropped_bits - zeros};
 }
 
-// The widest window of lines |t| whose offsets (as line_offset gives them)
-// are within within_hz >= 0, for a period of 2^length_bits; L / 2 (every
-// line) where within_hz is 0, and 0 where no line is within. The estimate
-// is off by less than one line, so a step or two settles it.
+// x = m / 2^s exactly, for a double 0 < x < 2^53 whose s is at most 200:
+// doubling is exact, and x is whole once s is reached.
+struct dyadic_parts {
+  std::uint64_t m;
+  int s;
+};
+
+constexpr dyadic_parts dyadic_of(double x) {
+  int s = 0;
+  while (x != static_cast<double>(static_cast<std::uint64_t>(x)) && s < 200) {
+    x *= 2;
+    ++s;
+  }
+  return {static_cast<std::uint64_t>(x), s};
+}
+
+constexpr u256 power_of_two_u256(int n) {
+  u256 p{};
+  p.limb[n / 64] = std::uint64_t{1} << (n % 64);
+  return p;
+}
+
+// Whether an offset's magnitude o > 0, written with six decimals as the rows
+// write it (to nearest, an exact tie to even), is at most within_hz > 0,
+// that text read back as the sweep reads a bound (its micro-units over
+// 10^6, one correctly rounded division): what a user reads in a row counts
+// when the same text is typed as the bound. Far from the bound the doubles
+// tell (o is below 2^32, so its text is within 5e-7 of it, and each sum
+// here is off by at most 4.8e-7); near it, o = m / 2^s gives its micro-
+// units exactly. An offset is at least 1 MHz / 2^31, so s <= 64.
+constexpr bool written_at_most(double o, double within_hz) {
+  if (o + 0.000002 <= within_hz) {
+    return true;
+  }
+  if (o >= within_hz + 0.000002) {
+    return false;
+  }
+  const dyadic_parts offset = dyadic_of(o);
+  const u256 micro =
+      divide_nearest(times(to_u256(offset.m), 1'000'000), power_of_two_u256(offset.s));
+  return static_cast<double>(micro.limb[0]) / 1e6 <= within_hz;
+}
+
+// Whether line t's offset counts within within_hz (0: every line does).
+constexpr bool line_within(const board& b, std::uint64_t t, int length_bits, double within_hz) {
+  return within_hz == 0 ||
+         written_at_most(line_offset(b, static_cast<std::int64_t>(t), length_bits), within_hz);
+}
+
+// The widest window of lines |t| whose offsets are within within_hz >= 0
+// (line_within), for a period of 2^length_bits; L / 2 (every line) where
+// within_hz is 0, and 0 where no line is within. The estimate is off by
+// less than one line, so a step or two settles it.
 constexpr std::uint64_t spur_window(const board& b, int length_bits, double within_hz) {
   const std::uint64_t half = std::uint64_t{1} << (length_bits - 1);
-  if (within_hz == 0 || line_offset(b, static_cast<std::int64_t>(half), length_bits) <= within_hz) {
+  if (line_within(b, half, length_bits, within_hz)) {
     return half;
   }
   const double estimate = within_hz * static_cast<double>(std::uint64_t{1} << length_bits) *
                           1000.0 / static_cast<double>(b.ddsclk_millihertz);
   std::uint64_t window =
       estimate < static_cast<double>(half) ? static_cast<std::uint64_t>(estimate) : half;
-  while (window < half &&
-         line_offset(b, static_cast<std::int64_t>(window + 1), length_bits) <= within_hz) {
+  while (window < half && line_within(b, window + 1, length_bits, within_hz)) {
     ++window;
   }
-  while (window > 0 && line_offset(b, static_cast<std::int64_t>(window), length_bits) > within_hz) {
+  while (window > 0 && !line_within(b, window, length_bits, within_hz)) {
     --window;
   }
   return window;
@@ -210,8 +258,9 @@ constexpr std::optional<spur> loop_spur_of(const board& b, std::int64_t ndiv, st
 
 // The worst phase-truncation spur of tuning word ftw at phase width
 // phase_bits (P) on board b, at the DDS, within within_hz of the carrier:
-// of the lines whose |offset_hz| (as given) is at most within_hz, the one
-// with the largest level; 0 means any offset. That line is unique (two
+// of the lines whose |offset_hz|, written with six decimals as synthplan's
+// rows write it (to nearest, an exact tie to even), is at most within_hz,
+// the one with the largest level; 0 means any offset. That line is unique (two
 // lines' levels tie only at P = 1, and never the largest's), so the order
 // of a tie, the smaller |offset| and then the positive one, never decides.
 // offset_hz is t * C / (1000 * L) Hz (C the clock in mHz) correctly
