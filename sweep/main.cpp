@@ -38,7 +38,23 @@ struct row_file {
   std::int64_t start = 0;  // its offset before the first write
   std::uint64_t whole = 0; // bytes of the writes that went out whole
   bool failed = false;
+  // A file written in place, emptied only once its first rows are ready, so
+  // that a run that fails before them leaves it as it was.
+  bool empty_first = false;
 };
+
+// Empties a file written in place, where that is still to do.
+bool empty_if_due(row_file& file) {
+  if (!file.empty_first) {
+    return true;
+  }
+  file.empty_first = false;
+#ifndef _WIN32
+  return ftruncate(fileno(file.stream), 0) == 0;
+#else
+  return true;
+#endif
+}
 
 void prepare(row_file& file, std::FILE* stream) {
   file.stream = stream;
@@ -57,6 +73,9 @@ void prepare(row_file& file, std::FILE* stream) {
 
 bool write_rows(void* context, std::string_view text) {
   auto& file = *static_cast<row_file*>(context);
+  if (!file.failed && !empty_if_due(file)) {
+    file.failed = true;
+  }
   if (file.failed) {
     return false;
   }
@@ -82,9 +101,9 @@ bool write_rows(void* context, std::string_view text) {
 }
 
 // The temporary file of -o FILE while it is written, for the signal
-// handlers: removed before a SIGTERM, SIGHUP or SIGINT ends the process, so
-// that only SIGKILL can leave one. A fixed buffer, as a handler may only
-// call unlink on it.
+// handlers: removed before a signal that ends the process, so that only
+// SIGKILL (and the synchronous faults, whose defaults the sanitizers own)
+// can leave one. A fixed buffer, as a handler may only call unlink on it.
 char temporary_for_signals[4096];
 volatile std::sig_atomic_t temporary_live = 0;
 
@@ -96,6 +115,28 @@ extern "C" void remove_temporary_and_die(int signal_number) {
   std::raise(signal_number);
 }
 
+// The signals whose default ends the process, and after which the sweep
+// removes its temporary file first. A signal the caller ignores stays
+// ignored, and so does a closed pipe's, a write then failing as any other.
+void remove_temporary_on_signals() {
+  for (const int signal_number :
+       {SIGTERM, SIGINT
+#ifndef _WIN32
+        ,
+        SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF
+#endif
+       }) {
+    if (std::signal(signal_number, remove_temporary_and_die) == SIG_IGN) {
+      std::signal(signal_number, SIG_IGN);
+    }
+  }
+#ifndef _WIN32
+  // A file-size limit is a full disk: the write fails with EFBIG, which
+  // the sweep reports, and the file keeps its whole rows.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 // What the run works with: standard output, or the --output file.
 struct sweep_state {
   row_file standard_output;
@@ -103,7 +144,31 @@ struct sweep_state {
   std::string target;         // the file the rows end in: FILE, or where its links lead
   std::string temporary_path; // "" where the rows go to the target itself
   row_file* current = &standard_output;
+  bool input_closed = false; // standard input was closed when the sweep started
 };
+
+// Which of the standard descriptors were closed at the start.
+struct standard_closed {
+  bool input = false, output = false, error = false;
+};
+
+standard_closed hold_standard_descriptors() {
+  standard_closed closed;
+#ifndef _WIN32
+  bool* const flags[] = {&closed.input, &closed.output, &closed.error};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      *flags[fd] = true;
+      // The lowest free descriptor: this one, since those below are taken.
+      const int held = open("/dev/null", O_RDWR);
+      if (held >= 0 && held != fd) {
+        close(held);
+      }
+    }
+  }
+#endif
+  return closed;
+}
 
 bool flush_out(void* context) {
   auto& state = *static_cast<sweep_state*>(context);
@@ -134,6 +199,56 @@ bool follow_links(const std::string& path, std::string& target, std::string& rea
   }
   reason = std::strerror(ELOOP);
   return false;
+}
+#endif
+
+#ifndef _WIN32
+// The file the rows end in: an existing file where it really is, so that
+// links to it stay links; a new one where its links lead.
+bool target_of(const std::string& path, bool exists, std::string& target, std::string& reason) {
+  if (!exists) {
+    return follow_links(path, target, reason);
+  }
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  target = real;
+  std::free(real);
+  return true;
+}
+
+// Whether a new file can be renamed onto target: not in a sticky folder
+// (as /tmp is) where neither the file nor the folder is the process's own,
+// unless the process is root.
+bool replaceable(const std::string& target, const struct stat& file) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
+  struct stat status = {};
+  if (stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) {
+    return true;
+  }
+  const uid_t user = geteuid();
+  return user == 0 || file.st_uid == user || status.st_uid == user;
+}
+
+// The new file's mode: an existing file's, with its owner and group where
+// the process may give them; else what any new file would get (mkstemp's
+// is its owner's alone).
+void give_mode(int fd, bool exists, const struct stat& status) {
+  if (exists) {
+    fchmod(fd, status.st_mode & 07777);
+    if (fchown(fd, status.st_uid, status.st_gid) != 0) {
+      // Only its owner's: the mode still holds.
+    }
+    return;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
 }
 #endif
 
@@ -196,17 +311,28 @@ bool open_output(void* context, const std::string& path, synthplan::sink& out,
     state.temporary_path.clear();
     return take_stream(state, fd, "wb", out, reason);
   }
-  // A file replaced where it really is, so that links to it stay links.
-  if (exists) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-      reason = std::strerror(errno);
+  if (!target_of(path, exists, state.target, reason)) {
+    return false;
+  }
+  // A file that "> FILE" could not write is not replaced either: opened as
+  // ">" would open it, without emptying it, or refused now, before any
+  // planning. The same descriptor writes it in place where it cannot be
+  // replaced.
+  const int existing = exists ? open(state.target.c_str(), O_WRONLY | O_NOCTTY) : -1;
+  if (exists && existing < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const auto in_place = [&]() {
+    state.temporary_path.clear();
+    if (!take_stream(state, existing, "wb", out, reason)) {
       return false;
     }
-    state.target = real;
-    std::free(real);
-  } else if (!follow_links(path, state.target, reason)) {
-    return false;
+    state.output.empty_first = true;
+    return true;
+  };
+  if (exists && !replaceable(state.target, status)) {
+    return in_place();
   }
   // Else a new file beside the target, under a short hidden name (any name
   // that fits the folder fits it), which replaces the target at the end.
@@ -216,37 +342,27 @@ bool open_output(void* context, const std::string& path, synthplan::sink& out,
       ".synthplan-XXXXXX";
   if (temporary.size() >= sizeof temporary_for_signals) {
     reason = std::strerror(ENAMETOOLONG);
+    if (existing >= 0) {
+      close(existing);
+    }
     return false;
   }
   const int fd = mkstemp(&temporary[0]);
   if (fd < 0) {
-    const int mkstemp_error = errno;
     // A folder that takes no new file: the target itself, written in
     // place, where it exists and may be written.
-    const int in_place = exists ? open(state.target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY) : -1;
-    if (in_place < 0) {
-      reason = std::strerror(exists ? errno : mkstemp_error);
+    if (!exists) {
+      reason = std::strerror(errno);
       return false;
     }
-    state.temporary_path.clear();
-    return take_stream(state, in_place, "wb", out, reason);
+    return in_place();
+  }
+  if (existing >= 0) {
+    close(existing);
   }
   std::memcpy(temporary_for_signals, temporary.c_str(), temporary.size() + 1);
   temporary_live = 1;
-  if (exists) {
-    // The file keeps its mode, and its owner and group where the process
-    // may give them.
-    fchmod(fd, status.st_mode & 07777);
-    if (fchown(fd, status.st_uid, status.st_gid) != 0) {
-      // Only its owner's: the mode still holds.
-    }
-  } else {
-    // mkstemp's file is its owner's alone; the table gets what any new
-    // file would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
+  give_mode(fd, exists, status);
   state.temporary_path = temporary;
   if (!take_stream(state, fd, "wb", out, reason)) {
     unlink(temporary.c_str());
@@ -259,7 +375,10 @@ bool open_output(void* context, const std::string& path, synthplan::sink& out,
 
 bool close_output(void* context, bool keep, std::string& reason) {
   auto& state = *static_cast<sweep_state*>(context);
-  const bool closed = std::fclose(state.output.stream) == 0;
+  // A finished run that wrote no byte (an empty list as JSON Lines) leaves
+  // a file written in place empty, as it would any other.
+  const bool emptied = !keep || empty_if_due(state.output);
+  const bool closed = std::fclose(state.output.stream) == 0 && emptied;
   const int close_error = errno;
   state.current = &state.standard_output;
   if (state.temporary_path.empty()) {
@@ -316,8 +435,12 @@ bool open_list(void*, const std::string& name, list_file& file, std::string& rea
   return true;
 }
 
-std::ptrdiff_t read_list(void*, const list_file& file, char* into, std::size_t room,
+std::ptrdiff_t read_list(void* context, const list_file& file, char* into, std::size_t room,
                          std::string& reason) {
+  if (file.handle == STDIN_FILENO && static_cast<sweep_state*>(context)->input_closed) {
+    reason = std::strerror(EBADF);
+    return -1;
+  }
   for (;;) {
     const auto n = read(static_cast<int>(file.handle), into, static_cast<unsigned>(room));
     if (n >= 0 || errno != EINTR) {
@@ -358,18 +481,16 @@ int main(int argc, char** argv) {
   // The sweep gathers its own blocks, and a write must reach the file whole
   // or fail whole, so standard output holds nothing back.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // A standard descriptor the caller closed is kept from being reused (by
+  // the temporary file, say, which would then be read as the list): it is
+  // /dev/null from here on, and its closing is remembered.
+  const standard_closed closed = hold_standard_descriptors();
   sweep_state state;
+  state.input_closed = closed.input;
   prepare(state.standard_output, stdout);
-  for (const int signal_number : {SIGTERM, SIGINT
-#ifdef SIGHUP
-                                  ,
-                                  SIGHUP
-#endif
-       }) {
-    if (std::signal(signal_number, remove_temporary_and_die) == SIG_IGN) {
-      std::signal(signal_number, SIG_IGN); // one the caller ignores stays ignored
-    }
-  }
+  // Rows for a closed standard output fail as any failed write.
+  state.standard_output.failed = closed.output;
+  remove_temporary_on_signals();
   synthplan::sweep_system system;
   system.context = &state;
   system.out = {&state.standard_output, write_rows};
