@@ -11,12 +11,18 @@ extern "C" {
 
 int64_t synthplan_calibrated_clock(const synthplan_board* board, const int32_t* desired,
                                    const int64_t* measured_microhertz, size_t count) {
+  if (board == nullptr || desired == nullptr || measured_microhertz == nullptr) {
+    return 0;
+  }
   const synthplan::board b = synthplan::detail::from_c(*board);
   return synthplan::calibrated_clock(b, desired, measured_microhertz, count);
 }
 
 int64_t synthplan_calibrated_clock_nearest(const synthplan_board* board, const int32_t* desired,
                                            const int64_t* measured_microhertz, size_t count) {
+  if (board == nullptr || desired == nullptr || measured_microhertz == nullptr) {
+    return 0;
+  }
   const synthplan::board b = synthplan::detail::from_c(*board);
   return synthplan::calibrated_clock(b, desired, measured_microhertz, count,
                                      synthplan::plan_rule::nearest);

@@ -55,8 +55,10 @@ static_assert(c_nominal.ddsclk_millihertz == synthplan::nominal_board.ddsclk_mil
 
 using synthplan::detail::from_c;
 
+// Every pointer a caller hands over may be NULL: the function then fails as
+// for any input it refuses, and touches nothing.
 bool copy_out(const std::optional<synthplan::plan>& p, synthplan_plan* out) {
-  if (!p) {
+  if (!p || out == nullptr) {
     return false;
   }
   *out = {p->desired, p->ftwbase, p->ftwwant, p->ftwscaled, p->ndiv, p->ftw, p->ddsout, p->pllout};
@@ -68,28 +70,30 @@ bool copy_out(const std::optional<synthplan::plan>& p, synthplan_plan* out) {
 extern "C" {
 
 bool synthplan_make_plan(int32_t desired, synthplan_plan* out) {
-  return copy_out(synthplan::make_plan(desired), out);
+  return out != nullptr && copy_out(synthplan::make_plan(desired), out);
 }
 
 bool synthplan_board_check(const synthplan_board* board) {
-  return synthplan::board_check(from_c(*board));
+  return board != nullptr && synthplan::board_check(from_c(*board));
 }
 
 bool synthplan_make_plan_for(const synthplan_board* board, int32_t desired, synthplan_plan* out) {
-  return copy_out(synthplan::make_plan(from_c(*board), desired), out);
+  return board != nullptr && out != nullptr &&
+         copy_out(synthplan::make_plan(from_c(*board), desired), out);
 }
 
 bool synthplan_make_nearest_plan(const synthplan_board* board, int32_t desired,
                                  synthplan_plan* out) {
-  return copy_out(synthplan::make_nearest_plan(from_c(*board), desired), out);
+  return board != nullptr && out != nullptr &&
+         copy_out(synthplan::make_nearest_plan(from_c(*board), desired), out);
 }
 
 bool synthplan_in_band(const synthplan_board* board, const synthplan_plan* plan) {
-  return synthplan::in_band(from_c(*board), from_c(*plan));
+  return board != nullptr && plan != nullptr && synthplan::in_band(from_c(*board), from_c(*plan));
 }
 
 int32_t synthplan_lowest_desired(const synthplan_board* board) {
-  return synthplan::lowest_desired_of(from_c(*board));
+  return board != nullptr ? synthplan::lowest_desired_of(from_c(*board)) : 0;
 }
 
 int64_t synthplan_hz_to_ftw(int32_t clock, int32_t freq) {
@@ -103,7 +107,7 @@ double synthplan_ftw_to_hz(int32_t clock, int64_t word) {
 }
 
 char* synthplan_write_fixed6(char* out, double value) {
-  return synthplan::write_fixed6(out, value);
+  return out != nullptr ? synthplan::write_fixed6(out, value) : nullptr;
 }
 
 const char* synthplan_version(void) { return synthplan::version(); }

@@ -22,6 +22,9 @@ extern "C" {
 
 bool synthplan_worst_spur(const synthplan_board* board, int64_t ftw, int32_t phase_bits,
                           double within_hz, synthplan_spur* out) {
+  if (board == nullptr || out == nullptr) {
+    return false;
+  }
   const std::optional<synthplan::spur> s =
       synthplan::worst_spur(synthplan::detail::from_c(*board), ftw, phase_bits, within_hz);
   if (!s) {

@@ -65,6 +65,44 @@ TEST(PlanC, NoPlanLeavesTheRecordUntouched) {
   expect_same(std::numeric_limits<std::int32_t>::max());
 }
 
+// A NULL anywhere is refused as any bad input, with nothing written and
+// nothing read: a caller's bug is a failure, not a crash.
+TEST(PlanC, EveryPointerMayBeNull) {
+  const synthplan_board board = SYNTHPLAN_NOMINAL_BOARD;
+  synthplan_plan plan;
+  ASSERT_TRUE(synthplan_make_plan(55'000'002, &plan));
+  const synthplan_plan kept = plan;
+  const std::int32_t desired[] = {55'000'002};
+  const std::int64_t measured[] = {55'000'002'052'000};
+  EXPECT_FALSE(synthplan_make_plan(55'000'002, nullptr));
+  EXPECT_FALSE(synthplan_board_check(nullptr));
+  EXPECT_FALSE(synthplan_make_plan_for(nullptr, 55'000'002, &plan));
+  EXPECT_FALSE(synthplan_make_plan_for(&board, 55'000'002, nullptr));
+  EXPECT_FALSE(synthplan_make_nearest_plan(nullptr, 55'000'002, &plan));
+  EXPECT_FALSE(synthplan_make_nearest_plan(&board, 55'000'002, nullptr));
+  EXPECT_FALSE(synthplan_in_band(nullptr, &plan));
+  EXPECT_FALSE(synthplan_in_band(&board, nullptr));
+  EXPECT_EQ(synthplan_lowest_desired(nullptr), 0);
+  synthplan_spur spur = {1.0, 2.0};
+  EXPECT_FALSE(synthplan_worst_spur(nullptr, 575'543'837, 14, 0, &spur));
+  EXPECT_FALSE(synthplan_worst_spur(&board, 575'543'837, 14, 0, nullptr));
+  EXPECT_EQ(spur.offset_hz, 1.0);
+  EXPECT_EQ(spur.dbc, 2.0);
+  // Even where there is nothing to read, as count 0 says.
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}}) {
+    for (const auto fit : {synthplan_calibrated_clock, synthplan_calibrated_clock_nearest}) {
+      EXPECT_EQ(fit(nullptr, desired, measured, count), 0);
+      EXPECT_EQ(fit(&board, nullptr, measured, count), 0);
+      EXPECT_EQ(fit(&board, desired, nullptr, count), 0);
+    }
+  }
+  EXPECT_EQ(synthplan_write_fixed6(nullptr, 1.5), nullptr);
+  EXPECT_EQ(std::memcmp(&plan, &kept, sizeof plan), 0);
+  // And the calls still work with the pointers given.
+  EXPECT_TRUE(synthplan_in_band(&board, &plan));
+  EXPECT_GT(synthplan_calibrated_clock(&board, desired, measured, 1), 80'000'000'000);
+}
+
 TEST(PlanC, Conversions) {
   for (const std::int32_t freq : {0, 1, -1, 10'644'691, std::numeric_limits<std::int32_t>::max(),
                                   std::numeric_limits<std::int32_t>::min()}) {
@@ -81,6 +119,9 @@ TEST(PlanC, Conversions) {
       EXPECT_EQ(hz_to_ftw_from_c(clock, freq), 0) << clock << " " << freq;
     }
   }
+  // The smallest clock there is: 5 Hz at 1 Hz is 5 * 2^32, the dividend
+  // formed whole.
+  EXPECT_EQ(hz_to_ftw_from_c(1, 5), 21'474'836'480);
 }
 
 TEST(PlanC, VersionMacrosAreTheProjectVersion) {

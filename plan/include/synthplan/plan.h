@@ -61,6 +61,10 @@ struct synthplan_board {
 #define SYNTHPLAN_NOMINAL_BOARD                                                                    \
   { 80000000000, 10644691, 23, 10700, 110 }
 
+/* A NULL for any pointer argument is refused as any bad input is: the
+ * function returns false, 0 or NULL, as it says for its other failures, and
+ * writes nothing. */
+
 /* Whether a plan can be made for board: a clock C = ddsclk_millihertz / 1000 Hz
  * with 1000000 <= C <= 4294967295.999, 1 <= r1 <= 65535,
  * r1 < ddsbase < C / 2, ddscenter >= 0 and ddsbw >= 0. */
