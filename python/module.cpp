@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -27,16 +28,25 @@ namespace py = pybind11;
 namespace {
 
 // A desired frequency from any Python integer (or what has __index__, a
-// numpy integer say): TypeError for anything else, OverflowError outside
-// the signed 32-bit range, never a silent wrap.
+// numpy integer say): TypeError for anything else (a bool or a float
+// among them), OverflowError outside the signed 32-bit range, never a
+// silent wrap; an error that __index__ itself raises (a KeyboardInterrupt
+// among them) goes on as it is.
 std::int32_t checked_desired(const py::handle& value) {
-  if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+  if (PyBool_Check(value.ptr()) || PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
     throw py::type_error("a desired frequency is an integer of hertz, not " +
                          std::string(py::str(py::type::of(value).attr("__name__"))));
   }
-  const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+  PyObject* const index = PyNumber_Index(value.ptr());
+  if (index == nullptr) {
+    throw py::error_already_set();
+  }
+  const py::int_ number = py::reinterpret_steal<py::int_>(index);
   int overflow = 0;
   const long long n = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (n == -1 && PyErr_Occurred() != nullptr) {
+    throw py::error_already_set();
+  }
   if (overflow != 0 || n < std::numeric_limits<std::int32_t>::min() ||
       n > std::numeric_limits<std::int32_t>::max()) {
     PyErr_SetString(PyExc_OverflowError, "a desired frequency is a signed 32-bit number of hertz, "
@@ -60,16 +70,30 @@ synthplan::plan plan_or_raise(const synthplan::board& b, const py::handle& desir
   return *p;
 }
 
-// A board option's text from a Python value: an int as its digits, a str as
-// it is, else TypeError.
-std::optional<std::string> option_text(const py::handle& value, const char* name) {
+// The board's parameters as the package names them, in the order of the
+// sweep's board options: its messages name these.
+constexpr synthplan::board_option_name_list parameter_names = {"clock_hz", "ppb",        "r1",
+                                                               "base",     "center_khz", "bw_khz"};
+
+// A board option's text from a Python value: an integer (or what has
+// __index__, a numpy integer) as its digits, a str as it is, else
+// TypeError; an error of __index__ itself goes on as it is.
+std::optional<std::string> option_text(const py::handle& value, synthplan::board_option option) {
   if (value.is_none()) {
     return std::nullopt;
   }
-  if (PyBool_Check(value.ptr()) || !(PyLong_Check(value.ptr()) || PyUnicode_Check(value.ptr()))) {
-    throw py::type_error(std::string(name) + " is an integer");
+  const std::string name(parameter_names[static_cast<std::size_t>(option)]);
+  if (PyUnicode_Check(value.ptr())) {
+    return std::string(py::str(value));
   }
-  return std::string(py::str(value));
+  if (PyBool_Check(value.ptr()) || PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    throw py::type_error(name + " is an integer");
+  }
+  PyObject* const index = PyNumber_Index(value.ptr());
+  if (index == nullptr) {
+    throw py::error_already_set();
+  }
+  return std::string(py::str(py::reinterpret_steal<py::object>(index)));
 }
 
 // One row of synthplan.sweep's array, packed as numpy lays out its
@@ -158,19 +182,18 @@ PYBIND11_MODULE(_synthplan, m) {
   // bounds and words as synthplan-sweep's.
   m.def("_board", [](py::handle clock, py::handle ppb, py::handle r1, py::handle base,
                      py::handle center, py::handle bw) {
-    const std::optional<std::string> texts[] = {option_text(clock, "clock_hz"),
-                                                option_text(ppb, "ppb"),
-                                                option_text(r1, "r1"),
-                                                option_text(base, "base"),
-                                                option_text(center, "center_khz"),
-                                                option_text(bw, "bw_khz")};
+    using synthplan::board_option;
+    const std::optional<std::string> texts[] = {
+        option_text(clock, board_option::clock),   option_text(ppb, board_option::ppb),
+        option_text(r1, board_option::r1),         option_text(base, board_option::base),
+        option_text(center, board_option::center), option_text(bw, board_option::bw)};
     synthplan::board_option_values values;
     for (std::size_t i = 0; i < synthplan::board_option_count; ++i) {
       if (texts[i]) {
         values[i] = *texts[i];
       }
     }
-    const synthplan::board_choice choice = synthplan::board_from_options(values);
+    const synthplan::board_choice choice = synthplan::board_from_options(values, parameter_names);
     if (!choice.error.empty()) {
       throw py::value_error(choice.error);
     }
@@ -186,18 +209,22 @@ PYBIND11_MODULE(_synthplan, m) {
   m.def("fixed6", [](double value) { return fixed6(value); });
 
   // The clock that readings fit on board b, in millihertz, or ValueError
-  // with the sweep's reason.
-  m.def("_fit", [](const synthplan::board& b, const std::vector<std::int32_t>& desired,
+  // with the sweep's reason: desired values of any kind make_plan takes,
+  // with its errors; measured values in microhertz, already read.
+  m.def("_fit", [](const synthplan::board& b, const py::sequence& planned,
                    const std::vector<std::int64_t>& measured_microhertz, bool nearest) {
-    if (desired.empty() || desired.size() != measured_microhertz.size()) {
+    if (planned.size() == 0 || planned.size() != measured_microhertz.size()) {
       throw py::value_error("the fit needs at least one reading");
     }
-    for (std::size_t i = 0; i < desired.size(); ++i) {
+    std::vector<std::int32_t> desired;
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+      desired.push_back(checked_desired(planned[i]));
       if (desired[i] < synthplan::lowest_desired_of(b)) {
-        throw py::value_error(synthplan::no_plan_below(b) + ": reading " + std::to_string(i));
+        throw py::value_error("readings[" + std::to_string(i) +
+                              "]: " + synthplan::no_plan_below(b));
       }
       if (measured_microhertz[i] <= 0) {
-        throw py::value_error("a measured value of 0 or below: reading " + std::to_string(i));
+        throw py::value_error("readings[" + std::to_string(i) + "]: a measured value of 0");
       }
     }
     const std::optional<std::int64_t> fitted = synthplan::fit_clock(
@@ -230,18 +257,41 @@ PYBIND11_MODULE(_synthplan, m) {
         step = 0;
       }
     }
-    py::gil_scoped_release unlocked;
-    threads =
-        std::max(1u, std::min<unsigned>(
-                         threads, static_cast<unsigned>(std::max<std::size_t>(1, count / 65536))));
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-      workers.emplace_back(fill, b, d, count * t / threads, count * (t + 1) / threads, step,
-                           nearest, rows);
+    // Blocks of rows handed out in turn, so that between two of them the
+    // calling thread can look for a signal (Ctrl-C) with the GIL taken: a
+    // block is some milliseconds of plans by either rule.
+    constexpr std::size_t block = 1 << 16;
+    const std::size_t blocks = (count + block - 1) / block;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&, d, rows, step](bool calling_thread) {
+      for (std::size_t i; !stop && (i = next++) < blocks;) {
+        fill(b, d, i * block, std::min(count, (i + 1) * block), step, nearest, rows);
+        if (calling_thread) {
+          py::gil_scoped_acquire locked;
+          if (PyErr_CheckSignals() != 0) {
+            stop = true;
+            return false;
+          }
+        }
+      }
+      return true;
+    };
+    bool finished = true;
+    {
+      py::gil_scoped_release unlocked;
+      threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(blocks)));
+      std::vector<std::thread> workers;
+      for (unsigned t = 1; t < threads; ++t) {
+        workers.emplace_back(work, false);
+      }
+      finished = work(true);
+      for (std::thread& worker : workers) {
+        worker.join();
+      }
     }
-    fill(b, d, 0, count / threads, step, nearest, rows);
-    for (std::thread& worker : workers) {
-      worker.join();
+    if (!finished) {
+      throw py::error_already_set(); // the signal's exception, KeyboardInterrupt for SIGINT
     }
   });
 }

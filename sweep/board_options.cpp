@@ -73,43 +73,45 @@ board_choice refused(std::string message) {
   return choice;
 }
 
-std::string name_of(board_option option) {
-  return std::string(board_option_names[static_cast<std::size_t>(option)]);
-}
-
 } // namespace
 
-board_choice board_from_options(const board_option_values& values) {
+board_choice board_from_options(const board_option_values& values,
+                                const board_option_name_list& names) {
   const auto value = [&](board_option option) -> const std::optional<std::string_view>& {
     return values[static_cast<std::size_t>(option)];
+  };
+  const auto name_of = [&](board_option option) {
+    return std::string(names[static_cast<std::size_t>(option)]);
   };
   const auto& clock = value(board_option::clock);
   const auto& ppb = value(board_option::ppb);
   if (clock && ppb) {
-    return refused("--clock and --ppb cannot both be given");
+    return refused(name_of(board_option::clock) + " and " + name_of(board_option::ppb) +
+                   " cannot both be given");
   }
   board_choice choice;
   board& b = choice.chosen;
   if (clock) {
     const std::optional<std::int64_t> millihertz = clock_millihertz(*clock);
     if (!millihertz) {
-      return refused("--clock is not hertz with up to three decimals: " + quoted(*clock));
+      return refused(name_of(board_option::clock) +
+                     " is not hertz with up to three decimals: " + quoted(*clock));
     }
     b.ddsclk_millihertz = *millihertz;
   }
   if (ppb) {
     const std::optional<std::int64_t> parts = signed_number(*ppb);
     if (!parts) {
-      return refused("--ppb is not a whole number: " + quoted(*ppb));
+      return refused(name_of(board_option::ppb) + " is not a whole number: " + quoted(*ppb));
     }
     // 80 MHz * (1 + N / 10^9): 80 mHz a part per billion, exactly.
     b.ddsclk_millihertz = nominal_board.ddsclk_millihertz + 80 * *parts;
   }
   if (b.ddsclk_millihertz < board_limits::ddsclk_millihertz_min ||
       b.ddsclk_millihertz > board_limits::ddsclk_millihertz_max) {
-    return refused(std::string(ppb ? "--ppb" : "--clock") + " puts the clock outside " +
-                   hertz_text(board_limits::ddsclk_millihertz_min) + " to " +
-                   hertz_text(board_limits::ddsclk_millihertz_max) + " Hz");
+    return refused(name_of(ppb ? board_option::ppb : board_option::clock) +
+                   " puts the clock outside " + hertz_text(board_limits::ddsclk_millihertz_min) +
+                   " to " + hertz_text(board_limits::ddsclk_millihertz_max) + " Hz");
   }
   const struct {
     board_option option;
@@ -134,14 +136,15 @@ board_choice board_from_options(const board_option_values& values) {
     *number.field = static_cast<std::int32_t>(*parsed);
   }
   if (b.r1 < board_limits::r1_min || b.r1 > board_limits::r1_max) {
-    return refused("--r1 is outside " + std::to_string(board_limits::r1_min) + " to " +
+    return refused(name_of(board_option::r1) + " is outside " +
+                   std::to_string(board_limits::r1_min) + " to " +
                    std::to_string(board_limits::r1_max));
   }
   if (!board_check(b)) {
     // All else is in bounds: the floor is not above r1 and below half the
     // clock.
-    return refused("--base is outside " + std::to_string(b.r1 + 1) + " to " +
-                   std::to_string(board_limits::ddsbase_max(b.ddsclk_millihertz)) +
+    return refused(name_of(board_option::base) + " is outside " + std::to_string(b.r1 + 1) +
+                   " to " + std::to_string(board_limits::ddsbase_max(b.ddsclk_millihertz)) +
                    " Hz (above r1, below half the clock)");
   }
   return choice;

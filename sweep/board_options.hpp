@@ -38,7 +38,11 @@ struct board_choice {
 // then checks the board as board_check does, naming the bound it breaks.
 // A value is read as a whole: any byte that its reader does not take, a
 // NUL or another option's name among them, makes it that option's error.
-board_choice board_from_options(const board_option_values& values);
+// Messages name each option as names does, in the order of board_option:
+// the sweep's own, or a caller's (the Python package's parameters).
+using board_option_name_list = std::string_view[board_option_count];
+board_choice board_from_options(const board_option_values& values,
+                                const board_option_name_list& names = board_option_names);
 
 // Plain decimal digits, at least one. Values past 10^15 stop growing: that
 // is beyond every limit checked, so they are rejected or clamped all the

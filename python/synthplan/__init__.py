@@ -7,9 +7,11 @@ ndiv and the DDS tuning word ftw, and works out the frequencies they really
 give, to the microhertz and the same on every CPU: the library of the
 synthplan commands, the firmware and the page.
 """
-import os
-from decimal import Decimal
-from fractions import Fraction
+import operator as _operator
+import os as _os
+import re as _re
+from decimal import Decimal as _Decimal
+from fractions import Fraction as _Fraction
 
 import numpy as _np
 
@@ -20,26 +22,48 @@ __version__ = _synthplan.version
 __all__ = ["Board", "NOMINAL", "Plan", "ROW_DTYPE", "calibrate", "fixed6", "make_plan", "sweep", "__version__"]
 
 
+_PLAIN_DECIMAL = _re.compile(r"[0-9]+(\.[0-9]+)?")
+
+
+def _exact_text(value, decimals):
+    """A finite, non-negative Decimal as synthplan-sweep's readers take it,
+    digits and at most `decimals` decimals, where its value has no more
+    (trailing zeros and exponents aside); None where it has."""
+    scaled = value.scaleb(decimals)
+    if value < 0 or scaled != scaled.to_integral_value():
+        return None
+    whole, fraction = divmod(int(scaled), 10**decimals)
+    return f"{whole}.{fraction:0{decimals}d}"
+
+
 def _clock_text(clock_hz):
     """The clock as synthplan-sweep's --clock reads it: hertz with up to
-    three decimals."""
+    three decimals, from an integer, a str of plain decimal digits, a
+    Decimal or a Fraction, each read by its value (trailing zeros and a
+    Decimal's exponent aside); what is not such a value goes to the sweep's
+    reader as it is, which names what is wrong with it."""
     if clock_hz is None:
         return None
-    if isinstance(clock_hz, bool):
+    if isinstance(clock_hz, (bool, float)):
         raise TypeError("clock_hz is an int, a str, a Decimal or a Fraction of hertz")
-    if isinstance(clock_hz, (int, str)):
-        return str(clock_hz)
-    if isinstance(clock_hz, Decimal):
+    if isinstance(clock_hz, str):
+        if _PLAIN_DECIMAL.fullmatch(clock_hz):
+            return _exact_text(_Decimal(clock_hz), 3) or clock_hz
+        return clock_hz
+    if isinstance(clock_hz, _Decimal):
         if not clock_hz.is_finite():
-            raise ValueError(f"--clock is not hertz with up to three decimals: {clock_hz}")
-        return format(clock_hz, "f")
-    if isinstance(clock_hz, Fraction):
+            raise ValueError(f'clock_hz is not hertz with up to three decimals: "{clock_hz}"')
+        return _exact_text(clock_hz, 3) or format(clock_hz, "f")
+    if isinstance(clock_hz, _Fraction):
         millihertz = clock_hz * 1000
         if millihertz.denominator != 1 or millihertz < 0:
             raise ValueError(f"clock_hz as a Fraction is a whole number of millihertz: {clock_hz}")
         whole, thousandths = divmod(millihertz.numerator, 1000)
         return f"{whole}.{thousandths:03d}"
-    raise TypeError("clock_hz is an int, a str, a Decimal or a Fraction of hertz")
+    try:
+        return str(_operator.index(clock_hz))  # a numpy integer, say
+    except TypeError:
+        raise TypeError("clock_hz is an int, a str, a Decimal or a Fraction of hertz") from None
 
 
 class Board:
@@ -111,6 +135,10 @@ ROW_DTYPE = _np.dtype([("desired_hz", "<i4"), ("ndiv", "<i4"), ("ftw", "<i8"), (
                        ("pllout_hz", "<f8"), ("error_hz", "<f8"), ("in_band", "?")])
 
 
+# As many as synthplan-sweep's --jobs takes.
+_THREADS_MAX = 64
+
+
 def sweep(desired, board=None, rule="ordinary", threads=None):
     """The plans of every desired frequency (any integer array-like) on board
     (the nominal one by default), by rule ("ordinary" or "nearest"), as a
@@ -138,38 +166,73 @@ def sweep(desired, board=None, rule="ordinary", threads=None):
             i = int(low[0])
             raise ValueError(f"{_synthplan._no_plan(board._board)}: desired[{i}] = {values[i]}")
     if threads is None:
-        threads = min(os.cpu_count() or 1, 4)
-    if not isinstance(threads, int) or isinstance(threads, bool) or threads < 1:
-        raise ValueError("threads is a whole number of at least 1")
+        threads = min(_os.cpu_count() or 1, 4)
+    if not isinstance(threads, int) or isinstance(threads, bool) or not 1 <= threads <= _THREADS_MAX:
+        raise ValueError(f"threads is a number of threads from 1 to {_THREADS_MAX}: {threads!r}")
     rows = _np.empty(values.size, dtype=ROW_DTYPE)
     _synthplan._sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
                       rule == "nearest", threads)
     return rows
 
 
-def _microhertz(measured):
-    """A measured output in hertz (an int, a str or a Decimal, with up to six
-    decimals) as whole microhertz, exactly."""
-    if isinstance(measured, bool) or not isinstance(measured, (int, str, Decimal)):
-        raise TypeError("a measured value is an int, a str or a Decimal of hertz, exactly")
-    value = Decimal(measured) if not isinstance(measured, Decimal) else measured
-    micro = value * 1_000_000
-    if not value.is_finite() or micro != micro.to_integral_value():
-        raise ValueError(f"a measured value has at most 6 decimals: {measured}")
-    return int(micro)
+_MEASURED_MAX = _Decimal("4294967295.999999")
+
+
+def _microhertz(measured, i):
+    """Reading i's measured output in hertz (an integer, a str of plain
+    decimal digits or a Decimal, with up to six decimals by its value) as
+    whole microhertz, exactly; else the error in synthplan-sweep's words,
+    naming the reading."""
+    if isinstance(measured, (bool, float)) or not isinstance(measured, (int, str, _Decimal)):
+        try:
+            measured = _operator.index(measured)
+        except TypeError:
+            raise TypeError(f"readings[{i}]: a measured value is an int, a str or a Decimal of hertz, "
+                            f"not {type(measured).__name__}") from None
+
+    def refused(why):
+        return ValueError(f'readings[{i}]: {why}: "{measured}"')
+
+    if isinstance(measured, str):
+        if not _PLAIN_DECIMAL.fullmatch(measured):
+            raise refused("not a number")
+        value = _Decimal(measured)
+    elif isinstance(measured, _Decimal):
+        if not measured.is_finite():
+            raise refused("not a number")
+        value = measured
+    else:
+        value = _Decimal(measured)
+    if value > _MEASURED_MAX:
+        raise refused("a measured value above 4294967295.999999 Hz")
+    if value < 0:
+        raise refused("not a number")
+    text = _exact_text(value, 6)
+    if text is None:
+        raise refused("more than 6 decimals")
+    micro = int(text.replace(".", ""))
+    if micro == 0:
+        raise refused("a measured value of 0")
+    return micro
 
 
 def calibrate(readings, board=None, rule="ordinary"):
     """The board as it really is, from counter readings: each (desired,
-    measured), the frequency that was planned on board by rule and the
-    output measured for it. The clock is fitted exactly, as
-    synthplan-sweep --calibrate fits it, and the board comes back with it."""
+    measured), the frequency that was planned on board by rule ("ordinary"
+    or "nearest") and the output measured for it. The clock is fitted
+    exactly, as synthplan-sweep --calibrate fits it, and the board comes
+    back with it. A desired value is an integer as make_plan takes it, with
+    its errors; a measured one an int, a str or a Decimal of hertz."""
     if board is None:
         board = NOMINAL
+    if not isinstance(board, Board):
+        raise TypeError("board is a synthplan.Board")
+    if rule not in ("ordinary", "nearest"):
+        raise ValueError(f'rule is "ordinary" or "nearest", not {rule!r}')
     desired, measured = [], []
-    for planned, reading in readings:
-        desired.append(int(planned))
-        measured.append(_microhertz(reading))
+    for i, (planned, reading) in enumerate(readings):
+        desired.append(planned)
+        measured.append(_microhertz(reading, i))
     millihertz = _synthplan._fit(board._board, desired, measured, rule == "nearest")
-    return Board(clock_hz=Fraction(millihertz, 1000), r1=board.r1, base=board.base,
+    return Board(clock_hz=_Fraction(millihertz, 1000), r1=board.r1, base=board.base,
                  center_khz=board.center_khz, bw_khz=board.bw_khz)

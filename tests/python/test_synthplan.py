@@ -74,13 +74,17 @@ def test_errors():
         synthplan.Board(clock_hz=2000000, r1=1, base=500000).plan(499999)
 
 
+# The sweep's words, each option named as the package's parameter.
 @pytest.mark.parametrize("options, message", [
-    (dict(r1=0), "--r1 is outside 1 to 65535"),
-    (dict(clock_hz=999999), "--clock puts the clock outside 1000000 to 4294967295.999 Hz"),
-    (dict(clock_hz="80000000.1234"), '--clock is not hertz with up to three decimals: "80000000.1234"'),
-    (dict(clock_hz=1, ppb=1), "--clock and --ppb cannot both be given"),
-    (dict(base=23), "--base is outside 24 to 39999999 Hz (above r1, below half the clock)"),
-    (dict(r1=-1), '--r1 is not plain decimal digits: "-1"'),
+    (dict(r1=0), "r1 is outside 1 to 65535"),
+    (dict(clock_hz=999999), "clock_hz puts the clock outside 1000000 to 4294967295.999 Hz"),
+    (dict(clock_hz="80000000.1234"), 'clock_hz is not hertz with up to three decimals: "80000000.1234"'),
+    (dict(clock_hz=1, ppb=1), "clock_hz and ppb cannot both be given"),
+    (dict(base=23), "base is outside 24 to 39999999 Hz (above r1, below half the clock)"),
+    (dict(r1=-1), 'r1 is not plain decimal digits: "-1"'),
+    (dict(ppb="+ 5"), 'ppb is not a whole number: "+ 5"'),
+    (dict(clock_hz="1E+3"), 'clock_hz is not hertz with up to three decimals: "1E+3"'),
+    (dict(clock_hz=" 80_000_000.05 "), 'clock_hz is not hertz with up to three decimals: " 80_000_000.05 "'),
 ])
 def test_refused_boards_say_what_the_sweep_says(options, message):
     with pytest.raises(ValueError) as refused:
@@ -91,7 +95,54 @@ def test_refused_boards_say_what_the_sweep_says(options, message):
     for name, value in options.items():
         args += [names[name], str(value)]
     sweep = subprocess.run([SWEEP, *args, "--list", "-"], input=b"", capture_output=True)
-    assert sweep.stderr.decode().splitlines()[0] == "synthplan-sweep: " + message
+    said = sweep.stderr.decode().splitlines()[0]
+    for name, option in names.items():
+        said = said.replace(option + " ", name + " ")
+    assert said == "synthplan-sweep: " + message
+
+
+def test_board_values_as_numpy_and_decimal_users_pass_them():
+    assert synthplan.Board(r1=np.int64(46), base=np.int32(21289382)).r1 == 46
+    assert synthplan.Board(ppb=np.int64(2)) == synthplan.Board(ppb=2)
+    assert synthplan.Board(clock_hz=np.uint32(80000000)) == synthplan.NOMINAL
+    same = [Decimal("80000000.16"), Decimal("80000000.1600"), "80000000.1600", "80000000.16",
+            Decimal("8000000016E-2"), Decimal("0.0000000800000001600E+15")]
+    assert {synthplan.Board(clock_hz=c).clock_millihertz for c in same} == {80000000160}
+    assert synthplan.Board(clock_hz=Decimal("8E+7")) == synthplan.NOMINAL
+    for value in (Decimal("sNaN"), Decimal("NaN"), Decimal("-Infinity")):
+        with pytest.raises(ValueError, match="^clock_hz is not hertz with up to three decimals"):
+            synthplan.Board(clock_hz=value)
+    for value in (True, 80000000.0, [80000000]):
+        with pytest.raises(TypeError):
+            synthplan.Board(clock_hz=value)
+    with pytest.raises(TypeError, match="^r1 is an integer$"):
+        synthplan.Board(r1=23.0)
+
+
+class _Raises:
+    """An integer whose __index__ raises what it is given."""
+    def __init__(self, error):
+        self.error = error
+
+    def __index__(self):
+        raise self.error
+
+
+@pytest.mark.parametrize("call", [synthplan.make_plan, synthplan.NOMINAL.plan, synthplan.NOMINAL.nearest_plan])
+def test_errors_of_a_desired_value_go_on_as_they_are(call):
+    with pytest.raises(TypeError, match="only integer scalar arrays"):
+        call(np.array([60000000]))
+    with pytest.raises(RuntimeError, match="^mine$"):
+        call(_Raises(RuntimeError("mine")))
+    with pytest.raises(KeyboardInterrupt):
+        call(_Raises(KeyboardInterrupt()))
+    for value in (True, 60000000.0, "60000000"):
+        with pytest.raises(TypeError):
+            call(value)
+    with pytest.raises(OverflowError):
+        call(2**31)
+    with pytest.raises(RuntimeError, match="^mine$"):
+        synthplan.Board(r1=_Raises(RuntimeError("mine")))
 
 
 def test_clocks_of_every_kind():
@@ -186,3 +237,79 @@ def test_calibration_is_the_sweeps():
         synthplan.calibrate([(55000002, "55000002.0520101")])
     with pytest.raises(ValueError, match="outside 1000000 to 4294967295.999 Hz"):
         synthplan.calibrate([(55000002, "55")])
+    # Trailing zeros, exponents and numpy integers are read by their value.
+    for same in ([(55000002, "55000002.0520100"), (60000000, Decimal("6000000011900E-5"))],
+                 [(np.int64(55000002), Decimal("55000002.05201")), (60000000, "60000000.119000")]):
+        assert synthplan.calibrate(same) == board
+
+
+def test_calibration_by_the_nearest_rule_fits_nearest_plans():
+    # The nominal board's nearest plans, measured on a board whose clock is
+    # 2 ppb fast: the nearest rule's fit gives that clock exactly, the
+    # ordinary rule's (other plans) another.
+    fast = synthplan.Board(ppb=2)
+    readings = []
+    for desired in (50462813, 60000000, 2147483000):
+        p = synthplan.NOMINAL.nearest_plan(desired)
+        exact = Fraction(fast.clock_millihertz * p.ndiv * p.ftw, 1000 * 2**32 * 23)
+        readings.append((desired, Decimal(round(exact * 10**6)) / 10**6))
+    assert synthplan.calibrate(readings, rule="nearest") == fast
+    assert synthplan.calibrate(readings) != fast
+    rows = subprocess.run([SWEEP, "--nearest", "--calibrate", "-"],
+                          input="".join(f"{d} {m}\n" for d, m in readings).encode(),
+                          capture_output=True, check=True).stdout.decode()
+    assert rows.splitlines()[0] == "--clock 80000000.160"
+
+
+@pytest.mark.parametrize("readings, error, message", [
+    ([(55000002, "1E+3")], ValueError, r'^readings\[0\]: not a number: "1E\+3"$'),
+    ([(55000002, " 55_000_002.05 ")], ValueError, r'^readings\[0\]: not a number: " 55_000_002.05 "$'),
+    ([(55000002, Decimal("sNaN"))], ValueError, r"^readings\[0\]: not a number: \"sNaN\"$"),
+    ([(55000002, "55000002"), (60000000, "4294967296")], ValueError,
+     r'^readings\[1\]: a measured value above 4294967295.999999 Hz: "4294967296"$'),
+    ([(55000002, 10**30)], ValueError, r"^readings\[0\]: a measured value above 4294967295.999999 Hz"),
+    ([(55000002, 0)], ValueError, r"^readings\[0\]: a measured value of 0"),
+    ([(55000002, 55000002.05)], TypeError, r"^readings\[0\]: a measured value is"),
+    ([(462812, "462812")], ValueError, r"^readings\[0\]: no plan exists below 462813 Hz$"),
+    ([(55000002.9, "55000002")], TypeError, "integer"),
+    ([("55000002", "55000002")], TypeError, "integer"),
+    ([(True, "55000002")], TypeError, "integer"),
+    ([(2**31, "55000002")], OverflowError, "32-bit"),
+    ([], ValueError, "at least one reading"),
+])
+def test_calibration_refuses_what_it_cannot_read(readings, error, message):
+    with pytest.raises(error, match=message):
+        synthplan.calibrate(readings)
+
+
+@pytest.mark.parametrize("rule", ["Nearest", "bogus", None, 1, ""])
+def test_a_rule_is_one_of_the_two(rule):
+    with pytest.raises(ValueError, match="^rule is"):
+        synthplan.calibrate([(55000002, "55000002.05")], rule=rule)
+    with pytest.raises(ValueError, match="^rule is"):
+        synthplan.sweep([55000002], rule=rule)
+
+
+@pytest.mark.parametrize("threads", [0, 65, 2**32, -1])
+def test_threads_out_of_range_name_the_argument(threads):
+    with pytest.raises(ValueError, match="^threads is a number of threads from 1 to 64"):
+        synthplan.sweep([55000002], threads=threads)
+
+
+def test_an_interrupt_arrives_while_a_sweep_runs():
+    # SIGINT from another thread while 30,000,000 plans by the nearest rule
+    # are made into rows of the test's own: the sweep ends with
+    # KeyboardInterrupt and leaves the last rows unmade, cut short rather
+    # than raised once all is done.
+    import signal
+    import threading
+    values = np.arange(2000000000, 2030000000, 1, dtype=np.int32)
+    rows = np.zeros(values.size, dtype=synthplan.ROW_DTYPE)
+    timer = threading.Timer(0.2, signal.raise_signal, (signal.SIGINT,))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            synthplan._synthplan._sweep(synthplan.NOMINAL._board, values, rows, True, 1)
+    finally:
+        timer.cancel()
+    assert rows["ndiv"][-1] == 0
