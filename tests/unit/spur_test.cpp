@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -364,6 +365,22 @@ TEST(WorstSpur, Edges) {
   ASSERT_TRUE(infinite && zero);
   EXPECT_EQ(bits_of(infinite->offset_hz), bits_of(zero->offset_hz));
   EXPECT_EQ(bits_of(infinite->dbc), bits_of(zero->dbc));
+}
+
+// The offset rule against the writer itself: for seeded offsets of every
+// size a board makes (1 MHz / 2^31 up to 2^31 Hz), the six-decimal text
+// read back with strtod is the least bound that holds the offset.
+TEST(WorstSpur, AnOffsetIsWithinTheBoundItsTextMakes) {
+  std::mt19937_64 generator(40);
+  for (int i = 0; i < 200'000; ++i) {
+    const double o = std::ldexp(std::uniform_real_distribution<double>(1.0, 2.0)(generator),
+                                std::uniform_int_distribution<int>(-11, 30)(generator));
+    char text[fixed6_max + 1];
+    *write_fixed6(text, o) = '\0';
+    const double bound = std::strtod(text, nullptr);
+    ASSERT_TRUE(detail::written_at_most(o, bound)) << text;
+    ASSERT_FALSE(detail::written_at_most(o, std::nextafter(bound, 0.0))) << text;
+  }
 }
 
 TEST(WorstSpur, RefusesWhatIsOutOfRange) {

@@ -118,7 +118,7 @@ constexpr std::optional<truncation> truncation_of(std::int64_t ftw, std::int32_t
   return truncation{r >> zeros, zeros, dropped_bits - zeros};
 }
 
-// x = m / 2^s exactly, for a double 0 < x < 2^53 whose s is at most 200:
+// x = m / 2^s exactly, for a double 0 < x < 2^53 whose s is at most 64:
 // doubling is exact, and x is whole once s is reached.
 struct dyadic_parts {
   std::uint64_t m;
@@ -127,17 +127,33 @@ struct dyadic_parts {
 
 constexpr dyadic_parts dyadic_of(double x) {
   int s = 0;
-  while (x != static_cast<double>(static_cast<std::uint64_t>(x)) && s < 200) {
+  while (x != static_cast<double>(static_cast<std::uint64_t>(x)) && s < 64) {
     x *= 2;
     ++s;
   }
   return {static_cast<std::uint64_t>(x), s};
 }
 
-constexpr u256 power_of_two_u256(int n) {
-  u256 p{};
-  p.limb[n / 64] = std::uint64_t{1} << (n % 64);
-  return p;
+// x = m / 2^s times 10^6, rounded to the nearest, an exact tie to even,
+// for s <= 64 and a result below 2^63: the product m * 10^6 (below 2^73)
+// as hi * 2^32 + lo, then shifted.
+constexpr std::uint64_t micro_units(const dyadic_parts& x) {
+  const std::uint64_t low = (x.m & 0xffffffff) * 1'000'000;
+  const std::uint64_t hi = (x.m >> 32) * 1'000'000 + (low >> 32);
+  const std::uint64_t lo = low & 0xffffffff;
+  if (x.s == 0) {
+    return hi << 32 | lo;
+  }
+  std::uint64_t quotient = 0, rest = 0;
+  if (x.s <= 32) {
+    quotient = hi << (32 - x.s) | lo >> x.s;
+    rest = lo & ((std::uint64_t{1} << x.s) - 1);
+  } else {
+    quotient = hi >> (x.s - 32);
+    rest = (hi & ((std::uint64_t{1} << (x.s - 32)) - 1)) << 32 | lo;
+  }
+  const std::uint64_t half = std::uint64_t{1} << (x.s - 1);
+  return rest > half || (rest == half && (quotient & 1) != 0) ? quotient + 1 : quotient;
 }
 
 // Whether an offset's magnitude o > 0, written with six decimals as the rows
@@ -155,10 +171,7 @@ constexpr bool written_at_most(double o, double within_hz) {
   if (o >= within_hz + 0.000002) {
     return false;
   }
-  const dyadic_parts offset = dyadic_of(o);
-  const u256 micro =
-      divide_nearest(times(to_u256(offset.m), 1'000'000), power_of_two_u256(offset.s));
-  return static_cast<double>(micro.limb[0]) / 1e6 <= within_hz;
+  return static_cast<double>(micro_units(dyadic_of(o))) / 1e6 <= within_hz;
 }
 
 // Whether line t's offset counts within within_hz (0: every line does).
