@@ -55,10 +55,8 @@ static_assert(c_nominal.ddsclk_millihertz == synthplan::nominal_board.ddsclk_mil
 
 using synthplan::detail::from_c;
 
-// Every pointer a caller hands over may be NULL: the function then fails as
-// for any input it refuses, and touches nothing.
 bool copy_out(const std::optional<synthplan::plan>& p, synthplan_plan* out) {
-  if (!p || out == nullptr) {
+  if (!p) {
     return false;
   }
   *out = {p->desired, p->ftwbase, p->ftwwant, p->ftwscaled, p->ndiv, p->ftw, p->ddsout, p->pllout};
@@ -68,6 +66,9 @@ bool copy_out(const std::optional<synthplan::plan>& p, synthplan_plan* out) {
 } // namespace
 
 extern "C" {
+
+// Every pointer a caller hands over may be NULL: the function then fails as
+// for any input it refuses, and touches nothing.
 
 bool synthplan_make_plan(int32_t desired, synthplan_plan* out) {
   return out != nullptr && copy_out(synthplan::make_plan(desired), out);

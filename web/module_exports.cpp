@@ -145,6 +145,21 @@ constexpr std::int32_t record_layout[] = {
 };
 #undef SYNTHPLAN_FIELD
 
+// About how many settings a plan of desired weighs by the nearest rule on
+// b: the dividers that put its DDS in band, d * r1 / high to d * r1 / low,
+// at most the rule's window of 65,536; 1 by the ordinary rule. An estimate,
+// for the page's bound on a plot's work.
+double candidates_of(const synthplan::board& b, std::int64_t desired, bool nearest) {
+  if (!nearest) {
+    return 1;
+  }
+  const double center = 1000.0 * b.ddscenter, half = 500.0 * b.ddsbw;
+  const double scaled = static_cast<double>(desired) * b.r1;
+  const double dividers =
+      center - half <= 0 ? 65536 : scaled / (center - half) - scaled / (center + half);
+  return 2 + std::min(dividers, 65536.0);
+}
+
 } // namespace
 
 extern "C" {
@@ -328,10 +343,13 @@ std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::i
 // board), by the nearest rule where nearest != 0, gathered into count
 // columns of equal width, column i taking the frequencies from first + i *
 // width up to the next column's; with spurs (null: none) and its limit, the
-// plans whose in-loop spur is above it counted.
-void web_error_columns(const synthplan_board* board, std::int32_t first, std::int32_t last,
-                       std::int32_t count, std::int32_t nearest, const web_spur_options* spurs,
-                       error_column* columns) {
+// plans whose in-loop spur is above it counted. The columns are planned in
+// order while their settings weighed (candidates_of each plan) stay within
+// budget: returns how many were, those after them left empty.
+std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first, std::int32_t last,
+                               std::int32_t count, std::int32_t nearest,
+                               const web_spur_options* spurs, double budget,
+                               error_column* columns) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   // The in-loop spurs, where a limit marks them, as the sweep's columns.
   std::optional<synthplan::spur_columns> marking;
@@ -347,14 +365,20 @@ void web_error_columns(const synthplan_board* board, std::int32_t first, std::in
     band.emplace(b, std::max<std::int64_t>(first, lowest), 1);
   }
   for (std::int32_t i = 0; i < count; ++i) {
+    columns[i] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  }
+  double weighed = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
     error_column& column = columns[i];
-    column = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const std::int64_t from = first + span * i / count;
+    const std::int64_t from = std::max(first + span * i / count, lowest);
     const std::int64_t to = first + span * (i + 1) / count; // not included
-    for (std::int64_t desired = from; desired < to; ++desired) {
-      if (desired < lowest) {
-        continue;
+    if (to > from) {
+      weighed += static_cast<double>(to - from) * candidates_of(b, to - 1, nearest != 0);
+      if (weighed > budget) {
+        return i;
       }
+    }
+    for (std::int64_t desired = from; desired < to; ++desired) {
       const synthplan::plan p =
           band ? band->next() : *synthplan::make_plan(b, static_cast<std::int32_t>(desired));
       const double error = p.pllout - p.desired;
@@ -380,6 +404,7 @@ void web_error_columns(const synthplan_board* board, std::int32_t first, std::in
       }
     }
   }
+  return count;
 }
 
 } // extern "C"

@@ -227,16 +227,18 @@
     }
 
     // The errors of the plans from first to last in count columns, and with
-    // spur options (or null) the plans above their limit.
-    function errorColumns(b, first, last, count, nearest, options) {
+    // spur options (or null) the plans above their limit; the columns are
+    // planned in order while the settings they weigh stay within budget:
+    // { columns, planned }, planned the number that were.
+    function errorColumns(b, first, last, count, nearest, options, budget) {
       const size = layout.columnSize;
       const withOptions = (use) => options ? withBytes(options.bytes, use) : use(0);
       return withBoard(b, (boardAt) => withOptions((optionsAt) => withRoom(size * count, (at) => {
-        exports.web_error_columns(boardAt, first, last, count, nearest ? 1 : 0, optionsAt, at);
+        const planned = exports.web_error_columns(boardAt, first, last, count, nearest ? 1 : 0, optionsAt, budget, at);
         const view = new DataView(memory.buffer);
         const columns = [];
         for (let i = 0; i < count; i++) columns.push(readRecord(view, at + size * i, layout.column));
-        return columns;
+        return { columns, planned };
       })));
     }
 
@@ -323,25 +325,39 @@
     return { ticks, step };
   }
 
+  // How much a plot may weigh: the settings its plans weigh, as the module
+  // estimates them (about 7 ns each, so a second or two at the most). The
+  // nominal board's nearest rule over the 1 MHz span weighs about 5 * 10^7;
+  // a board with r1 65535 near 2^31, 65,536 a plan.
+  const PLOT_BUDGET = 2e8;
+
+  // What the plot around desired asks of the module: the span's ends, a
+  // column per pixel, and both rules, the chosen one's marking the spurs.
+  function plotRequest(b, desired, spurOptions, span, nearest) {
+    const width = Math.max(300, Math.round(plot.getBoundingClientRect().width) || 800);
+    const box = { left: 96, right: width - 10, top: 24, bottom: 276 };
+    const first = Math.min(Math.max(desired - span / 2, INT32_MIN), INT32_MAX - span);
+    const rules = [["ordinary", false], ["nearest", true]].map(([name, rule]) =>
+      ({ name, nearest: rule, options: rule === nearest ? spurOptions : null }));
+    return { kind: "columns", b, first, last: first + span, count: box.right - box.left, rules, budget: PLOT_BUDGET,
+             width, box, span, nearest, desired };
+  }
+
   // The error of the plans over the span around desired by both rules, a
   // column per pixel spanning the errors of the plans it covers (those
   // outside the DDS band apart), a point where a column holds one plan; the
   // chosen rule's divider steps dashed, this plan circled, ticks at round
-  // values.
-  function drawPlot(p, b, desired, current, spurOptions, span) {
-    const width = Math.max(300, Math.round(plot.getBoundingClientRect().width) || 800);
+  // values. A rule whose plans would weigh more than the bound stops where
+  // the bound is reached, and a note says so.
+  function drawPlot(p, request, answer, current) {
+    const { width, box, first, last, count, nearest, desired, span } = request;
+    const spurOptions = request.rules[nearest ? 1 : 0].options;
     const height = 330;
     plot.setAttribute("viewBox", `0 0 ${width} ${height}`);
-    const box = { left: 96, right: width - 10, top: 24, bottom: 276 };
-    const first = Math.min(Math.max(desired - span / 2, INT32_MIN), INT32_MAX - span);
-    const last = first + span;
-    const count = box.right - box.left;
-    const nearest = $("nearest").checked;
-    // Both rules: the chosen one's columns mark the spurs and the steps.
-    const rules = [["ordinary", false], ["nearest", true]].map(([name, rule]) =>
-      ({ name, columns: p.errorColumns(b, first, last, count, rule, rule === nearest ? spurOptions : null) }));
+    const rules = answer;
     const columns = rules[nearest ? 1 : 0].columns;
     plot.replaceChildren();
+    plot.dataset.state = "ready";
     plot.dataset.first = String(first);
     plot.dataset.last = String(last);
     plot.dataset.span = String(span);
@@ -457,6 +473,14 @@
     plot.dataset.spurPlans = String(spurPlans);
     $("legend-spur").hidden = !(spurOptions && spurOptions.marked);
     plot.appendChild(svg("circle", { class: "current", cx: desiredX, cy: y(current.error), r: 5 }));
+    // Where a rule stopped short of the span, the frequency it reached.
+    const short = rules.filter((rule) => rule.planned < count);
+    plot.dataset.cut = short.map((rule) => rule.name).join(" ");
+    $("plot-note").textContent = short.map((rule) => {
+      const reached = first + Math.floor((last - first + 1) * rule.planned / count) - 1;
+      return `The ${rule.name} rule is drawn up to ${Math.max(reached, first)} Hz only: its plans over the whole span `
+        + "would weigh too many settings on this board to make here.";
+    }).join(" ");
   }
 
   // ---- The page ----
@@ -494,15 +518,21 @@
     let desiredBytes = fromAddress(parameters, "desired");
     if (desiredBytes && desiredBytes.length === 0) desiredBytes = null; // empty: the default plan
     field.value = desiredBytes ? utf8.decode(desiredBytes) : "";
-    for (const name of BOARD_FIELDS) {
+    // A field's text: as the address gave it where that holds a CR or an
+    // LF, which a text field drops (so "4%0A6" would read as 46) and the
+    // sweep refuses, until the field is edited.
+    const unshown = new Map();
+    const textOf = (input) => unshown.has(input) ? unshown.get(input) : input.value;
+    const fillFromAddress = (input, name) => {
       const bytes = fromAddress(parameters, name);
-      if (bytes && bytes.length) boardInputs[name].value = utf8.decode(bytes);
-    }
+      if (!bytes || !bytes.length) return;
+      const text = utf8.decode(bytes);
+      input.value = text;
+      if (/[\r\n]/.test(text)) unshown.set(input, text);
+    };
+    for (const name of BOARD_FIELDS) fillFromAddress(boardInputs[name], name);
     const spurInputs = Object.fromEntries(SPUR_FIELDS.map(([name, id]) => [name, $(id)]));
-    for (const [name] of SPUR_FIELDS) {
-      const bytes = fromAddress(parameters, name);
-      if (bytes && bytes.length) spurInputs[name].value = utf8.decode(bytes);
-    }
+    for (const [name] of SPUR_FIELDS) fillFromAddress(spurInputs[name], name);
     if ([...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)].some((input) => input.value !== "")) {
       $("board").open = true;
     }
@@ -519,22 +549,22 @@
     let redraw = 0; // the frame the plot is drawn at
     // The board of the fields: null for the nominal one (every field empty),
     // else the module's board or its message.
-    const boardOfFields = () => BOARD_FIELDS.every((name) => boardInputs[name].value === "") ? null
-      : p.board(BOARD_FIELDS.map((name) => boardInputs[name].value));
+    const boardOfFields = () => BOARD_FIELDS.every((name) => textOf(boardInputs[name]) === "") ? null
+      : p.board(BOARD_FIELDS.map((name) => textOf(boardInputs[name])));
     // The sweep's options for a board that the module took: each field one
     // value, which its reader has found to hold digits and a point only.
-    const boardOptions = () => BOARD_FIELDS.filter((name) => boardInputs[name].value !== "")
-      .flatMap((name) => [`--${name}`, boardInputs[name].value]);
+    const boardOptions = () => BOARD_FIELDS.filter((name) => textOf(boardInputs[name]) !== "")
+      .flatMap((name) => [`--${name}`, textOf(boardInputs[name])]);
     // The spur fields as the module read them: null where all are empty,
     // else { bytes, marked } or { error }.
     function spurOptionsOfFields() {
-      const texts = SPUR_FIELDS.map(([name]) => spurInputs[name].value);
+      const texts = SPUR_FIELDS.map(([name]) => textOf(spurInputs[name]));
       if (texts.every((text) => text === "")) return null;
       const options = p.spurOptions(texts);
       return options.error ? options : { ...options, marked: texts[2] !== "" };
     }
     // The sweep's spur columns for the CSV table, where the fields hold them.
-    const spurTableOptions = () => [["--phase-bits", spurInputs.phase_bits.value], ["--loop-bw", spurInputs.loop_bw.value]]
+    const spurTableOptions = () => [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", textOf(spurInputs.loop_bw)]]
       .filter(([, value]) => value !== "").flat();
 
     function clearSettings() {
@@ -581,26 +611,43 @@
       const [dds, loop] = goodSpurs ? p.spurs(b, q, goodSpurs) : [null, null];
       const spurText = (spur, asked) => !asked ? "—" : spur ? `${spur.level} dBc at ${spur.offset} Hz` : "none";
       show("spur-dds", spurText(dds, goodSpurs !== null));
-      show("spur-loop", spurText(loop, goodSpurs !== null && spurInputs.loop_bw.value !== ""));
+      show("spur-loop", spurText(loop, goodSpurs !== null && textOf(spurInputs.loop_bw) !== ""));
       const edges = p.band(b);
       const band = $("band");
       band.dataset.inBand = q.inBand ? "1" : "0";
       band.textContent = `ddsout, ${p.fixed6(q.ddsout)} Hz, is ${q.inBand ? "inside" : "outside"} the DDS band: `
         + `${edges.low} to ${edges.high} Hz (centre ${edges.center} kHz, width ${edges.width} kHz).`;
       $("plot-figure").hidden = false;
-      // Drawn at the next frame, where the page lays itself out anyway, not
-      // by forcing a layout inside the edit.
-      cancelAnimationFrame(redraw);
       state.spurOptions = goodSpurs;
-      const drawn = state;
-      redraw = requestAnimationFrame(() => state === drawn && drawPlot(p, b, desired, state, goodSpurs, plotSpan()));
+      askPlot();
+    }
+
+    // The plot is made off the page's thread, the newest request only: an
+    // edit shows its report at once, and the plot follows when it is made.
+    // It is asked at the next frame, where the page lays itself out anyway,
+    // not by forcing a layout inside the edit.
+    const plots = offThread(p, true);
+    function askPlot() {
+      cancelAnimationFrame(redraw);
+      const asked = state;
+      plot.dataset.state = "making";
+      show("plot-status", "Making the plot…");
+      redraw = requestAnimationFrame(() => {
+        if (state !== asked) return;
+        const request = plotRequest(asked.b, asked.desired, asked.spurOptions, plotSpan(), $("nearest").checked);
+        plots(request, (answer) => {
+          if (state !== asked) return;
+          drawPlot(p, request, answer, asked);
+          show("plot-status", "");
+        });
+      });
     }
 
     // The tables are made by the sweep in a worker of their own, so that no
     // edit waits for a long list: each edit asks again, the links are
     // disabled until the answer to the latest comes, and a line says so.
     // Where the browser gives the page no worker, the page makes them itself.
-    const tables = tableMaker(p);
+    const tables = offThread(p, false);
     let tablesAsked = 0;
     let csvUrl = null, cUrl = null;
     function setLink(id, url, ok) {
@@ -641,7 +688,8 @@
       for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
       $("tables").dataset.state = "making";
       show("list-message", lines >= 10000 ? `Making the tables of ${lines} lines…` : "");
-      tables([["--list", "-", ...options, ...spurColumns], ["--format", "c", ...options, "--list", "-"]], list, (results) => {
+      const jobs = [["--list", "-", ...options, ...spurColumns], ["--format", "c", ...options, "--list", "-"]];
+      tables({ kind: "sweeps", jobs, input: list }, (results) => {
         if (asked === tablesAsked) showTables(list, results);
       });
     }
@@ -658,8 +706,8 @@
 
     function addressValues() {
       const values = { desired: field.value };
-      for (const name of BOARD_FIELDS) values[name] = boardInputs[name].value;
-      for (const [name] of SPUR_FIELDS) values[name] = spurInputs[name].value;
+      for (const name of BOARD_FIELDS) values[name] = textOf(boardInputs[name]);
+      for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
       values.rule = $("nearest").checked ? "nearest" : "";
       values.span = plotSpan() === PLOT_SPANS[0] ? "" : String(plotSpan());
       return values;
@@ -675,6 +723,7 @@
     });
     for (const input of [...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)]) {
       input.addEventListener("input", () => {
+        unshown.delete(input);
         update();
         updateTables();
         keepInAddress(addressValues());
@@ -711,6 +760,8 @@
       const clock = `${whole}.${thousandths.toString().padStart(3, "0")}`;
       boardInputs.clock.value = clock;
       boardInputs.ppb.value = "";
+      unshown.delete(boardInputs.clock);
+      unshown.delete(boardInputs.ppb);
       const [, , expected, residualHz, residualPpb] = fit.row.split(",");
       result.textContent = `Clock ${clock} Hz: the reading is ${expected} Hz at it, `
         + `a residual of ${residualHz} Hz (${residualPpb} ppb).`;
@@ -721,60 +772,77 @@
     $("copy-report").addEventListener("click", () => copy($("report").textContent, "the report"));
     $("copy-ftw").addEventListener("click", () => state && copy(state.q.ftw.toString(), "ftw"));
     $("copy-ftw-hex").addEventListener("click", () => state && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
-    window.addEventListener("resize", () => {
-      cancelAnimationFrame(redraw);
-      redraw = requestAnimationFrame(() => state && drawPlot(p, state.b, state.desired, state, state.spurOptions, plotSpan()));
-    });
+    window.addEventListener("resize", () => state && askPlot());
     $("plan-form").addEventListener("submit", (event) => event.preventDefault());
   }
 
-  // Runs the sweeps of jobs (each its arguments) over input, a text, and calls
-  // done with their results in order: in a worker that has the module of
-  // its own, or on the page's thread where no worker can be made.
-  function tableMaker(p) {
+  // What the page asks of the module off its own thread: the sweeps of jobs
+  // (each its arguments) over input, a text, for the tables; or the error
+  // columns of a plot by each of its rules.
+  function serve(p, request) {
+    if (request.kind === "sweeps") {
+      const bytes = new TextEncoder().encode(request.input);
+      return request.jobs.map((args) => p.sweep(args, bytes));
+    }
+    return request.rules.map(({ name, nearest, options }) => ({ name,
+      ...p.errorColumns(request.b, request.first, request.last, request.count, nearest, options, request.budget) }));
+  }
+
+  // Answers requests (serve's) in a worker that has the module of its own,
+  // calling done with each answer; on the page's thread where no worker can
+  // be made or the worker fails. Where latestOnly, a request that comes
+  // while another is still being answered ends that one (its worker is
+  // stopped and a new one made): only the newest answer is wanted.
+  function offThread(p, latestOnly) {
+    const source = [
+      `const synthplanModuleBase64 = ${JSON.stringify(synthplanModuleBase64)};`,
+      `const EBADF = ${EBADF};`,
+      `const moduleImports = { wasi_snapshot_preview1: { fd_close: () => EBADF, fd_seek: () => EBADF, fd_write: () => EBADF } };`,
+      decodeModule.toString(), planner.toString(), serve.toString(),
+      `const ready = WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => planner(instance.exports));
+       onmessage = ({ data: { id, request } }) => ready.then((p) => {
+         const result = serve(p, request);
+         postMessage({ id, result }, request.kind === "sweeps" ? result.map((r) => r.out.buffer) : []);
+       }).catch(() => postMessage({ id, failed: true }));`,
+    ].join("\n");
+    let url = null;
     let worker = null;
     const waiting = new Map();
     let next = 0;
-    try {
-      const source = [
-        `const synthplanModuleBase64 = ${JSON.stringify(synthplanModuleBase64)};`,
-        `const EBADF = ${EBADF};`,
-        `const moduleImports = { wasi_snapshot_preview1: { fd_close: () => EBADF, fd_seek: () => EBADF, fd_write: () => EBADF } };`,
-        decodeModule.toString(), planner.toString(),
-        `const ready = WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => planner(instance.exports));
-         onmessage = ({ data: { id, jobs, input } }) => ready.then((p) => {
-           const bytes = new TextEncoder().encode(input);
-           const results = jobs.map((args) => p.sweep(args, bytes));
-           postMessage({ id, results }, results.map((r) => r.out.buffer));
-         }).catch(() => postMessage({ id, failed: true }));`,
-      ].join("\n");
-      worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
-      // A worker that fails hands what it was asked back to the page.
-      const here = ({ jobs, input, done }) => {
-        const bytes = new TextEncoder().encode(input);
-        done(jobs.map((args) => p.sweep(args, bytes)));
-      };
-      worker.onmessage = ({ data: { id, results, failed } }) => {
+    const here = ({ request, done }) => done(serve(p, request));
+    function begin() {
+      try {
+        url = url || URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+        worker = new Worker(url);
+      } catch (e) {
+        worker = null;
+        return;
+      }
+      worker.onmessage = ({ data: { id, result, failed } }) => {
         const asked = waiting.get(id);
         waiting.delete(id);
-        if (asked) failed ? here(asked) : asked.done(results);
+        if (asked) failed ? here(asked) : asked.done(result);
       };
+      // A worker that fails hands what it was asked back to the page.
       worker.onerror = () => {
         worker = null;
         for (const asked of waiting.values()) here(asked);
         waiting.clear();
       };
-    } catch (e) {
-      worker = null;
     }
-    return (jobs, input, done) => {
+    begin();
+    return (request, done) => {
+      if (worker && latestOnly && waiting.size) {
+        worker.terminate();
+        waiting.clear();
+        begin();
+      }
       if (worker) {
         const id = next++;
-        waiting.set(id, { jobs, input, done });
-        worker.postMessage({ id, jobs, input });
+        waiting.set(id, { request, done });
+        worker.postMessage({ id, request });
       } else {
-        const bytes = new TextEncoder().encode(input);
-        done(jobs.map((args) => p.sweep(args, bytes)));
+        here({ request, done });
       }
     };
   }

@@ -88,7 +88,30 @@ const hostile = [
   ["a NUL and --r1 46 in clock", "clock=80000000.16%00--r1%0046",
    'Board: --clock is not hertz with up to three decimals: "80000000.16\\x00--r1\\x0046"'],
   ["a NUL and --name in bw", "bw=110%00--name%00evil", 'Board: --bw is not plain decimal digits: "110\\x00--name\\x00evil"'],
+  // A text field drops CR and LF from its value; the field's text is the
+  // address's until it is edited, so "4\n6" is refused, not read as 46.
+  ["an LF in r1", "r1=4%0A6", 'Board: --r1 is not plain decimal digits: "4\\x0a6"'],
+  ["a CR in clock", "clock=8000%0D0000", 'Board: --clock is not hertz with up to three decimals: "8000\\r0000"'],
 ];
+
+// A spur field with an LF from the address: the sweep's words, and the plan
+// stays (the spurs' fields touch no plan); an edit of the field takes its
+// new text.
+async function checkSpurField(browser) {
+  const page = await openPage(browser, "desired=60000000&phase_bits=1%0A4");
+  const shown = await readPage(page);
+  const spur = await page.$eval("#spur-dds", (e) => e.textContent);
+  assert.equal(shown.boardMessage, 'Spurs: --phase-bits is not a phase width from 1 to 32 bits: "1\\x0a4"');
+  assert.equal(spur, "—");
+  assert.equal(shown.ndiv, "129");
+  await type(page, "phase-bits", "14");
+  const edited = await readPage(page);
+  const after = await page.$eval("#spur-dds", (e) => e.textContent);
+  await page.close();
+  assert.equal(edited.boardMessage, "");
+  assert.match(after, /dBc at/);
+  assert.match(edited.address, /[?&]phase_bits=14(&|$)/);
+}
 
 async function checkHostile(browser, query, expected) {
   const page = await openPage(browser, query);
@@ -109,4 +132,5 @@ async function checkHostile(browser, query, expected) {
 await runChecks([
   ...cases.map(([name, fields, desired]) => [name, (browser) => check(browser, fields, desired)]),
   ...hostile.map(([name, query, expected]) => [name, (browser) => checkHostile(browser, query, expected)]),
+  ["an LF in a spur field", checkSpurField],
 ]);

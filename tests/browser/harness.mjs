@@ -51,6 +51,15 @@ export async function launch() {
   });
 }
 
+// Waits until the plot is drawn (it is made off the page's thread after an
+// edit), or hidden where there is no plan.
+export async function plotDrawn(page) {
+  await page.waitForFunction(() => {
+    const figure = document.getElementById("plot-figure");
+    return figure.hidden || document.getElementById("plot").dataset.state === "ready";
+  }, { timeout: 120000, polling: 50 });
+}
+
 // Opens the page at query in a new tab of the given width, once its script
 // has run; fails with what the page said where it did not get ready.
 export async function openPage(browser, query = "", { width = 1280, height = 900, beforeLoad } = {}) {
@@ -66,14 +75,16 @@ export async function openPage(browser, query = "", { width = 1280, height = 900
     const message = await page.$eval("#message", (e) => e.textContent);
     throw new Error(`the page did not get ready at ?${query}: ${message} ${errors.join("; ")}`);
   }
+  await plotDrawn(page);
   return page;
 }
 
 // What the page shows, as the tests read it.
-export function readPage(page) {
-  return page.evaluate(async () => {
-    // The plot is drawn at the next frame after an edit.
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+export async function readPage(page) {
+  // The plot is asked at the next frame after an edit, and drawn once made.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await plotDrawn(page);
+  return page.evaluate(() => {
     const text = (id) => document.getElementById(id).textContent;
     const band = document.getElementById("band");
     const plot = document.getElementById("plot");
@@ -101,6 +112,8 @@ export async function type(page, id, text) {
     field.dispatchEvent(new Event("input", { bubbles: true }));
   }, id, text);
   await page.waitForSelector("#tables[data-state=ready]", { timeout: 60000 });
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await plotDrawn(page);
 }
 
 // A command run on the host: its status, standard output and error, as text
