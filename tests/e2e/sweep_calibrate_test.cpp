@@ -42,6 +42,23 @@ TEST(SweepCalibrate, ReadingsFitTheClockAndItsLineReplans) {
   EXPECT_EQ(nearest.out.substr(0, 8), "--clock ");
 }
 
+// Readings of the nominal board's nearest plans (each another setting than
+// the ordinary plan's) on a clock 2 ppb fast, each the exact output to the
+// microhertz: --nearest fits that clock, and the ordinary rule, fitting
+// other plans, another.
+TEST(SweepCalibrate, TheNearestRuleFitsNearestPlans) {
+  testing::scratch_dir dir;
+  const std::string readings = dir.file("readings.txt", "50462813 50462813.110636\n"
+                                                        "2147483000 2147483004.227473\n"
+                                                        "1000000000 1000000002.006479\n");
+  const process_result nearest = sweep({"--nearest", "--calibrate", readings});
+  ASSERT_EQ(nearest.status, 0) << nearest.err;
+  EXPECT_EQ(nearest.out.substr(0, nearest.out.find('\n')), "--clock 80000000.160");
+  const process_result ordinary = sweep({"--calibrate", readings});
+  ASSERT_EQ(ordinary.status, 0) << ordinary.err;
+  EXPECT_EQ(ordinary.out.substr(0, ordinary.out.find('\n')), "--clock 80000000.247");
+}
+
 TEST(SweepCalibrate, BadReadingsAndRefusedFitsWriteNothing) {
   testing::scratch_dir dir;
   const struct {

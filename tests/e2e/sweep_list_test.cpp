@@ -81,7 +81,8 @@ TEST(SweepList, BadLinesStopWithTheirNumberAfterTheRowsBefore) {
        {},
        "3: not plain decimal digits: \"50\\xc2\\xa0000\""},
       {"50000000\r60000000\n", {}, "1: not plain decimal digits: \"50000000\\r60000000\""},
-      {"50000000\r", {}, "1: not plain decimal digits: \"50000000\\r\""},
+      // A last line's lone CR ends it, as LF would; one more is the line's.
+      {"50000000\r\r", {}, "1: not plain decimal digits: \"50000000\\r\""},
       {std::string("5000\0"
                    "0000\n",
                    10),

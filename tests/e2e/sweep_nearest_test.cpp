@@ -84,6 +84,13 @@ TEST(SweepNearest, BandsAreTheNearestPlans) {
        2'147'048'720,
        2,
        false},
+      // A 300 kHz band: some 120 dividers tried, the sorted block's rows.
+      {{"--bw", "300", "--in-band", "2022028000", "2022038000", "7"},
+       {80'000'000'000, 10'644'691, 23, 10'700, 300},
+       2'022'028'000,
+       2'022'038'000,
+       7,
+       true},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--nearest"};

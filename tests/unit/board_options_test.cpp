@@ -63,6 +63,13 @@ TEST(BoardOptions, TheBoundsAreTheLibrarys) {
        "--base is outside 24 to 1000000 Hz (above r1, below half the clock)"},
       {{{board_option::clock, "1"}, {board_option::ppb, "1"}},
        "--clock and --ppb cannot both be given"},
+      // The floor below r1, not only at it.
+      {{{board_option::base, "22"}},
+       "--base is outside 24 to 39999999 Hz (above r1, below half the clock)"},
+      // A whole number of parts, nothing before or after its digits.
+      {{{board_option::ppb, " 5"}}, "--ppb is not a whole number: \" 5\""},
+      {{{board_option::ppb, ",5"}}, "--ppb is not a whole number: \",5\""},
+      {{{board_option::ppb, "#5"}}, "--ppb is not a whole number: \"#5\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(choose(c.given).error, c.error);

@@ -179,6 +179,18 @@ TEST(BoardPlan, TheNominalBoardIsTheNominalPlan) {
   }
 }
 
+// A board that differs from the nominal one only by its floor is planned as
+// the board it is, not as the nominal plan: 50 MHz on a floor of 10 MHz
+// takes divider 115 (ftwbase 2^29), where the nominal plan's is 108.
+TEST(BoardPlan, OnlyTheNominalBoardTakesTheNominalPlan) {
+  const board lower_floor = {80'000'000'000, 10'000'000, 23, 10'700, 110};
+  const plan p = *make_plan(lower_floor, 50'000'000);
+  EXPECT_EQ(p.ftwbase, 536'870'912);
+  EXPECT_EQ(p.ndiv, 115);
+  EXPECT_EQ(make_plan(50'000'000)->ndiv, 108);
+  EXPECT_FALSE(is_nominal(lower_floor));
+}
+
 TEST(BoardPlan, WhichBoardsAreTaken) {
   const board n = nominal_board;
   const struct {
@@ -194,6 +206,7 @@ TEST(BoardPlan, WhichBoardsAreTaken) {
       {{n.ddsclk_millihertz, n.ddsbase, 65'535, 0, 0}, true},
       {{n.ddsclk_millihertz, 100'000, 65'536, 0, 0}, false},
       {{n.ddsclk_millihertz, 23, 23, 0, 0}, false}, // ddsbase not above r1
+      {{n.ddsclk_millihertz, 22, 23, 0, 0}, false}, // below it
       {{n.ddsclk_millihertz, 24, 23, 0, 0}, true},
       {{n.ddsclk_millihertz, 40'000'000, 23, 0, 0}, false}, // ddsbase at C / 2
       {{n.ddsclk_millihertz, 39'999'999, 23, 0, 0}, true},

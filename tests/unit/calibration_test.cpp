@@ -356,6 +356,10 @@ TEST(Calibration, BadReadings) {
   for (const auto& c : cases) {
     EXPECT_EQ(read_calibration(c.text, "f", nominal_board).error, c.error) << c.text;
   }
+  // A bad line longer than 60 bytes shows its first 60 and "...".
+  const std::string long_line = "55000002 " + std::string(70, '7') + "x";
+  EXPECT_EQ(read_calibration(long_line + "\n", "f", nominal_board).error,
+            "f:1: not a number: \"" + long_line.substr(0, 60) + "\"...");
   // A byte-order mark, CR LF, blanks and comments as a list takes them.
   const calibration_readings good = read_calibration(
       "\xef\xbb\xbf# counter\r\n 55000002\t55000002.052 # gate 10 s\r\n\r\n60000000 60000000.1\r\n",
@@ -364,6 +368,52 @@ TEST(Calibration, BadReadings) {
   ASSERT_EQ(good.readings.size(), 2u);
   EXPECT_EQ(good.readings[0].measured_microhertz, 55'000'002'052'000);
   EXPECT_EQ(good.readings[1].measured_microhertz, 60'000'000'100'000);
+}
+
+// One reading from the page's two fields, each read whole, in the words of
+// a file's lines without a line number.
+TEST(Calibration, AReadingFromTwoFields) {
+  const struct {
+    const char* desired;
+    const char* measured;
+    const char* error;
+  } cases[] = {
+      {"55000002", "55000002.052010", ""},
+      {"x", "1", "the frequency planned is not plain decimal digits: \"x\""},
+      {" 55000002", "1", "the frequency planned is not plain decimal digits: \" 55000002\""},
+      {"2147483648", "1", "the frequency planned is above 2147483647 Hz"},
+      {"462812", "1", "no plan exists below 462813 Hz"},
+      {"55000002", "1.2345678", "the reading: more than 6 decimals: \"1.2345678\""},
+      {"55000002", "", "the reading: not a number: \"\""},
+      {"55000002", "0", "the reading: a measured value of 0: \"0\""},
+      {"55000002", "55000002 ", "the reading: not a number: \"55000002 \""},
+  };
+  for (const auto& c : cases) {
+    const calibration_readings r = reading_of(c.desired, c.measured, nominal_board);
+    EXPECT_EQ(r.error, c.error) << c.desired << " " << c.measured;
+    EXPECT_EQ(r.readings.size(), r.error.empty() ? 1u : 0u);
+  }
+  const calibration_readings good = reading_of("55000002", "55000002.05201", nominal_board);
+  ASSERT_EQ(good.readings.size(), 1u);
+  EXPECT_EQ(good.readings[0].desired, 55'000'002);
+  EXPECT_EQ(good.readings[0].measured_microhertz, 55'000'002'052'010);
+}
+
+// The nearest rule's fit is of nearest plans: readings of the nominal
+// board's nearest plans on a clock 2 ppb fast give that clock by the
+// nearest rule, and another by the ordinary one, whose plans differ.
+TEST(Calibration, TheNearestRuleFitsNearestPlans) {
+  const std::int64_t truth = 80'000'000'160;
+  std::vector<std::int32_t> desired = {50'462'813, 2'147'483'000, 1'000'000'000};
+  std::vector<std::int64_t> measured;
+  for (const std::int32_t d : desired) {
+    measured.push_back(reading_of(nominal_board, truth, d, plan_rule::nearest, 0));
+  }
+  EXPECT_EQ(calibrated_clock(nominal_board, desired.data(), measured.data(), desired.size(),
+                             plan_rule::nearest),
+            truth);
+  EXPECT_EQ(calibrated_clock(nominal_board, desired.data(), measured.data(), desired.size()),
+            80'000'000'247);
 }
 
 } // namespace

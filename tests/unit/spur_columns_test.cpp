@@ -104,6 +104,29 @@ TEST(SpurColumns, AgreeWithTheLibrary) {
   }
 }
 
+// The ends of what the columns keep: a divider of exactly 8192, the first
+// past the kept gains, and a line just past the kept levels (j = count + 1,
+// count capped at 65,536), each worked out as the library gives it.
+TEST(SpurColumns, PastTheirTables) {
+  const board r1_46 = {80'000'000'000, 10'644'691, 46, 10'700, 110};
+  const plan divider_8192 = *make_plan(r1_46, 1'895'680'625);
+  ASSERT_EQ(divider_8192.ndiv, 8192);
+  const std::optional<spur> gained = spur_columns(r1_46, 14, 20'000.0).in_loop(divider_8192);
+  ASSERT_TRUE(gained.has_value());
+  expect_same(gained, loop_spur(r1_46, divider_8192, 14, 20'000), "ndiv 8192");
+  char text[spur_columns_max];
+  const std::string fields(text, spur_columns(r1_46, 14, 20'000.0).write(text, divider_8192));
+  EXPECT_EQ(fields.substr(fields.rfind(',')), ",-103.79");
+
+  plan beyond = *make_plan(60'000'000);
+  beyond.ftw = 2'147'549'183;
+  beyond.ndiv = 100;
+  const std::optional<spur> late = spur_columns(nominal_board, 1, 1000.0).in_loop(beyond);
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(late->dbc, -89.584821500624912);
+  expect_same(late, loop_spur(nominal_board, beyond, 1, 1000), "j past the kept levels");
+}
+
 TEST(SpurColumns, Fields) {
   EXPECT_EQ(fields_of(std::nullopt, std::nullopt), ",,,,");
   EXPECT_EQ(fields_of(spur{-5291748.046875, -84.2879}, std::nullopt), ",-5291748.046875,-84.29,,");

@@ -441,6 +441,12 @@ TEST(Elementary, SineAndLogarithm) {
   }
   EXPECT_EQ(detail::sin_pi(0.5), 1.0);
   EXPECT_EQ(detail::sin_pi(0.0), 0.0);
+  // Where the sine's table and series meet, to the documented 1e-15.
+  for (int i = 0; i <= 100'000; ++i) {
+    const double x = 0.04 + 0.21 * i / 100'000;
+    const long double expected = std::sin(3.14159265358979323846264338327950288L * x);
+    ASSERT_NEAR(static_cast<long double>(detail::sin_pi(x)), expected, 1e-15L * expected) << x;
+  }
   for (int e = -100; e <= 100; ++e) {
     for (const double f : {0.70710678, 0.9999999, 1.0, 1.0000001, 1.3, 1.41421357, 1.9}) {
       const double x = std::ldexp(f, e);

@@ -76,6 +76,8 @@ TEST(SweepArgs, OptionErrors) {
        "--name is not a C identifier, or is a keyword: \"int\""},
       {{"--format=c", "--name=9lives", "462813", "462814"},
        "--name is not a C identifier, or is a keyword: \"9lives\""},
+      {{"--format=c", "--name=0abc", "462813", "462814"},
+       "--name is not a C identifier, or is a keyword: \"0abc\""},
       {{"--list", "a", "462813"}, "--list takes no FROM, TO or STEP"},
       // After "--", everything is FROM TO STEP.
       {{"--", "--quiet", "462814"}, "FROM is not plain decimal digits: \"--quiet\""},

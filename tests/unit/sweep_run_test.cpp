@@ -275,5 +275,74 @@ TEST(SweepRun, ThreadsByDefaultAreTheCpusUpToTheCap) {
   EXPECT_EQ(many.out.text, one.out.text);
 }
 
+// A readings file is read whole up to 16 MiB: one of exactly that size (a
+// reading, then comments) fits, one byte more is refused.
+TEST(SweepRun, ReadingsUpTo16MiB) {
+  const std::string reading = "55000002 55000002.052010\n";
+  std::string text = reading;
+  const std::size_t size = std::size_t{1} << 24;
+  while (text.size() < size) {
+    text += "#" + std::string(std::min<std::size_t>(1000, size - text.size() - 2), 'x') + "\n";
+  }
+  ASSERT_EQ(text.size(), size);
+  fake_system whole;
+  whole.list = text;
+  EXPECT_EQ(run_sweep({"--calibrate", "-"}, whole.system()), 0) << whole.err.text;
+  EXPECT_EQ(whole.out.text.substr(0, 21), "--clock 80000000.160\n");
+  fake_system over;
+  over.list = text + "#";
+  EXPECT_EQ(run_sweep({"--calibrate", "-"}, over.system()), 2);
+  EXPECT_EQ(over.err.text,
+            "synthplan-sweep: cannot read standard input: more than 16 MiB of readings\n");
+  EXPECT_EQ(over.out.text, "");
+}
+
+// What the page and the fuzzers take from the in-memory system as it comes:
+// -o goes through it, standard error is no terminal unless asked (so no
+// progress line), and a list that waits has no known size.
+TEST(SweepRun, TheInMemorySystemsDefaults) {
+  memory_system plain;
+  EXPECT_EQ(run_sweep({"-o", "rows.csv", "462813", "462815"}, plain.system()), 0);
+  EXPECT_TRUE(plain.output_kept);
+  EXPECT_EQ(plain.output.text, csv_rows({462'813, 462'814, 462'815}));
+  EXPECT_EQ(plain.out.text, "");
+  EXPECT_FALSE(plain.system().err_is_terminal);
+  memory_system slow;
+  slow.tick = std::chrono::seconds(5);
+  EXPECT_EQ(run_sweep({"462813", "562812"}, slow.system()), 0);
+  EXPECT_EQ(slow.err.text, "");
+  memory_system waiting;
+  waiting.list = "60000000\n";
+  waiting.list_waits = true;
+  sweep_system system = waiting.system();
+  list_file file;
+  std::string reason;
+  ASSERT_TRUE(system.open_list(system.context, "-", file, reason));
+  EXPECT_EQ(file.size, 0u);
+  EXPECT_TRUE(file.may_wait);
+  memory_system known;
+  known.list = "60000000\n";
+  system = known.system();
+  ASSERT_TRUE(system.open_list(system.context, "-", file, reason));
+  EXPECT_EQ(file.size, 9u);
+}
+
+// A sink in memory takes a write that fills it to the byte, and refuses
+// one byte more whole.
+TEST(StringSink, FillsExactly) {
+  string_sink sink;
+  sink.room = 10;
+  EXPECT_TRUE(sink.as_sink().write(&sink, "12345"));
+  EXPECT_TRUE(sink.as_sink().write(&sink, "67890"));
+  EXPECT_EQ(sink.text, "1234567890");
+  EXPECT_FALSE(sink.as_sink().write(&sink, "x"));
+  EXPECT_EQ(sink.text, "1234567890");
+  string_sink tight;
+  tight.room = 3;
+  EXPECT_FALSE(tight.as_sink().write(&tight, "1234"));
+  EXPECT_TRUE(tight.as_sink().write(&tight, "123"));
+  EXPECT_EQ(tight.writes, std::vector<std::size_t>{3});
+}
+
 } // namespace
 } // namespace synthplan
