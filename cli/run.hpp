@@ -20,7 +20,9 @@ inline constexpr std::string_view synthplan_usage =
     "       synthplan --help | --version\n"
     "Plans the DDS tuning word and the PLL feedback divider for a desired PLL\n"
     "output of DESIRED_HZ hertz (55000002 without it; plans exist from 462813\n"
-    "to 2147483647), and writes the DDS and PLL frequencies they give.\n";
+    "to 2147483647), and writes the DDS and PLL frequencies they give.\n"
+    "The settings themselves (ndiv, ftw), for one frequency or many, a board\n"
+    "of one's own or the nearest rule: synthplan-sweep F F (see its --help).\n";
 static_assert(detail::names_number(synthplan_usage, lowest_desired),
               "the usage names the lowest frequency with a plan");
 

@@ -61,13 +61,19 @@ if(NOT SYNTHPLAN_COMMANDS)
   return()
 endif()
 
-# Man pages (with the version filled in) and the changelog, compressed
-# without a time stamp as distributions ship them; man reads them as they
-# are. Plain where there is no gzip.
+# Man pages and the changelog, compressed without a time stamp as
+# distributions ship them; man reads them as they are. Plain where there is
+# no gzip. Each page's title line names the version, so that the source
+# reads as the installed page does (man -l man/synthplan.1): it must be
+# the project's.
 find_program(SYNTHPLAN_GZIP gzip)
 set(synthplan_docs_dir ${PROJECT_BINARY_DIR}/docs)
 foreach(page synthplan.1 synthplan-sweep.1)
-  configure_file(man/${page} ${synthplan_docs_dir}/${page} @ONLY)
+  file(STRINGS man/${page} title REGEX "^\\.TH " LIMIT_COUNT 1)
+  if(NOT title MATCHES "\"synthplan ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "man/${page} names another version than ${PROJECT_VERSION}: ${title}")
+  endif()
+  configure_file(man/${page} ${synthplan_docs_dir}/${page} COPYONLY)
 endforeach()
 configure_file(CHANGELOG.md ${synthplan_docs_dir}/changelog COPYONLY)
 set(synthplan_docs_built)

@@ -1,5 +1,5 @@
 /* Firmware for a board of its own: plans one frequency for a DDS clock
- * measured 2 ppm fast and writes its PLL output as text. Its size is the
+ * measured 2 ppb fast and writes its PLL output as text. Its size is the
  * flash that a calibrated plan costs. */
 #include <synthplan/plan.h>
 

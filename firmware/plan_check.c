@@ -172,7 +172,7 @@ int main(void) {
   }
   static const struct synthplan_board boards[] = {
       SYNTHPLAN_NOMINAL_BOARD,
-      {80000000160, 10644691, 23, 10700, 110},  /* 80 MHz, 2 ppm fast */
+      {80000000160, 10644691, 23, 10700, 110},  /* 80 MHz, 2 ppb fast */
       {100000000000, 12000000, 25, 12500, 500}, /* 100 MHz */
       {79999987654, 10650000, 46, 10700, 110},  /* a clock read off a counter */
       {2000000000, 500000, 1, 600, 200},        /* 2 MHz, r1 1 */
@@ -211,7 +211,7 @@ int main(void) {
       }
     }
   }
-  /* What spur_nearest writes: the spur of the 2 ppm board's nearest plan. */
+  /* What spur_nearest writes: the spur of the 2 ppb board's nearest plan. */
   struct synthplan_plan p;
   struct synthplan_spur s;
   if (synthplan_make_nearest_plan(&boards[1], 2147483000, &p) &&

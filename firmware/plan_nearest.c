@@ -1,5 +1,5 @@
 /* Firmware for a board of its own by the nearest rule: plans one frequency
- * for a DDS clock measured 2 ppm fast, the in-band setting closest to it,
+ * for a DDS clock measured 2 ppb fast, the in-band setting closest to it,
  * and writes its PLL output as text. Its size is the flash that the nearest
  * rule costs. */
 #include <synthplan/plan.h>

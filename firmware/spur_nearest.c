@@ -1,5 +1,5 @@
 /* Firmware that plans and weighs a spur: the nearest plan of one frequency
- * for a DDS clock measured 2 ppm fast, then the worst spur of its tuning
+ * for a DDS clock measured 2 ppb fast, then the worst spur of its tuning
  * word for a 14-bit sine table within a 20 kHz loop, its offset and level
  * written as text. Its size beside plan_nearest's is the flash the spur
  * model costs, its double arithmetic in software included. */

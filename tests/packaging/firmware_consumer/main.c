@@ -1,4 +1,4 @@
-/* Plans 55000002 Hz for the nominal board and for a board 2 ppm fast, and
+/* Plans 55000002 Hz for the nominal board and for a board 2 ppb fast, and
  * writes both PLL outputs, one per line. */
 #include <synthplan/plan.h>
 
