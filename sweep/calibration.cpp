@@ -1,6 +1,7 @@
 #include "sweep/calibration.hpp"
 
 #include <cstddef>
+#include <utility>
 
 #include "sweep/board_options.hpp"
 #include "sweep/quote.hpp"
@@ -12,7 +13,13 @@ namespace {
 
 using detail::u256;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// What stands between a reading's two fields: spaces and tabs, and the
+// commas and semicolons of a spreadsheet's CSV.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
+
+bool has_digit(std::string_view text) {
+  return text.find_first_of("0123456789") != std::string_view::npos;
+}
 
 // A line's words, blanks apart, its comment gone.
 std::vector<std::string_view> words_of(std::string_view line) {
@@ -63,9 +70,8 @@ std::string read_measured(std::string_view text, std::int64_t& microhertz) {
 // tie to even; 0.000000 has no sign. Every digit of the quotient is
 // written: a residual of a reading far from its plan is beyond 2^64
 // micro-units (the measured value's 2^32 Hz against a plan's few hertz).
-std::string six_decimals(bool negative, const u256& magnitude, const u256& divisor) {
-  u256 units = detail::divide_nearest(magnitude, divisor);
-  const bool zero = detail::is_zero(units);
+// A magnitude in units of 10^-decimals, every digit of it, with the point.
+std::string unsigned_decimals(u256 units, int decimals) {
   // Eighteen digits at a time from the top limbs down; most values are
   // below 2^64 and take one step.
   std::string digits;
@@ -77,11 +83,57 @@ std::string six_decimals(bool negative, const u256& magnitude, const u256& divis
   }
   digits.insert(0, std::to_string(units.limb[0]));
   // At least one digit before the point.
-  if (digits.size() < 7) {
-    digits.insert(0, 7 - digits.size(), '0');
+  const auto places = static_cast<std::size_t>(decimals);
+  if (digits.size() < places + 1) {
+    digits.insert(0, places + 1 - digits.size(), '0');
   }
-  digits.insert(digits.size() - 6, 1, '.');
-  return (negative && !zero ? "-" : "") + digits;
+  digits.insert(digits.size() - places, 1, '.');
+  return digits;
+}
+
+std::string six_decimals(bool negative, const u256& magnitude, const u256& divisor) {
+  const u256 units = detail::divide_nearest(magnitude, divisor);
+  return (negative && !detail::is_zero(units) ? "-" : "") + unsigned_decimals(units, 6);
+}
+
+// A signed value, magnitude over divisor with the magnitude already times
+// 10^3, to three decimals, its sign always written ("+0.000", "-0.000"
+// for a value that rounds to 0 from below): the summary's offsets.
+std::string signed_three_decimals(bool negative, const u256& magnitude, const u256& divisor) {
+  return (negative ? "-" : "+") + unsigned_decimals(detail::divide_nearest(magnitude, divisor), 3);
+}
+
+// One reading's residual, exactly: in micro-units, the measured output
+// times D against 10^6 * F * a (a = n * w, D = 2^32 * 1000 * r1).
+struct residual {
+  bool negative;
+  u256 gap; // |m * D - 10^6 * F * a|
+  u256 fa;  // F * a
+  u256 mfa; // 10^6 * F * a
+  u256 m;   // the measured output, micro-units
+};
+
+residual residual_of(const board& b, plan_rule rule, const calibration_reading& reading,
+                     std::uint64_t fitted, const u256& d) {
+  const plan p = *make_plan(b, reading.desired, rule);
+  const u256 made = detail::times(detail::to_u256(static_cast<std::uint64_t>(p.ndiv)),
+                                  static_cast<std::uint64_t>(p.ftw));
+  const u256 m = detail::to_u256(static_cast<std::uint64_t>(reading.measured_microhertz));
+  const u256 fa = detail::times(made, fitted);
+  const u256 md = detail::times(m, d);
+  const u256 mfa = detail::times(fa, 1'000'000);
+  const bool negative = detail::is_less(md, mfa);
+  return {negative, negative ? detail::minus(mfa, md) : detail::minus(md, mfa), fa, mfa, m};
+}
+
+u256 d_of(const board& b) {
+  return detail::to_u256((std::uint64_t{1000} << 32) * static_cast<std::uint64_t>(b.r1));
+}
+
+// The clock in hertz with its three decimals, always.
+std::string clock_text(std::int64_t millihertz) {
+  const auto f = static_cast<std::uint64_t>(millihertz);
+  return std::to_string(f / 1000) + "." + std::to_string(1000 + f % 1000).substr(1);
 }
 
 } // namespace
@@ -94,6 +146,7 @@ calibration_readings read_calibration(std::string_view text, std::string_view na
   }
   const std::int32_t lowest = lowest_desired_of(b);
   std::uint64_t number = 0;
+  bool first = true; // the first line with words, which may be a header
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -104,6 +157,10 @@ calibration_readings read_calibration(std::string_view text, std::string_view na
     ++number;
     const std::vector<std::string_view> words = words_of(line);
     if (words.empty()) {
+      continue;
+    }
+    // A spreadsheet's header names its columns and holds no digit.
+    if (std::exchange(first, false) && !has_digit(line.substr(0, line.find('#')))) {
       continue;
     }
     const auto fail = [&](const std::string& why) {
@@ -130,7 +187,7 @@ calibration_readings read_calibration(std::string_view text, std::string_view na
     if (!fault.empty()) {
       return fail(fault);
     }
-    result.readings.push_back({static_cast<std::int32_t>(*desired), measured});
+    result.readings.push_back({static_cast<std::int32_t>(*desired), measured, number});
   }
   if (result.readings.empty()) {
     result.error = std::string(name) + " has no readings";
@@ -160,33 +217,96 @@ calibration_readings reading_of(std::string_view desired, std::string_view measu
 std::string calibration_text(const board& b, plan_rule rule,
                              const std::vector<calibration_reading>& readings,
                              std::int64_t fitted_millihertz) {
-  const auto f = static_cast<std::uint64_t>(fitted_millihertz);
-  std::string text = "--clock " + std::to_string(f / 1000) + "." +
-                     std::to_string(1000 + f % 1000).substr(1) + "\n";
+  std::string text = "--clock " + clock_text(fitted_millihertz) + "\n";
   text += "desired_hz,measured_hz,expected_hz,residual_hz,residual_ppb\n";
-  // D = 2^32 * 1000 * r1: plan i's exact output at the fitted clock is
-  // F * a / D Hz, a = n * w.
-  const u256 d = detail::to_u256((std::uint64_t{1000} << 32) * static_cast<std::uint64_t>(b.r1));
+  // Plan i's exact output at the fitted clock is F * a / D Hz. In micro-
+  // units: expected = F * a * 10^6 / D; residual = (m * D - 10^6 * F * a)
+  // / D; in ppb, 10^9 * residual / expected = 10^9 * (m * D - 10^6 * F *
+  // a) / (F * a) micro-ppb.
+  const u256 d = d_of(b);
   for (const calibration_reading& reading : readings) {
-    const plan p = *make_plan(b, reading.desired, rule);
-    const u256 made = detail::times(detail::to_u256(static_cast<std::uint64_t>(p.ndiv)),
-                                    static_cast<std::uint64_t>(p.ftw));
-    const u256 m = detail::to_u256(static_cast<std::uint64_t>(reading.measured_microhertz));
-    // In micro-units: expected = F * a * 10^6 / D; residual = (m * D -
-    // 10^6 * F * a) / D; in ppb, 10^9 * residual / expected = 10^9 *
-    // (m * D - 10^6 * F * a) / (F * a).
-    const u256 fa = detail::times(made, f);
-    const u256 md = detail::times(m, d);
-    const u256 mfa = detail::times(fa, 1'000'000);
-    const bool negative = detail::is_less(md, mfa);
-    const u256 gap = negative ? detail::minus(mfa, md) : detail::minus(md, mfa);
+    const residual r =
+        residual_of(b, rule, reading, static_cast<std::uint64_t>(fitted_millihertz), d);
     text += std::to_string(reading.desired) + ",";
-    text += six_decimals(false, m, detail::to_u256(1)) + ",";
-    text += six_decimals(false, mfa, d) + ",";
-    text += six_decimals(negative, gap, d) + ",";
-    text += six_decimals(negative, detail::times(gap, 1'000'000'000), fa) + "\n";
+    text += six_decimals(false, r.m, detail::to_u256(1)) + ",";
+    text += six_decimals(false, r.mfa, d) + ",";
+    text += six_decimals(r.negative, r.gap, d) + ",";
+    text += six_decimals(r.negative, detail::times(r.gap, 1'000'000'000), r.fa) + "\n";
   }
   return text;
+}
+
+fit_summary summarize_fit(const board& b, plan_rule rule,
+                          const std::vector<calibration_reading>& readings,
+                          std::int64_t fitted_millihertz, std::string_view name) {
+  const u256 d = d_of(b);
+  const auto fitted = static_cast<std::uint64_t>(fitted_millihertz);
+  // The worst residual: the largest gap / (F * a), the first of equals;
+  // gap_i * fa_j against gap_j * fa_i, each below 2^230.
+  std::size_t worst = 0;
+  residual worst_residual = residual_of(b, rule, readings[0], fitted, d);
+  for (std::size_t i = 1; i < readings.size(); ++i) {
+    const residual r = residual_of(b, rule, readings[i], fitted, d);
+    if (detail::is_less(detail::times(worst_residual.gap, r.fa),
+                        detail::times(r.gap, worst_residual.fa))) {
+      worst = i;
+      worst_residual = r;
+    }
+  }
+  const calibration_reading& at = readings[worst];
+  // The offset from the board's clock B: (F - B) / B, in 0.001 ppm and ppb.
+  const std::int64_t board_clock = b.ddsclk_millihertz;
+  const bool slow = fitted_millihertz < board_clock;
+  const u256 gap = detail::to_u256(static_cast<std::uint64_t>(
+      slow ? board_clock - fitted_millihertz : fitted_millihertz - board_clock));
+  const u256 clock = detail::to_u256(static_cast<std::uint64_t>(board_clock));
+  fit_summary summary;
+  summary.line =
+      "fitted clock " + clock_text(fitted_millihertz) + " Hz, " +
+      signed_three_decimals(slow, detail::times(gap, 1'000'000'000), clock) + " ppm (" +
+      signed_three_decimals(slow, detail::times(gap, 1'000'000'000'000), clock) +
+      " ppb) from the board's " + clock_text(board_clock) + " Hz; worst residual " +
+      six_decimals(worst_residual.negative, worst_residual.gap, d) + " Hz (" +
+      signed_three_decimals(worst_residual.negative, detail::times(worst_residual.gap, 1'000'000),
+                            worst_residual.fa) +
+      " ppb) at " + std::to_string(at.desired) + " Hz";
+  // More than 1000 ppm from the board's clock: 1000 * |F - B| > B. A
+  // residual above 1 ppm (1000 ppb, 1000 * gap / (F * a)): gap > F * a.
+  const std::string largest = "the largest residual is line " + std::to_string(at.line) + " of " +
+                              std::string(name) + ", at " + std::to_string(at.desired) + " Hz";
+  if (detail::is_less(clock, detail::times(gap, 1000))) {
+    summary.warnings.push_back("warning: the fitted clock is more than 1000 ppm from the "
+                               "board's: a reading may be of another frequency (" +
+                               largest + ")");
+  }
+  if (detail::is_less(worst_residual.fa, worst_residual.gap)) {
+    summary.warnings.push_back(
+        "warning: line " + std::to_string(at.line) + " of " + std::string(name) +
+        ", the reading at " + std::to_string(at.desired) + " Hz, is " +
+        unsigned_decimals(
+            detail::divide_nearest(detail::times(worst_residual.gap, 1000), worst_residual.fa), 3) +
+        " ppm from its plan at the fitted clock, more than 1 ppm: it may be of another "
+        "frequency");
+  }
+  return summary;
+}
+
+std::string offset_fault(const board& b, std::int64_t fitted_millihertz,
+                         std::int64_t max_milli_ppm) {
+  // |F - B| / B > X / 10^9 (X in 0.001 ppm): |F - B| * 10^9 > X * B.
+  const std::int64_t board_clock = b.ddsclk_millihertz;
+  const bool slow = fitted_millihertz < board_clock;
+  const u256 gap = detail::to_u256(static_cast<std::uint64_t>(
+      slow ? board_clock - fitted_millihertz : fitted_millihertz - board_clock));
+  const u256 clock = detail::to_u256(static_cast<std::uint64_t>(board_clock));
+  if (!detail::is_less(detail::times(clock, static_cast<std::uint64_t>(max_milli_ppm)),
+                       detail::times(gap, 1'000'000'000))) {
+    return {};
+  }
+  return "the fitted clock, " + clock_text(fitted_millihertz) + " Hz, is " +
+         signed_three_decimals(slow, detail::times(gap, 1'000'000'000), clock) +
+         " ppm from the board's " + clock_text(board_clock) + " Hz, more than --max-offset-ppm " +
+         unsigned_decimals(detail::to_u256(static_cast<std::uint64_t>(max_milli_ppm)), 3);
 }
 
 std::string fitted_clock_fault(const board& b, std::int64_t fitted_millihertz) {

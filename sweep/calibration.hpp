@@ -15,6 +15,7 @@ namespace synthplan {
 struct calibration_reading {
   std::int32_t desired;
   std::int64_t measured_microhertz;
+  std::uint64_t line = 0; // of its file, from 1; 0 for a reading of no file
 };
 
 // The readings of a calibration file, or what is wrong with it.
@@ -23,11 +24,14 @@ struct calibration_readings {
   std::string error; // "NAME:LINE: ...", or "NAME has no readings"; "" for none
 };
 
-// Reads "DESIRED MEASURED" a line, the two separated by spaces or tabs:
-// DESIRED plain decimal digits with a plan on b, MEASURED hertz with up to
-// six decimals, above 0 and at most 4294967295.999999. Blank lines, "#"
-// comments, a byte-order mark and CR LF are taken as --list takes them.
-// name is the file as messages show it.
+// Reads "DESIRED MEASURED" a line, the two separated by any run of spaces,
+// tabs, commas or semicolons (a spreadsheet's CSV), which may end the line
+// too: DESIRED plain decimal digits with a plan on b, MEASURED hertz with up
+// to six decimals, above 0 and at most 4294967295.999999; the decimal mark
+// is the point, and quotes are not read. The first line that is not a
+// comment or blank is a header, and skipped, where it holds no digit.
+// Blank lines, "#" comments, a byte-order mark and CR LF are taken as
+// --list takes them. name is the file as messages show it.
 calibration_readings read_calibration(std::string_view text, std::string_view name, const board& b);
 
 // One reading from its two texts, each read whole (the page's fields): the
@@ -45,6 +49,27 @@ calibration_readings reading_of(std::string_view desired, std::string_view measu
 std::string calibration_text(const board& b, plan_rule rule,
                              const std::vector<calibration_reading>& readings,
                              std::int64_t fitted_millihertz);
+
+// What a fit says of itself on standard error: one line, "fitted clock F
+// Hz, +X ppm (+Y ppb) from the board's B Hz; worst residual R Hz (P ppb) at
+// D Hz" (the worst the largest |residual_ppb|, the first of equals), and a
+// warning where the clock is more than 1000 ppm from the board's or the
+// worst residual above 1 ppm, either of which a reading of another
+// frequency makes. Each without the program's name or a newline; name is
+// the file as messages show it.
+struct fit_summary {
+  std::string line;
+  std::vector<std::string> warnings;
+};
+fit_summary summarize_fit(const board& b, plan_rule rule,
+                          const std::vector<calibration_reading>& readings,
+                          std::int64_t fitted_millihertz, std::string_view name);
+
+// Why a fitted clock is refused for being more than max_milli_ppm thousandths
+// of a ppm from b's, in words naming both and the bound; "" where it is
+// within.
+std::string offset_fault(const board& b, std::int64_t fitted_millihertz,
+                         std::int64_t max_milli_ppm);
 
 // Why a fitted clock is refused with b's other values, naming the fitted
 // clock and the bound it breaks; "" where it is taken.

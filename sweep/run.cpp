@@ -396,8 +396,27 @@ int write_calibration(const sweep_args& args, const sweep_system& system, block_
     report(system, name + ": " + fault);
     return 2;
   }
-  // Through the block, as every row: a write that fails is told as theirs.
+  if (args.max_offset_milli_ppm) {
+    const std::string far = offset_fault(args.plan_board, *fitted, *args.max_offset_milli_ppm);
+    if (!far.empty()) {
+      report(system, name + ": " + far);
+      return 2;
+    }
+  }
+  // Through the block, as every row: a write that fails is told as theirs,
+  // and then the fit says nothing of itself.
   output.append(calibration_text(args.plan_board, rule, readings.readings, *fitted));
+  if (!output.flush() || !system.flush_out(system.context)) {
+    return 0;
+  }
+  const fit_summary summary =
+      summarize_fit(args.plan_board, rule, readings.readings, *fitted, name);
+  if (!args.quiet) {
+    report(system, summary.line);
+  }
+  for (const std::string& warning : summary.warnings) {
+    report(system, warning);
+  }
   return 0;
 }
 

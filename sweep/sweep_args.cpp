@@ -9,6 +9,7 @@
 
 #include "sweep/board_options.hpp"
 #include "sweep/c_table.hpp"
+#include "sweep/fixed_point.hpp"
 #include "sweep/quote.hpp"
 #include "sweep/spur_options.hpp"
 
@@ -75,6 +76,7 @@ enum class option {
   phase_bits,
   loop_bw,
   max_loop_spur,
+  max_offset_ppm,
   jobs,
   quiet,
   help,
@@ -104,6 +106,7 @@ constexpr option_info known_options[] = {
     {option::phase_bits, "--phase-bits", 0, true},
     {option::loop_bw, "--loop-bw", 0, true},
     {option::max_loop_spur, "--max-loop-spur", 0, true},
+    {option::max_offset_ppm, "--max-offset-ppm", 0, true},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
     {option::help, "--help", 'h', false},
@@ -333,6 +336,21 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   }
   if (options.in_band && options.format == sweep_format::c) {
     return failure("--in-band adds a CSV column, and a C table has none for it");
+  }
+  if (given(option::max_offset_ppm)) {
+    const fixed_point_number ppm = fixed_point(value(option::max_offset_ppm), 3, 9, false);
+    if (ppm.fault == fixed_point_fault::too_many_digits) {
+      return failure("--max-offset-ppm has too many digits, the most is 999999999.999 ppm: " +
+                     quoted(value(option::max_offset_ppm)));
+    }
+    if (ppm.fault != fixed_point_fault::none || ppm.units == 0) {
+      return failure("--max-offset-ppm is not a number of ppm above 0, up to 3 decimals: " +
+                     quoted(value(option::max_offset_ppm)));
+    }
+    if (!given(option::calibrate)) {
+      return failure("--max-offset-ppm bounds a fitted clock: give --calibrate");
+    }
+    options.max_offset_milli_ppm = ppm.units;
   }
   if (given(option::calibrate)) {
     if (value(option::calibrate).empty()) {

@@ -28,6 +28,8 @@ inline constexpr std::string_view sweep_help =
     "                     order; - is standard input; # starts a comment\n"
     "  --calibrate FILE   fit the DDS clock to counter readings, one a line:\n"
     "                     the desired frequency planned and the output measured\n"
+    "  --max-offset-ppm X with --calibrate: refuse a fitted clock more than X ppm\n"
+    "                     from the board's\n"
     "  --format csv|c|jsonl  write CSV rows (the default), a C99 header with a\n"
     "                     table of desired_hz, ndiv and ftw, or JSON Lines\n"
     "  --name NAME        the C table's name (default synthplan_rows)\n"
@@ -73,17 +75,18 @@ struct sweep_args {
   std::string list; // the list or readings file, for sweep_action::list and
                     // sweep_action::calibrate; "-" is standard input
   sweep_format format = sweep_format::csv;
-  std::string name = "synthplan_rows"; // the C table's array
-  std::string output;                  // the file to write, or "" for standard output
-  board plan_board = nominal_board;    // the synthesizer planned for
-  bool in_band = false;                // the in_band column
-  bool nearest = false;                // plans by the nearest rule
-  std::int32_t phase_bits = 0;         // the spur columns' phase width, 0 for none
-  std::optional<double> loop_bw_hz;    // the loop spur's bandwidth, if given
-  std::optional<double> max_loop_spur; // dBc: the nearest rule's limit, if given
-  unsigned jobs = 0;                   // formatting threads, 0 for as many as the CPUs
-  bool quiet = false;                  // no progress line
-  std::string error;                   // one line, for sweep_action::error
+  std::string name = "synthplan_rows";              // the C table's array
+  std::string output;                               // the file to write, or "" for standard output
+  board plan_board = nominal_board;                 // the synthesizer planned for
+  bool in_band = false;                             // the in_band column
+  bool nearest = false;                             // plans by the nearest rule
+  std::int32_t phase_bits = 0;                      // the spur columns' phase width, 0 for none
+  std::optional<double> loop_bw_hz;                 // the loop spur's bandwidth, if given
+  std::optional<double> max_loop_spur;              // dBc: the nearest rule's limit, if given
+  std::optional<std::int64_t> max_offset_milli_ppm; // --max-offset-ppm, in 0.001 ppm
+  unsigned jobs = 0;                                // formatting threads, 0 for as many as the CPUs
+  bool quiet = false;                               // no progress line
+  std::string error;                                // one line, for sweep_action::error
 };
 
 // Reads the options, then FROM TO [STEP] strictly: each must be plain

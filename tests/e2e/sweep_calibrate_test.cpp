@@ -28,7 +28,10 @@ TEST(SweepCalibrate, ReadingsFitTheClockAndItsLineReplans) {
       dir.file("readings.txt", "# desired measured\r\n55000002 55000002.052010\r\n");
   const process_result fit = sweep({"--calibrate", readings});
   ASSERT_EQ(fit.status, 0) << fit.err;
-  EXPECT_EQ(fit.err, "");
+  EXPECT_EQ(fit.err, "synthplan-sweep: fitted clock 80000000.160 Hz, +0.002 ppm (+2.000 ppb) from "
+                     "the board's 80000000.000 Hz; worst residual 0.000000 Hz (-0.000 ppb) at "
+                     "55000002 Hz\n");
+  EXPECT_EQ(sweep({"-q", "--calibrate", readings}).err, "");
   EXPECT_EQ(fit.out, "--clock 80000000.160\n"
                      "desired_hz,measured_hz,expected_hz,residual_hz,residual_ppb\n"
                      "55000002,55000002.052010,55000002.052010,0.000000,-0.000001\n");
@@ -57,6 +60,41 @@ TEST(SweepCalibrate, TheNearestRuleFitsNearestPlans) {
   const process_result ordinary = sweep({"--calibrate", readings});
   ASSERT_EQ(ordinary.status, 0) << ordinary.err;
   EXPECT_EQ(ordinary.out.substr(0, ordinary.out.find('\n')), "--clock 80000000.247");
+}
+
+// A fit far from the board's clock warns and still exits 0 with the fit;
+// --max-offset-ppm refuses it instead, with nothing on standard output.
+TEST(SweepCalibrate, FarFitsWarnOrAreRefused) {
+  testing::scratch_dir dir;
+  const std::string far = dir.file("far.csv", "desired,measured\n55000002,55100002\n");
+  const process_result warned = sweep({"-q", "--calibrate", far});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.out.substr(0, 21), "--clock 80145454.625\n");
+  EXPECT_EQ(warned.err, "synthplan-sweep: warning: the fitted clock is more than 1000 ppm from the "
+                        "board's: a reading may be of another frequency (the largest residual is "
+                        "line 2 of \"" +
+                            far + "\", at 55000002 Hz)\n");
+  for (const char* bound : {"1000", "1818.182"}) {
+    const process_result refused = sweep({"--max-offset-ppm", bound, "--calibrate", far});
+    EXPECT_EQ(refused.status, 2) << bound;
+    EXPECT_EQ(refused.out, "") << bound;
+    EXPECT_EQ(refused.err.substr(0, refused.err.find(" ppm")),
+              "synthplan-sweep: \"" + far + "\": the fitted clock, 80145454.625 Hz, is +1818.183")
+        << bound;
+  }
+  const process_result within = sweep({"-q", "--max-offset-ppm", "1818.183", "--calibrate", far});
+  EXPECT_EQ(within.status, 0);
+  EXPECT_EQ(within.out.substr(0, 21), "--clock 80145454.625\n");
+  // Relative to the board given: a reading of the plan of a board 2 ppb
+  // fast, at that clock, fits it, 0 ppm from the board's.
+  const std::string close = dir.file("close.txt", "55000002 55000001.956448\n");
+  const process_result fast =
+      sweep({"--clock", "80000000.160", "--max-offset-ppm", "0.001", "--calibrate", close});
+  EXPECT_EQ(fast.status, 0) << fast.err;
+  EXPECT_EQ(fast.err, "synthplan-sweep: fitted clock 80000000.160 Hz, +0.000 ppm (+0.000 ppb) from "
+                      "the board's 80000000.160 Hz; worst residual 0.000000 Hz (-0.000 ppb) at "
+                      "55000002 Hz\n");
+  EXPECT_EQ(fast.out.substr(0, 21), "--clock 80000000.160\n");
 }
 
 TEST(SweepCalibrate, BadReadingsAndRefusedFitsWriteNothing) {

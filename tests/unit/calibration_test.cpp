@@ -189,6 +189,61 @@ std::string model_text(const board& b, const std::vector<calibration_reading>& r
   return text;
 }
 
+// A signed value to three decimals, its sign always written.
+std::string model_three(bool negative, const big& numerator, const big& denominator) {
+  big units = nearest(numerator, denominator);
+  std::string digits;
+  while (!units.zero() || digits.size() < 4) {
+    digits.insert(digits.begin(), static_cast<char>('0' + divide_by_ten(units)));
+  }
+  digits.insert(digits.size() - 3, ".");
+  return (negative ? "-" : "+") + digits;
+}
+
+std::string model_clock(std::int64_t millihertz) {
+  return std::to_string(millihertz / 1000) + "." +
+         std::to_string(1000 + millihertz % 1000).substr(1);
+}
+
+// The summary line as the model writes it: the offset (F - B) / B in ppm
+// and ppb, and the reading whose |residual| / expected is largest (the
+// first of equals) compared as fractions.
+std::string model_summary(const board& b, const std::vector<calibration_reading>& readings,
+                          plan_rule rule, std::int64_t fitted) {
+  const big d = multiply(big::of(std::uint64_t{1000} << 32), static_cast<std::uint64_t>(b.r1));
+  std::size_t worst = 0;
+  big worst_gap, worst_fa;
+  bool worst_negative = false;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const plan p = *make_plan(b, readings[i].desired, rule);
+    const big fa = multiply(
+        multiply(big::of(static_cast<std::uint64_t>(p.ndiv)), static_cast<std::uint64_t>(p.ftw)),
+        static_cast<std::uint64_t>(fitted));
+    const big measured =
+        multiply(big::of(static_cast<std::uint64_t>(readings[i].measured_microhertz)), d);
+    const big made = multiply(fa, 1'000'000);
+    const bool negative = compare(measured, made) < 0;
+    const big gap = negative ? subtract(made, measured) : subtract(measured, made);
+    if (i == 0 || compare(multiply(gap, worst_fa), multiply(worst_gap, fa)) > 0) {
+      worst = i;
+      worst_gap = gap;
+      worst_fa = fa;
+      worst_negative = negative;
+    }
+  }
+  const bool slow = fitted < b.ddsclk_millihertz;
+  const big offset = big::of(static_cast<std::uint64_t>(slow ? b.ddsclk_millihertz - fitted
+                                                             : fitted - b.ddsclk_millihertz));
+  const big clock = big::of(static_cast<std::uint64_t>(b.ddsclk_millihertz));
+  return "fitted clock " + model_clock(fitted) + " Hz, " +
+         model_three(slow, multiply(offset, 1'000'000'000), clock) + " ppm (" +
+         model_three(slow, multiply(multiply(offset, 1'000'000), 1'000'000), clock) +
+         " ppb) from the board's " + model_clock(b.ddsclk_millihertz) + " Hz; worst residual " +
+         model_six(worst_negative, worst_gap, d) + " Hz (" +
+         model_three(worst_negative, multiply(worst_gap, 1'000'000), worst_fa) + " ppb) at " +
+         std::to_string(readings[worst].desired) + " Hz";
+}
+
 // The output a plan gives at a true clock, exactly, in microhertz rounded
 // to the nearest, and shifted by noise microhertz.
 std::int64_t reading_of(const board& b, std::int64_t true_clock, std::int32_t desired,
@@ -258,6 +313,9 @@ TEST(Calibration, AgreesWithTheExactModel) {
     ASSERT_EQ(fit_clock(b, desired.data(), measured.data(), desired.size(), rule), expected) << i;
     EXPECT_EQ(calibration_text(b, rule, readings, expected),
               model_text(b, readings, rule, expected))
+        << i;
+    EXPECT_EQ(summarize_fit(b, rule, readings, expected, "f").line,
+              model_summary(b, readings, rule, expected))
         << i;
   }
 }
@@ -360,6 +418,28 @@ TEST(Calibration, BadReadings) {
   const std::string long_line = "55000002 " + std::string(70, '7') + "x";
   EXPECT_EQ(read_calibration(long_line + "\n", "f", nominal_board).error,
             "f:1: not a number: \"" + long_line.substr(0, 60) + "\"...");
+  // A spreadsheet's CSV: commas or semicolons between the fields and at the
+  // end, a header of no digit skipped; quotes are not read, and only the
+  // first line with words may be a header.
+  const struct {
+    const char* text;
+    std::size_t count;
+    const char* error;
+  } sheets[] = {
+      {"desired_hz,measured_hz\r\n55000002,55000002.052,\r\n60000000;60000000.1;\n", 2, ""},
+      {"# from the counter\n\nDesired; Measured\n55000002 ,; 55000002.052\n", 1, ""},
+      {"55000002,55000002.052\ndesired,measured\n", 0, "f:2: not a number: \"desired,measured\""},
+      {"\"55000002\",\"55000002.052\"\n", 0,
+       "f:1: not a number: \"\\\"55000002\\\",\\\"55000002.052\\\"\""},
+      {"desired,measured\n", 0, "f has no readings"},
+      {"f1,f2\n55000002,55000002.052\n", 0, "f:1: not a number: \"f1,f2\""},
+      {"55000002,55000002,052\n", 0, "f:1: not a number: \"55000002,55000002,052\""},
+  };
+  for (const auto& sheet : sheets) {
+    const calibration_readings read = read_calibration(sheet.text, "f", nominal_board);
+    EXPECT_EQ(read.error, sheet.error) << sheet.text;
+    EXPECT_EQ(read.readings.size(), sheet.count) << sheet.text;
+  }
   // A byte-order mark, CR LF, blanks and comments as a list takes them.
   const calibration_readings good = read_calibration(
       "\xef\xbb\xbf# counter\r\n 55000002\t55000002.052 # gate 10 s\r\n\r\n60000000 60000000.1\r\n",
@@ -368,6 +448,52 @@ TEST(Calibration, BadReadings) {
   ASSERT_EQ(good.readings.size(), 2u);
   EXPECT_EQ(good.readings[0].measured_microhertz, 55'000'002'052'000);
   EXPECT_EQ(good.readings[1].measured_microhertz, 60'000'000'100'000);
+}
+
+// The warnings a fit gives of itself: a clock more than 1000 ppm from the
+// board's, a residual above 1 ppm, each naming the reading with the
+// largest residual; none for readings that agree.
+TEST(Calibration, WarningsOfReadingsOfAnotherFrequency) {
+  const auto warnings_of = [](const std::string& text) {
+    const calibration_readings r = read_calibration(text, "\"f\"", nominal_board);
+    EXPECT_EQ(r.error, "") << text;
+    std::vector<std::int32_t> desired;
+    std::vector<std::int64_t> measured;
+    for (const calibration_reading& reading : r.readings) {
+      desired.push_back(reading.desired);
+      measured.push_back(reading.measured_microhertz);
+    }
+    const std::int64_t fitted =
+        *fit_clock(nominal_board, desired.data(), measured.data(), desired.size());
+    return summarize_fit(nominal_board, plan_rule::ordinary, r.readings, fitted, "\"f\"").warnings;
+  };
+  EXPECT_TRUE(warnings_of("55000002 55000002.052010\n60000000 60000000.1\n").empty());
+  // 55 MHz read as 55.1 MHz: 1818 ppm fast, and alone it fits exactly.
+  EXPECT_EQ(warnings_of("# one reading, far off\n55000002 55100002\n"),
+            std::vector<std::string>{"warning: the fitted clock is more than 1000 ppm from the "
+                                     "board's: a reading may be of another frequency (the "
+                                     "largest residual is line 2 of \"f\", at 55000002 Hz)"});
+  // The second reading 10 ppm off its plan, the clock within bounds.
+  const std::vector<std::string> off =
+      warnings_of("55000002 55000002.052010\n60000000 60000600\n50000000 50000000.1\n");
+  EXPECT_EQ(off, std::vector<std::string>{
+                     "warning: line 2 of \"f\", the reading at 60000000 Hz, is 6.053 ppm from its "
+                     "plan at the fitted clock, more than 1 ppm: it may be of another frequency"});
+  // Just within and just past 1000 ppm: 80,080,000,000 mHz is 1000 ppm.
+  const plan p = *make_plan(60'000'000);
+  for (const std::int64_t clock : {std::int64_t{80'080'000'000}, std::int64_t{80'080'000'001}}) {
+    const std::vector<calibration_reading> one = {{60'000'000, 0, 1}};
+    const fit_summary s = summarize_fit(nominal_board, plan_rule::ordinary, one, clock, "f");
+    EXPECT_EQ(s.warnings.size(), clock == 80'080'000'000 ? 1u : 2u) << clock << " " << p.ndiv;
+  }
+  EXPECT_EQ(offset_fault(nominal_board, 80'080'000'000, 1'000'000), "");
+  EXPECT_EQ(offset_fault(nominal_board, 80'080'000'001, 1'000'000),
+            "the fitted clock, 80080000.001 Hz, is +1000.000 ppm from the board's 80000000.000 "
+            "Hz, more than --max-offset-ppm 1000.000");
+  EXPECT_EQ(offset_fault(nominal_board, 79'999'999'920, 1), "");
+  EXPECT_EQ(offset_fault(nominal_board, 79'999'999'919, 1),
+            "the fitted clock, 79999999.919 Hz, is -0.001 ppm from the board's 80000000.000 Hz, "
+            "more than --max-offset-ppm 0.001");
 }
 
 // One reading from the page's two fields, each read whole, in the words of
