@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -97,8 +98,20 @@ std::optional<std::string> option_text(const py::handle& value, synthplan::board
 }
 
 // One row of synthplan.sweep's array, packed as numpy lays out its
-// structured dtype without alignment.
-constexpr std::size_t row_size = 4 + 4 + 8 + 8 + 8 + 8 + 1;
+// structured dtype without alignment: the one place its fields are named
+// and laid out, which the package's ROW_DTYPE is made from.
+struct row_field {
+  const char* name;
+  const char* format; // numpy's
+  std::size_t offset, size;
+};
+constexpr row_field row_fields[] = {
+    {"desired_hz", "<i4", 0, 4}, {"ndiv", "<i4", 4, 4},       {"ftw", "<i8", 8, 8},
+    {"ddsout_hz", "<f8", 16, 8}, {"pllout_hz", "<f8", 24, 8}, {"error_hz", "<f8", 32, 8},
+    {"in_band", "?", 40, 1},
+};
+constexpr std::size_t row_size = 41;
+static_assert(row_fields[6].offset + row_fields[6].size == row_size, "the fields fill the row");
 
 void put_row(char* at, const synthplan::board& b, const synthplan::plan& p) {
   const std::int32_t desired = p.desired, ndiv = p.ndiv;
@@ -106,13 +119,10 @@ void put_row(char* at, const synthplan::board& b, const synthplan::plan& p) {
   // pllout - desired, exact in double: the CSV's error_hz.
   const double error = p.pllout - static_cast<double>(p.desired);
   const bool inside = synthplan::in_band(b, p);
-  std::memcpy(at, &desired, 4);
-  std::memcpy(at + 4, &ndiv, 4);
-  std::memcpy(at + 8, &ftw, 8);
-  std::memcpy(at + 16, &p.ddsout, 8);
-  std::memcpy(at + 24, &p.pllout, 8);
-  std::memcpy(at + 32, &error, 8);
-  std::memcpy(at + 40, &inside, 1);
+  const void* values[] = {&desired, &ndiv, &ftw, &p.ddsout, &p.pllout, &error, &inside};
+  for (std::size_t i = 0; i < std::size(row_fields); ++i) {
+    std::memcpy(at + row_fields[i].offset, values[i], row_fields[i].size);
+  }
 }
 
 // The rows of desired[first, last) into out: a band (values one step
@@ -134,11 +144,61 @@ void fill(const synthplan::board& b, const std::int32_t* desired, std::size_t fi
   }
 }
 
+// Readings from their desired values (as make_plan takes them, with its
+// errors) and measured values in microhertz, already read; ValueError with
+// the sweep's words, naming the reading, for one with no plan or no value.
+std::vector<synthplan::calibration_reading>
+readings_of(const synthplan::board& b, const py::sequence& planned,
+            const std::vector<std::int64_t>& measured_microhertz) {
+  if (planned.size() == 0 || planned.size() != measured_microhertz.size()) {
+    throw py::value_error("the fit needs at least one reading");
+  }
+  std::vector<synthplan::calibration_reading> readings;
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    const std::int32_t desired = checked_desired(planned[i]);
+    if (desired < synthplan::lowest_desired_of(b)) {
+      throw py::value_error("readings[" + std::to_string(i) + "]: " + synthplan::no_plan_below(b));
+    }
+    if (measured_microhertz[i] <= 0) {
+      throw py::value_error("readings[" + std::to_string(i) + "]: a measured value of 0");
+    }
+    readings.push_back({desired, measured_microhertz[i], i + 1});
+  }
+  return readings;
+}
+
+// The clock the readings fit on b, in millihertz, or ValueError with the
+// sweep's reason.
+std::int64_t fit_or_raise(const synthplan::board& b,
+                          const std::vector<synthplan::calibration_reading>& readings,
+                          bool nearest) {
+  std::vector<std::int32_t> desired;
+  std::vector<std::int64_t> measured;
+  for (const synthplan::calibration_reading& r : readings) {
+    desired.push_back(r.desired);
+    measured.push_back(r.measured_microhertz);
+  }
+  const std::optional<std::int64_t> fitted = synthplan::fit_clock(
+      b, desired.data(), measured.data(), desired.size(),
+      nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary);
+  const std::string fault = fitted ? synthplan::fitted_clock_fault(b, *fitted)
+                                   : std::string("the readings fit no clock");
+  if (!fault.empty()) {
+    throw py::value_error(fault);
+  }
+  return *fitted;
+}
+
 } // namespace
 
 PYBIND11_MODULE(_synthplan, m) {
   m.doc() = "synthplan's plans of a DDS-driven PLL synthesizer, exact and the same on every CPU";
   m.attr("version") = synthplan::version();
+  py::list fields;
+  for (const row_field& field : row_fields) {
+    fields.append(py::make_tuple(field.name, field.format));
+  }
+  m.attr("_row_fields") = fields;
 
   py::class_<synthplan::plan>(m, "Plan", "One plan: the settings and the frequencies they give.")
       .def_readonly("desired", &synthplan::plan::desired)
@@ -213,29 +273,22 @@ PYBIND11_MODULE(_synthplan, m) {
   // with its errors; measured values in microhertz, already read.
   m.def("_fit", [](const synthplan::board& b, const py::sequence& planned,
                    const std::vector<std::int64_t>& measured_microhertz, bool nearest) {
-    if (planned.size() == 0 || planned.size() != measured_microhertz.size()) {
-      throw py::value_error("the fit needs at least one reading");
-    }
-    std::vector<std::int32_t> desired;
-    for (std::size_t i = 0; i < planned.size(); ++i) {
-      desired.push_back(checked_desired(planned[i]));
-      if (desired[i] < synthplan::lowest_desired_of(b)) {
-        throw py::value_error("readings[" + std::to_string(i) +
-                              "]: " + synthplan::no_plan_below(b));
-      }
-      if (measured_microhertz[i] <= 0) {
-        throw py::value_error("readings[" + std::to_string(i) + "]: a measured value of 0");
-      }
-    }
-    const std::optional<std::int64_t> fitted = synthplan::fit_clock(
-        b, desired.data(), measured_microhertz.data(), desired.size(),
-        nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary);
-    const std::string fault = fitted ? synthplan::fitted_clock_fault(b, *fitted)
-                                     : std::string("the readings fit no clock");
-    if (!fault.empty()) {
-      throw py::value_error(fault);
-    }
-    return *fitted;
+    return fit_or_raise(b, readings_of(b, planned, measured_microhertz), nearest);
+  });
+
+  // The fit and what synthplan-sweep --calibrate writes of it: the fitted
+  // clock in millihertz, the rows' CSV (header first), and the clock's
+  // offset from the board's in ppm and ppb, as its summary line has them.
+  m.def("_calibration", [](const synthplan::board& b, const py::sequence& planned,
+                           const std::vector<std::int64_t>& measured_microhertz, bool nearest) {
+    const std::vector<synthplan::calibration_reading> readings =
+        readings_of(b, planned, measured_microhertz);
+    const std::int64_t fitted = fit_or_raise(b, readings, nearest);
+    const std::string text = synthplan::calibration_text(
+        b, nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary, readings,
+        fitted);
+    const synthplan::clock_offset offset = synthplan::offset_of(b, fitted);
+    return py::make_tuple(fitted, text.substr(text.find('\n') + 1), offset.ppm, offset.ppb);
   });
 
   // Fills the structured array out (row_size bytes a row) with the plans of

@@ -236,6 +236,19 @@ std::string calibration_text(const board& b, plan_rule rule,
   return text;
 }
 
+clock_offset offset_of(const board& b, std::int64_t fitted_millihertz) {
+  // (F - B) / B in 0.001 ppm and 0.001 ppb, each |F - B| * 10^9 or 10^12
+  // over B; more than 1000 ppm where 1000 * |F - B| > B.
+  const std::int64_t board_clock = b.ddsclk_millihertz;
+  const bool slow = fitted_millihertz < board_clock;
+  const u256 gap = detail::to_u256(static_cast<std::uint64_t>(
+      slow ? board_clock - fitted_millihertz : fitted_millihertz - board_clock));
+  const u256 clock = detail::to_u256(static_cast<std::uint64_t>(board_clock));
+  return {signed_three_decimals(slow, detail::times(gap, 1'000'000'000), clock),
+          signed_three_decimals(slow, detail::times(gap, 1'000'000'000'000), clock),
+          detail::is_less(clock, detail::times(gap, 1000))};
+}
+
 fit_summary summarize_fit(const board& b, plan_rule rule,
                           const std::vector<calibration_reading>& readings,
                           std::int64_t fitted_millihertz, std::string_view name) {
@@ -254,27 +267,20 @@ fit_summary summarize_fit(const board& b, plan_rule rule,
     }
   }
   const calibration_reading& at = readings[worst];
-  // The offset from the board's clock B: (F - B) / B, in 0.001 ppm and ppb.
   const std::int64_t board_clock = b.ddsclk_millihertz;
-  const bool slow = fitted_millihertz < board_clock;
-  const u256 gap = detail::to_u256(static_cast<std::uint64_t>(
-      slow ? board_clock - fitted_millihertz : fitted_millihertz - board_clock));
-  const u256 clock = detail::to_u256(static_cast<std::uint64_t>(board_clock));
+  const clock_offset offset = offset_of(b, fitted_millihertz);
   fit_summary summary;
   summary.line =
-      "fitted clock " + clock_text(fitted_millihertz) + " Hz, " +
-      signed_three_decimals(slow, detail::times(gap, 1'000'000'000), clock) + " ppm (" +
-      signed_three_decimals(slow, detail::times(gap, 1'000'000'000'000), clock) +
-      " ppb) from the board's " + clock_text(board_clock) + " Hz; worst residual " +
+      "fitted clock " + clock_text(fitted_millihertz) + " Hz, " + offset.ppm + " ppm (" +
+      offset.ppb + " ppb) from the board's " + clock_text(board_clock) + " Hz; worst residual " +
       six_decimals(worst_residual.negative, worst_residual.gap, d) + " Hz (" +
       signed_three_decimals(worst_residual.negative, detail::times(worst_residual.gap, 1'000'000),
                             worst_residual.fa) +
       " ppb) at " + std::to_string(at.desired) + " Hz";
-  // More than 1000 ppm from the board's clock: 1000 * |F - B| > B. A
-  // residual above 1 ppm (1000 ppb, 1000 * gap / (F * a)): gap > F * a.
+  // A residual above 1 ppm (1000 ppb, 1000 * gap / (F * a)): gap > F * a.
   const std::string largest = "the largest residual is line " + std::to_string(at.line) + " of " +
                               std::string(name) + ", at " + std::to_string(at.desired) + " Hz";
-  if (detail::is_less(clock, detail::times(gap, 1000))) {
+  if (offset.beyond_1000_ppm) {
     summary.warnings.push_back("warning: the fitted clock is more than 1000 ppm from the "
                                "board's: a reading may be of another frequency (" +
                                largest + ")");

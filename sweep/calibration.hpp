@@ -50,6 +50,15 @@ std::string calibration_text(const board& b, plan_rule rule,
                              const std::vector<calibration_reading>& readings,
                              std::int64_t fitted_millihertz);
 
+// A fitted clock's offset from b's, (F - B) / B, in ppm and in ppb, each
+// with three decimals correctly rounded and its sign always written
+// ("+0.002", "-0.000" for a value that rounds to 0 from below).
+struct clock_offset {
+  std::string ppm, ppb;
+  bool beyond_1000_ppm;
+};
+clock_offset offset_of(const board& b, std::int64_t fitted_millihertz);
+
 // What a fit says of itself on standard error: one line, "fitted clock F
 // Hz, +X ppm (+Y ppb) from the board's B Hz; worst residual R Hz (P ppb) at
 // D Hz" (the worst the largest |residual_ppb|, the first of equals), and a

@@ -1,6 +1,6 @@
 from decimal import Decimal
 from fractions import Fraction
-from typing import Literal, Optional, Union
+from typing import List, Literal, NamedTuple, Optional, Union
 
 import numpy
 import numpy.typing
@@ -36,6 +36,8 @@ class Board:
         bw_khz: int = ...,
     ) -> None: ...
     @property
+    def clock_hz(self) -> Decimal: ...
+    @property
     def clock_millihertz(self) -> int: ...
     @property
     def r1(self) -> int: ...
@@ -54,16 +56,35 @@ class Board:
 NOMINAL: Board
 ROW_DTYPE: numpy.dtype
 
+class CalibrationRow(NamedTuple):
+    desired: int
+    measured: Decimal
+    expected: Decimal
+    residual_hz: Decimal
+    residual_ppb: Decimal
+
+class ClockFit:
+    board: Board
+    offset_ppm: Decimal
+    offset_ppb: Decimal
+    rows: List[CalibrationRow]
+
 def make_plan(desired: int) -> Plan: ...
 def calibrate(
     readings: "list[tuple[int, Union[int, str, Decimal]]]",
     board: Optional[Board] = ...,
     rule: Literal["ordinary", "nearest"] = ...,
 ) -> Board: ...
+def fit_clock(
+    readings: "list[tuple[int, Union[int, str, Decimal]]]",
+    board: Optional[Board] = ...,
+    rule: Literal["ordinary", "nearest"] = ...,
+) -> ClockFit: ...
 def fixed6(x: float) -> str: ...
 def sweep(
     desired: numpy.typing.ArrayLike,
     board: Optional[Board] = ...,
     rule: Literal["ordinary", "nearest"] = ...,
     threads: Optional[int] = ...,
+    out: Optional[numpy.ndarray] = ...,
 ) -> numpy.ndarray: ...

@@ -313,3 +313,80 @@ def test_an_interrupt_arrives_while_a_sweep_runs():
     finally:
         timer.cancel()
     assert rows["ndiv"][-1] == 0
+
+
+def test_a_fit_as_the_command_writes_it():
+    text = "55000002 55000002.052010\n60000000 60000000.1\n2147483000 2147483004.1\n"
+    readings = [tuple(line.split()) for line in text.splitlines()]
+    readings = [(int(d), m) for d, m in readings]
+    fit = synthplan.fit_clock(readings, rule="nearest")
+    run = subprocess.run([SWEEP, "--nearest", "--calibrate", "-"], input=text.encode(), capture_output=True,
+                         check=True)
+    out = run.stdout.decode().splitlines()
+    whole, thousandths = divmod(fit.board.clock_millihertz, 1000)
+    assert out[0] == f"--clock {whole}.{thousandths:03d}"
+    assert fit.board == synthplan.calibrate(readings, rule="nearest")
+    assert [",".join([str(r.desired)] + [str(v) for v in r[1:]]) for r in fit.rows] == out[2:]
+    assert all(isinstance(v, Decimal) and v.as_tuple().exponent == -6 for r in fit.rows for v in r[1:])
+    summary = run.stderr.decode()
+    assert summary.startswith(f"synthplan-sweep: fitted clock {fit.board.clock_hz} Hz, "
+                              f"{fit.offset_ppm:+} ppm ({fit.offset_ppb:+} ppb) from the board's 80000000.000 Hz;")
+    assert fit.offset_ppm.as_tuple().exponent == -3 and fit.offset_ppb.as_tuple().exponent == -3
+    slow = synthplan.fit_clock([(55000002, "55000001.9")])
+    assert slow.offset_ppm < 0 and str(slow.offset_ppb).startswith("-")
+    with pytest.raises(ValueError, match="^rule is"):
+        synthplan.fit_clock(readings, rule="Nearest")
+
+
+def test_the_board_says_its_clock_in_hertz():
+    assert synthplan.NOMINAL.clock_hz == Decimal("80000000.000")
+    assert str(synthplan.Board(ppb=2).clock_hz) == "80000000.160"
+    assert "clock_hz='80000000.160'" in repr(synthplan.Board(ppb=2))
+
+
+@pytest.mark.parametrize("values, error, message", [
+    ([60000000, True], TypeError, "integers of hertz"),
+    (np.array([True, False]), TypeError, "not bool"),
+    ([60000000, 2**70], OverflowError, r"^desired\[1\] = 1180591620717411303424 is outside"),
+    ([60000000, -2**70], OverflowError, r"^desired\[1\]"),
+    ([60000000, 2**63], OverflowError, r"^desired\[1\]"),
+    ([60000000, "60000000"], TypeError, "integers of hertz"),
+])
+def test_arrays_of_what_is_no_frequency(values, error, message):
+    with pytest.raises(error, match=message):
+        synthplan.sweep(values)
+    for value in (True, np.True_):
+        with pytest.raises(TypeError):
+            synthplan.make_plan(value)
+
+
+def test_shapes_and_a_callers_array():
+    grid = np.arange(60000000, 60000012).reshape(3, 4)
+    rows = synthplan.sweep(grid)
+    assert rows.shape == (3, 4)
+    assert rows.reshape(-1).tobytes() == synthplan.sweep(grid.reshape(-1)).tobytes()
+    assert synthplan.sweep(np.int64(60000000)).shape == ()
+    out = np.zeros(12, dtype=synthplan.ROW_DTYPE)
+    assert synthplan.sweep(grid, out=out, rule="nearest") is out
+    assert out.tobytes() == synthplan.sweep(grid.reshape(-1), rule="nearest").tobytes()
+    for wrong in (np.zeros(11, dtype=synthplan.ROW_DTYPE), np.zeros(12), np.zeros((3, 4), dtype=synthplan.ROW_DTYPE),
+                  np.zeros(24, dtype=synthplan.ROW_DTYPE)[::2], [0] * 12):
+        with pytest.raises(ValueError, match="^out is"):
+            synthplan.sweep(grid, out=wrong)
+
+
+def test_every_public_name_is_documented_and_has_a_signature():
+    import inspect
+    assert sorted(synthplan.__all__) == sorted(n for n in dir(synthplan) if not n.startswith("_")) + ["__version__"] \
+        or set(synthplan.__all__) - {"__version__"} == {n for n in dir(synthplan) if not n.startswith("_")}
+    for name in ("os", "Decimal", "Fraction", "re", "operator"):
+        assert not hasattr(synthplan, name), name
+    for name in synthplan.__all__:
+        thing = getattr(synthplan, name)
+        if callable(thing) and name != "Plan":
+            assert thing.__doc__ and len(thing.__doc__) > 40, name
+            inspect.signature(thing)
+    assert "OverflowError" in synthplan.make_plan.__doc__
+    assert list(inspect.signature(synthplan.sweep).parameters) == ["desired", "board", "rule", "threads", "out"]
+    assert synthplan.ROW_DTYPE.names == ("desired_hz", "ndiv", "ftw", "ddsout_hz", "pllout_hz", "error_hz", "in_band")
+    assert synthplan.ROW_DTYPE.itemsize == 41
