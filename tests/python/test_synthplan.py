@@ -390,3 +390,20 @@ def test_every_public_name_is_documented_and_has_a_signature():
     assert list(inspect.signature(synthplan.sweep).parameters) == ["desired", "board", "rule", "threads", "out"]
     assert synthplan.ROW_DTYPE.names == ("desired_hz", "ndiv", "ftw", "ddsout_hz", "pllout_hz", "error_hz", "in_band")
     assert synthplan.ROW_DTYPE.itemsize == 41
+
+
+def test_the_readmes_bench_script_runs_as_it_says():
+    import contextlib
+    import io
+    readme = open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), encoding="utf-8").read()
+    section = readme[readme.index("## From Python"):]
+    script = section[section.index("```python\n") + 10:]
+    script = script[:script.index("```")]
+    printed = io.StringIO()
+    with contextlib.redirect_stdout(printed):
+        exec(compile(script, "README.md", "exec"), {})
+    lines = printed.getvalue().splitlines()
+    assert lines[0] == "Board(clock_hz='80000000.160', r1=23, base=10644691, center_khz=10700, bw_khz=110)"
+    assert lines[-1].endswith(" Hz at worst")
+    worst = synthplan.sweep(np.arange(50_000_000, 60_000_001, 25_000), synthplan.Board(ppb=2), rule="nearest")
+    assert lines[-1] == synthplan.fixed6(abs(worst["error_hz"]).max()) + " Hz at worst"
