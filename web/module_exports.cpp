@@ -24,6 +24,7 @@
 #include <synthplan/detail/c_board.hpp>
 
 #include "cli/parse_desired.hpp"
+#include "cli/report.hpp"
 #include "cli/run.hpp"
 #include "io/string_sink.hpp"
 #include "sweep/board_options.hpp"
@@ -144,6 +145,28 @@ constexpr std::int32_t record_layout[] = {
     static_cast<std::int32_t>(sizeof(web_spur_options)),
 };
 #undef SYNTHPLAN_FIELD
+
+// The limit on the in-loop spur that spurs (null: none) holds, where it has
+// one: the nearest rule then weighs only the settings within it, as
+// synthplan-sweep --max-loop-spur does.
+std::optional<synthplan::spur_limit> limit_of(const web_spur_options* spurs) {
+  if (spurs == nullptr || spurs->phase_bits == 0 || spurs->has_loop == 0 || spurs->has_limit == 0) {
+    return std::nullopt;
+  }
+  return synthplan::spur_limit{spurs->phase_bits, spurs->loop_bw_hz, spurs->limit_dbc};
+}
+
+// The plan of desired on b by the rule the page asks: the ordinary rule, or
+// the nearest, under a limit where spurs hold one; none below b's lowest.
+std::optional<synthplan::plan> plan_of(const synthplan::board& b, std::int32_t desired,
+                                       bool nearest, const web_spur_options* spurs) {
+  if (!nearest) {
+    return synthplan::make_plan(b, desired);
+  }
+  const std::optional<synthplan::spur_limit> limit = limit_of(spurs);
+  return limit ? synthplan::make_nearest_plan(b, desired, *limit)
+               : synthplan::make_nearest_plan(b, desired);
+}
 
 // About how many settings a plan of desired weighs by the nearest rule on
 // b: the dividers that put its DDS in band, d * r1 / high to d * r1 / low,
@@ -293,14 +316,25 @@ void web_band(const synthplan_board* board, std::int64_t* band) {
 // board (null: the nominal board): its standard output into *out and its
 // standard error into *err. Returns the command's exit status.
 // By the nearest rule where nearest != 0: the report of that plan.
+// With spurs (null: none) that hold a limit, the nearest rule's report is of
+// the plan under it, as synthplan-sweep --max-loop-spur plans.
 std::int32_t web_run(const char* argument, std::uint32_t size, std::int32_t given,
-                     const synthplan_board* board, std::int32_t nearest, web_text* out,
-                     web_text* err) {
+                     const synthplan_board* board, std::int32_t nearest,
+                     const web_spur_options* spurs, web_text* out, web_text* err) {
   synthplan::string_sink out_text, err_text;
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  const std::optional<std::string_view> arg = argument_of(argument, size, given);
   const int status = synthplan::run(
-      argument_of(argument, size, given), synthplan::detail::from_c(board_or_nominal(board)),
-      nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
+      arg, b, nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
       out_text.as_sink(), err_text.as_sink());
+  if (status == 0 && nearest != 0 && limit_of(spurs)) {
+    // The same lines, of the plan the limit leaves.
+    const synthplan::plan p =
+        *plan_of(b, arg ? synthplan::parse_desired(*arg) : synthplan::default_desired, true, spurs);
+    out_text.text = std::string(synthplan::header_line(b).view())
+                        .append(synthplan::dds_line(p).view())
+                        .append(synthplan::pll_line(p).view());
+  }
   *out = to_page(out_text.text);
   *err = to_page(err_text.text);
   return status;
@@ -329,14 +363,17 @@ std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* in
 // The plan for desired on board (null: the nominal board), by the nearest
 // rule where nearest != 0, into *out, and whether it is in the board's
 // band: 1 in band, 0 outside, -1 for no plan.
+// With spurs (null: none) that hold a limit, the nearest rule's plan is the
+// one under it.
 std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::int32_t nearest,
-                      synthplan_plan* out) {
-  const synthplan_board b = board_or_nominal(board);
-  if (!(nearest != 0 ? synthplan_make_nearest_plan(&b, desired, out)
-                     : synthplan_make_plan_for(&b, desired, out))) {
+                      const web_spur_options* spurs, synthplan_plan* out) {
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  const std::optional<synthplan::plan> p = plan_of(b, desired, nearest != 0, spurs);
+  if (!p) {
     return -1;
   }
-  return synthplan_in_band(&b, out) ? 1 : 0;
+  *out = {p->desired, p->ftwbase, p->ftwwant, p->ftwscaled, p->ndiv, p->ftw, p->ddsout, p->pllout};
+  return synthplan::in_band(b, *p) ? 1 : 0;
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal
@@ -360,8 +397,11 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
   // By the nearest rule, a band's plans carried from one to the next, as
   // synthplan-sweep --nearest makes them.
   const std::int64_t lowest = synthplan::lowest_desired_of(b);
+  // Under a limit on the in-loop spur, each plan on its own, as the sweep
+  // plans such a band; else the nearest carried from one to the next.
+  const bool limited = nearest != 0 && limit_of(spurs);
   std::optional<synthplan::nearest_band> band;
-  if (nearest != 0 && last >= lowest) {
+  if (nearest != 0 && !limited && last >= lowest) {
     band.emplace(b, std::max<std::int64_t>(first, lowest), 1);
   }
   for (std::int32_t i = 0; i < count; ++i) {
@@ -373,14 +413,19 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
     const std::int64_t from = std::max(first + span * i / count, lowest);
     const std::int64_t to = first + span * (i + 1) / count; // not included
     if (to > from) {
-      weighed += static_cast<double>(to - from) * candidates_of(b, to - 1, nearest != 0);
+      // A plan on its own under a limit weighs its window anew, and the
+      // spurs of the settings that come nearest: some four times the
+      // carried band's work.
+      weighed += static_cast<double>(to - from) * candidates_of(b, to - 1, nearest != 0) *
+                 (limited ? 4 : 1);
       if (weighed > budget) {
         return i;
       }
     }
     for (std::int64_t desired = from; desired < to; ++desired) {
       const synthplan::plan p =
-          band ? band->next() : *synthplan::make_plan(b, static_cast<std::int32_t>(desired));
+          band ? band->next()
+               : *plan_of(b, static_cast<std::int32_t>(desired), nearest != 0, spurs);
       const double error = p.pllout - p.desired;
       const bool inside = synthplan::in_band(b, p);
       double& low = inside ? column.in_low : column.out_low;

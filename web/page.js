@@ -7,9 +7,10 @@
 (() => {
   const INT32_MIN = -2147483648;
   const INT32_MAX = 2147483647;
-  // The plot's spans of whole-hertz plans, in the address as span=HZ; the
-  // first is the default.
+  // The plot's spans of whole-hertz plans, in the address as span=HZ, and
+  // the default: 1 kHz, where the two rules' errors stand apart.
   const PLOT_SPANS = [1000000, 10000, 1000, 100];
+  const PLOT_SPAN_DEFAULT = 1000;
   // The board's fields, in the address by the same names, and the sweep's
   // option each stands for.
   const BOARD_FIELDS = ["clock", "ppb", "r1", "base", "center", "bw"];
@@ -145,13 +146,21 @@
 
     // The plan record, read as the module lays it out, and whether its
     // ddsout is in the board's band; null for no plan.
-    function plan(b, desired, nearest) {
-      return withBoard(b, (boardAt) => withRoom(layout.planSize, (at) => {
-        const band = exports.web_plan(boardAt, desired, nearest ? 1 : 0, at);
+    // Calls use(optionsAt) with the spur options in the module's memory, 0
+    // for none.
+    function withSpurs(options, use) {
+      return options ? withBytes(options.bytes, use) : use(0);
+    }
+
+    // With spur options that hold a limit, the nearest rule's plan is the
+    // one under it.
+    function plan(b, desired, nearest, options) {
+      return withBoard(b, (boardAt) => withSpurs(options, (optionsAt) => withRoom(layout.planSize, (at) => {
+        const band = exports.web_plan(boardAt, desired, nearest ? 1 : 0, optionsAt, at);
         if (band < 0) return null;
         const record = readRecord(new DataView(memory.buffer), at, layout.plan);
         return { ...record, inBand: band === 1, bytes: bytesAt(at, layout.planSize).slice() };
-      }));
+      })));
     }
 
     // The board's band: its edges in Hz, its centre and width in kHz.
@@ -164,13 +173,16 @@
     }
 
     // argument: the bytes of the command's argument, or null for none.
-    function run(argument, b, nearest) {
+    // With spur options that hold a limit, the nearest rule's report is of
+    // the plan under it.
+    function run(argument, b, nearest, options) {
       const bytes = argument || new Uint8Array(0);
-      return withBytes(bytes, (arg) => withBoard(b, (boardAt) => withRoom(16, (at) => {
-        const status = exports.web_run(arg, bytes.length, argument ? 1 : 0, boardAt, nearest ? 1 : 0, at, at + 8);
+      return withBytes(bytes, (arg) => withBoard(b, (boardAt) => withSpurs(options, (optionsAt) => withRoom(16, (at) => {
+        const status = exports.web_run(arg, bytes.length, argument ? 1 : 0, boardAt, nearest ? 1 : 0, optionsAt,
+                                       at, at + 8);
         const [out, err] = takeTexts(at, 2).map((text) => latin1.decode(text));
         return { status, out, err };
-      })));
+      }))));
     }
 
     // The desired frequency the command plans for the argument.
@@ -232,8 +244,7 @@
     // { columns, planned }, planned the number that were.
     function errorColumns(b, first, last, count, nearest, options, budget) {
       const size = layout.columnSize;
-      const withOptions = (use) => options ? withBytes(options.bytes, use) : use(0);
-      return withBoard(b, (boardAt) => withOptions((optionsAt) => withRoom(size * count, (at) => {
+      return withBoard(b, (boardAt) => withSpurs(options, (optionsAt) => withRoom(size * count, (at) => {
         const planned = exports.web_error_columns(boardAt, first, last, count, nearest ? 1 : 0, optionsAt, budget, at);
         const view = new DataView(memory.buffer);
         const columns = [];
@@ -408,7 +419,9 @@
     // least a pixel tall, or a point where it holds one plan; a rule's plans
     // outside the band in a colour of their own.
     let points = 0;
-    for (const rule of rules) {
+    // The nearest rule's first, so that the ordinary rule's, drawn over it,
+    // shows where the two meet.
+    for (const rule of [...rules].reverse()) {
       const strokes = { inside: [], outside: [] };
       rule.columns.forEach((c, i) => {
         const at = box.left + i + 0.5;
@@ -445,7 +458,9 @@
       previous = c.ndivLast;
     });
     const steps = stepped.length;
-    const drawSteps = steps * 8 <= count;
+    // Drawn only where they are 8 pixels apart on average and a divider
+    // holds for 4 columns with plans: not where it moves every hertz.
+    const drawSteps = steps * 8 <= count && steps * 4 <= planned.length;
     let labelEnd = -Infinity;
     for (const i of drawSteps ? stepped : []) {
       const at = (box.left + i + 0.5).toFixed(1);
@@ -461,12 +476,15 @@
     $("legend-steps").textContent = drawSteps ? "ndiv steps" : `ndiv steps (${steps}, too close to draw)`;
     plot.dataset.steps = String(steps);
     // The columns holding a plan whose in-loop spur is above the limit, as
-    // a mark along the top of the frame.
+    // a mark along the top of the frame, as tall as the share of the
+    // column's plans that are above it (2 to 12 pixels): where every column
+    // holds some, the marks still tell the columns apart.
     const marks = [];
     let spurPlans = 0;
     columns.forEach((c, i) => {
       spurPlans += c.spurCount;
-      if (c.spurCount) marks.push(`M${box.left + i + 0.5} ${box.top}v10`);
+      const share = c.spurCount / Math.max(1, c.inCount + c.outCount);
+      if (c.spurCount) marks.push(`M${box.left + i + 0.5} ${box.top}v${(2 + 10 * share).toFixed(1)}`);
     });
     if (marks.length) plot.appendChild(svg("path", { class: "spur", d: marks.join("") }));
     plot.dataset.spurColumns = String(marks.length);
@@ -541,8 +559,8 @@
     $("nearest").checked = rule !== null && utf8.decode(rule) === "nearest";
     // span=HZ, one of the plot's spans; any other keeps the default.
     const spanBytes = fromAddress(parameters, "span");
-    const spanAsked = spanBytes ? Number(utf8.decode(spanBytes)) : PLOT_SPANS[0];
-    $("span").value = String(PLOT_SPANS.includes(spanAsked) ? spanAsked : PLOT_SPANS[0]);
+    const spanAsked = spanBytes ? Number(utf8.decode(spanBytes)) : PLOT_SPAN_DEFAULT;
+    $("span").value = String(PLOT_SPANS.includes(spanAsked) ? spanAsked : PLOT_SPAN_DEFAULT);
     const plotSpan = () => Number($("span").value);
 
     let state = null; // what the report shows, for the copy buttons and a redraw
@@ -589,12 +607,13 @@
         return;
       }
       const nearest = $("nearest").checked;
-      const result = p.run(desiredBytes, b, nearest);
+      const goodSpurs = spurOptions && !spurOptions.error ? spurOptions : null;
+      const result = p.run(desiredBytes, b, nearest, goodSpurs);
       show("report", result.out);
       const desired = p.desired(desiredBytes);
       message.textContent = desired < 0 ? "Negative frequencies are rejected: synthplan writes nothing for them."
                                         : result.err.replace(/\n$/, "");
-      const q = result.status === 0 ? p.plan(b, desired, nearest) : null;
+      const q = result.status === 0 ? p.plan(b, desired, nearest, goodSpurs) : null;
       state = q ? { b, desired, q, error: q.pllout - q.desired } : null;
       if (!q) {
         clearSettings();
@@ -607,7 +626,6 @@
       show("ftw-hex", hex);
       show("error-hz", p.fixed6(state.error));
       show("error-ppm", p.fixed6(state.error / q.desired * 1e6));
-      const goodSpurs = spurOptions && !spurOptions.error ? spurOptions : null;
       const [dds, loop] = goodSpurs ? p.spurs(b, q, goodSpurs) : [null, null];
       const spurText = (spur, asked) => !asked ? "—" : spur ? `${spur.level} dBc at ${spur.offset} Hz` : "none";
       show("spur-dds", spurText(dds, goodSpurs !== null));
@@ -649,7 +667,6 @@
     // Where the browser gives the page no worker, the page makes them itself.
     const tables = offThread(p, false);
     let tablesAsked = 0;
-    let csvUrl = null, cUrl = null;
     function setLink(id, url, ok) {
       const link = $(id);
       if (ok) {
@@ -663,14 +680,14 @@
     // The list's text, read from its field only when the list is edited: a
     // long one takes the browser a while to hand over.
     let listText = $("list").value;
+    const TABLES = [["download-csv", "text/csv"], ["download-c", "text/x-c"], ["download-jsonl", "application/jsonl"]];
+    let tableUrls = [];
     function updateTables() {
       // The list as text: the worker encodes it, off the page's thread.
       const list = listText;
-      if (csvUrl) URL.revokeObjectURL(csvUrl);
-      if (cUrl) URL.revokeObjectURL(cUrl);
-      csvUrl = cUrl = null;
-      setLink("download-csv", null, false);
-      setLink("download-c", null, false);
+      for (const url of tableUrls) if (url) URL.revokeObjectURL(url);
+      tableUrls = [];
+      for (const [id] of TABLES) setLink(id, null, false);
       const asked = ++tablesAsked;
       const b = boardOfFields();
       if (b && b.error) {
@@ -679,28 +696,33 @@
         $("tables").dataset.state = "ready";
         return;
       }
-      const options = [...boardOptions(), ...($("nearest").checked ? ["--nearest"] : [])];
-      // The CSV table takes the spur columns where the fields are good; the
-      // C table has none.
+      const nearest = $("nearest").checked;
+      const options = [...boardOptions(), ...(nearest ? ["--nearest"] : [])];
+      // The CSV and JSON Lines tables take the spur columns where the fields
+      // are good, and with the nearest rule every table takes the limit,
+      // which picks its settings; the C table has no columns for the spurs.
       const spurOptions = spurOptionsOfFields();
-      const spurColumns = spurOptions && !spurOptions.error ? spurTableOptions() : [];
+      const good = spurOptions && !spurOptions.error;
+      const spurColumns = good ? spurTableOptions() : [];
+      const limit = good && nearest && spurOptions.marked && textOf(spurInputs.loop_bw) !== ""
+        ? [...spurColumns, "--max-loop-spur", textOf(spurInputs.spur_limit)] : null;
       let lines = 0;
       for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
       $("tables").dataset.state = "making";
       show("list-message", lines >= 10000 ? `Making the tables of ${lines} lines…` : "");
-      const jobs = [["--list", "-", ...options, ...spurColumns], ["--format", "c", ...options, "--list", "-"]];
+      const jobs = [["--list", "-", ...options, ...(limit || spurColumns)],
+                    ["--format", "c", ...options, ...(limit || []), "--list", "-"],
+                    ["--format", "jsonl", "--list", "-", ...options, ...(limit || spurColumns)]];
       tables({ kind: "sweeps", jobs, input: list }, (results) => {
         if (asked === tablesAsked) showTables(list, results);
       });
     }
-    function showTables(list, [csv, c]) {
-      if (csv.status === 0) csvUrl = URL.createObjectURL(new Blob([csv.out], { type: "text/csv" }));
-      if (c.status === 0) cUrl = URL.createObjectURL(new Blob([c.out], { type: "text/x-c" }));
-      setLink("download-csv", csvUrl, csv.status === 0);
-      setLink("download-c", cUrl, c.status === 0);
-      const failed = csv.status !== 0 ? csv : c.status !== 0 ? c : null;
-      // An empty list is no fault yet, though it makes no C table.
-      show("list-message", failed && list.length ? sweepMessage(failed.err) : "");
+    function showTables(list, results) {
+      tableUrls = results.map((r, i) => r.status === 0 ? URL.createObjectURL(new Blob([r.out], { type: TABLES[i][1] })) : null);
+      TABLES.forEach(([id], i) => setLink(id, tableUrls[i], results[i].status === 0));
+      const failed = results.find((r) => r.status !== 0);
+      // An empty list makes no C table, and the message says why.
+      show("list-message", failed ? sweepMessage(failed.err) : "");
       $("tables").dataset.state = "ready";
     }
 
@@ -709,7 +731,7 @@
       for (const name of BOARD_FIELDS) values[name] = textOf(boardInputs[name]);
       for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
       values.rule = $("nearest").checked ? "nearest" : "";
-      values.span = plotSpan() === PLOT_SPANS[0] ? "" : String(plotSpan());
+      values.span = plotSpan() === PLOT_SPAN_DEFAULT ? "" : String(plotSpan());
       return values;
     }
 

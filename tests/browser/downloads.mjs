@@ -1,7 +1,8 @@
-// The tables in the page: the links #download-csv and #download-c follow the
-// channel list as it is edited and hold byte for byte what synthplan-sweep
-// --list - and --format c --list - write for that list and board (the C
-// header's first line, the comment naming the command, aside). A list the
+// The tables in the page: the links #download-csv, #download-c and
+// #download-jsonl follow the channel list as it is edited and hold byte for
+// byte what synthplan-sweep --list -, --format c --list - and --format jsonl
+// --list - write for that list and board (the C header's first line, the
+// comment naming the command, aside). A list the
 // sweep stops on, or a C table of no rows, leaves its link without a table
 // and shows the sweep's reason. The tables of a long list are made while
 // the page goes on.
@@ -44,6 +45,7 @@ async function check(browser, boardQuery, list) {
   const typed = await page.$eval("#list", (area) => area.value); // as the page has it: line ends made \n
   const csv = await linkBytes(page, "download-csv");
   const c = await linkBytes(page, "download-c");
+  const jsonl = await linkBytes(page, "download-jsonl");
   const message = await page.$eval("#list-message", (e) => e.textContent);
   await page.close();
 
@@ -53,6 +55,12 @@ async function check(browser, boardQuery, list) {
   });
   const sweepCsv = run(options.sweep, ["--list", "-", ...boardOptions], typed);
   const sweepC = run(options.sweep, ["--format", "c", ...boardOptions, "--list", "-"], typed);
+  const sweepJsonl = run(options.sweep, ["--format", "jsonl", "--list", "-", ...boardOptions], typed);
+  if (sweepJsonl.status === 0) {
+    assert.ok(jsonl && Buffer.from(jsonl).equals(sweepJsonl.bytes), "the JSON Lines are the sweep's");
+  } else {
+    assert.equal(jsonl, null, "no JSON Lines for a list the sweep stops on");
+  }
   if (sweepCsv.status === 0) {
     assert.ok(csv, "the CSV link has a table");
     assert.ok(Buffer.from(csv).equals(sweepCsv.bytes), `the CSV differs from the sweep's:\n${Buffer.from(csv)}`);

@@ -78,7 +78,39 @@ async function checkPoints(browser, query, boardOptions, span) {
   }
 }
 
+// What is drawn and in which order: the default span is 1 kHz; divider
+// steps are drawn over 1 MHz at 60 MHz, and left out, and counted, where the
+// nearest rule's divider moves every hertz, at 100 Hz too; the ordinary
+// rule is drawn over the nearest.
+async function checkDrawing(browser) {
+  const read = (page) => page.evaluate(() => {
+    const svg = document.getElementById("plot");
+    const paths = [...svg.querySelectorAll("path.ordinary, path.nearest, circle.point")];
+    return { span: svg.dataset.span, steps: svg.querySelectorAll("line.step").length,
+             legend: document.getElementById("legend-steps").textContent,
+             firstNearest: paths.findIndex((e) => e.classList.contains("nearest")),
+             firstOrdinary: paths.findIndex((e) => e.classList.contains("ordinary")) };
+  });
+  let page = await openPage(browser, "desired=60000000");
+  const plain = await read(page);
+  await page.close();
+  assert.equal(plain.span, "1000");
+  assert.ok(plain.firstNearest >= 0 && plain.firstNearest < plain.firstOrdinary, "the nearest rule first, under");
+  page = await openPage(browser, "desired=60000000&span=1000000");
+  const wide = await read(page);
+  await page.close();
+  assert.ok(wide.steps >= 1 && wide.legend === "ndiv steps", `${wide.steps} steps: ${wide.legend}`);
+  for (const span of ["100", "1000"]) {
+    page = await openPage(browser, `desired=2147483000&rule=nearest&span=${span}`);
+    const crowded = await read(page);
+    await page.close();
+    assert.equal(crowded.steps, 0, `no step lines at ${span} Hz`);
+    assert.match(crowded.legend, /^ndiv steps \(\d+, too close to draw\)$/);
+  }
+}
+
 await runChecks([
+  ["what is drawn, in which order", checkDrawing],
   ...cases.map(([name, query, boardOptions]) => [name, (browser) => check(browser, query, boardOptions)]),
   ["points at 100 Hz near the top", (browser) => checkPoints(browser, "desired=2147483000", [], 100)],
   ["points at 100 Hz for a board 2 ppm fast, by the nearest rule",

@@ -62,10 +62,10 @@ async function check(browser, query, argument) {
     "the settings are the sweep's row");
   assert.match(shown.errorPpm, /^-?\d+\.\d{6}$/, "six decimals of ppm");
   assert.match(shown.band, new RegExp(`${row.inBand === "1" ? "inside" : "outside"} the DDS band: 10645000 to 10755000 Hz`));
-  // Every 1 MHz around a plan holds at least one divider step, as the
-  // divider steps about every 463 kHz, and half of its columns have plans.
-  assert.ok(shown.plotShown && shown.columns >= 100 && shown.steps >= 1,
-            `the plot has ${shown.columns} columns with plans and ${shown.steps} divider steps`);
+  // The default span, 1 kHz, puts 1001 plans in fewer columns than that:
+  // every column has one, or half of them where the span starts at the
+  // lowest plan.
+  assert.ok(shown.plotShown && shown.columns >= 400, `the plot has ${shown.columns} columns with plans`);
 }
 
 await runChecks(cases.map(([name, query, argument]) =>

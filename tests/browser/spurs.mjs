@@ -82,9 +82,49 @@ async function checkMarks(browser) {
   assert.equal(plot.legend, true);
 }
 
+// With the nearest rule a limit picks the plan, as --max-loop-spur does:
+// the README's worked example moves to ndiv 4621; the report, the settings
+// and all three tables are the limited sweep's, and the marks follow its
+// rows over the plot's span.
+async function checkLimitPicks(browser) {
+  const sweepOptions = ["--nearest", "--phase-bits", "14", "--loop-bw", "20000", "--max-loop-spur", "-100"];
+  const page = await openPage(browser, "desired=2147483011&rule=nearest&phase_bits=14&loop_bw=20000&spur_limit=-100");
+  const shown = await readPage(page);
+  const spurs = await readSpurs(page);
+  const plot = await page.evaluate(() => {
+    const svg = document.getElementById("plot");
+    return { first: svg.dataset.first, last: svg.dataset.last, plans: Number(svg.dataset.spurPlans) };
+  });
+  await type(page, "list", "2147483011\n60000000\n");
+  const tables = await page.evaluate(async () => Promise.all(["download-csv", "download-c", "download-jsonl"].map(
+    async (id) => new TextDecoder().decode(await (await fetch(document.getElementById(id).href)).arrayBuffer()))));
+  await page.close();
+  const row = run(options.sweep, [...sweepOptions, "2147483011", "2147483011"]).stdout.split("\n")[1].split(",");
+  assert.equal(shown.ndiv, "4621");
+  assert.equal(shown.ndiv, row[1]);
+  assert.equal(shown.ftw, row[2]);
+  assert.match(shown.report, new RegExp(`\nddsout = ${row[3]} Hz\npllout = ${row[4]} Hz`));
+  assert.equal(spurs.loop, `${row[9]} dBc at ${row[8]} Hz`);
+  const list = "2147483011\n60000000\n";
+  assert.equal(tables[0], run(options.sweep, ["--list", "-", ...sweepOptions], list).stdout);
+  const c = run(options.sweep, ["--format", "c", ...sweepOptions, "--list", "-"], list).stdout;
+  assert.equal(tables[1].slice(tables[1].indexOf("\n")), c.slice(c.indexOf("\n")));
+  assert.equal(tables[2], run(options.sweep, ["--format", "jsonl", "--list", "-", ...sweepOptions], list).stdout);
+  // Marked: the limited plans over the span whose in-loop spur is still
+  // above the limit (none is left in the loop's band where a setting passes).
+  const rows = run(options.sweep, [...sweepOptions, plot.first, plot.last]);
+  let above = 0;
+  for (const line of rows.stdout.split("\n").slice(1, -1)) {
+    const level = line.slice(line.lastIndexOf(",") + 1);
+    if (level !== "" && Number(level) > -100) above++;
+  }
+  assert.equal(plot.plans, above);
+}
+
 await runChecks([
   ...cases.map(([name, query, sweepOptions, desired, loop]) =>
     [name, (browser) => check(browser, query, sweepOptions, desired, loop)]),
   ["a bad phase width, then a good one", checkBadField],
   ["a limit marks the plans above it", checkMarks],
+  ["with the nearest rule a limit picks the plan", checkLimitPicks],
 ]);
