@@ -195,25 +195,6 @@ calibration_readings read_calibration(std::string_view text, std::string_view na
   return result;
 }
 
-calibration_readings reading_of(std::string_view desired, std::string_view measured,
-                                const board& b) {
-  calibration_readings result;
-  const std::optional<std::int64_t> planned = plain_number(desired);
-  std::int64_t microhertz = 0;
-  if (!planned) {
-    result.error = "the frequency planned is not plain decimal digits: " + quoted(desired);
-  } else if (*planned > 2'147'483'647) {
-    result.error = "the frequency planned is above 2147483647 Hz";
-  } else if (*planned < lowest_desired_of(b)) {
-    result.error = no_plan_below(b);
-  } else if (const std::string fault = read_measured(measured, microhertz); !fault.empty()) {
-    result.error = "the reading: " + fault + ": " + quoted(measured);
-  } else {
-    result.readings.push_back({static_cast<std::int32_t>(*planned), microhertz});
-  }
-  return result;
-}
-
 std::string calibration_text(const board& b, plan_rule rule,
                              const std::vector<calibration_reading>& readings,
                              std::int64_t fitted_millihertz) {

@@ -34,12 +34,6 @@ struct calibration_readings {
 // --list takes them. name is the file as messages show it.
 calibration_readings read_calibration(std::string_view text, std::string_view name, const board& b);
 
-// One reading from its two texts, each read whole (the page's fields): the
-// desired frequency planned on b and the measured output; or what is wrong
-// with them, in the words of a file's lines, without a line number.
-calibration_readings reading_of(std::string_view desired, std::string_view measured,
-                                const board& b);
-
 // What synthplan-sweep --calibrate writes for readings planned on b by
 // rule and the fitted clock: "--clock HZ.ddd", the header, and a row a
 // reading of desired_hz, measured_hz, expected_hz, residual_hz and

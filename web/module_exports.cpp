@@ -269,35 +269,48 @@ void web_spurs(const synthplan_board* board, const synthplan_plan* plan,
   *out = to_page({text, static_cast<std::size_t>(end - text)});
 }
 
-// The clock that one counter reading gives board (null: the nominal
-// board): the frequency planned (by the nearest rule where nearest != 0)
-// and the output measured, each a field's text read whole. 1 with the
-// fitted clock in *fitted (millihertz) and the --calibrate row of the
-// reading in *text; 0 with the reason in *text.
-std::int32_t web_calibrate(const synthplan_board* board, const web_field* planned,
-                           const web_field* measured, std::int32_t nearest, std::int64_t* fitted,
+// The clock that counter readings give board (null: the nominal board): the
+// readings' text of size bytes, one a line as a --calibrate file holds them
+// (each the frequency planned, by the nearest rule where nearest != 0, and
+// the output measured). 1 with the fitted clock in *fitted (millihertz) and
+// in *text the fit's summary line, then any warnings, a line each, as
+// synthplan-sweep --calibrate writes them on standard error; 0 with the
+// reason in *text, the readings named "the readings".
+std::int32_t web_calibrate(const synthplan_board* board, const char* readings,
+                           std::uint32_t size, std::int32_t nearest, std::int64_t* fitted,
                            web_text* text) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
-  const synthplan::calibration_readings reading =
-      synthplan::reading_of({planned->data, planned->size}, {measured->data, measured->size}, b);
-  if (!reading.error.empty()) {
-    *text = to_page(reading.error);
+  constexpr std::string_view name = "the readings";
+  const synthplan::calibration_readings read =
+      synthplan::read_calibration({readings, size}, name, b);
+  if (!read.error.empty()) {
+    *text = to_page(read.error);
     return 0;
   }
   const synthplan::plan_rule rule =
       nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary;
-  const synthplan::calibration_reading& r = reading.readings[0];
+  std::vector<std::int32_t> desired;
+  std::vector<std::int64_t> measured;
+  for (const synthplan::calibration_reading& r : read.readings) {
+    desired.push_back(r.desired);
+    measured.push_back(r.measured_microhertz);
+  }
   const std::optional<std::int64_t> clock =
-      synthplan::fit_clock(b, &r.desired, &r.measured_microhertz, 1, rule);
-  const std::string fault =
-      clock ? synthplan::fitted_clock_fault(b, *clock) : std::string("the reading fits no clock");
+      synthplan::fit_clock(b, desired.data(), measured.data(), desired.size(), rule);
+  const std::string fault = clock ? synthplan::fitted_clock_fault(b, *clock)
+                                  : std::string("the readings fit no clock below 2^63 mHz");
   if (!fault.empty()) {
-    *text = to_page(fault);
+    *text = to_page(std::string(name) + ": " + fault);
     return 0;
   }
   *fitted = *clock;
-  const std::string rows = synthplan::calibration_text(b, rule, reading.readings, *clock);
-  *text = to_page(rows.substr(rows.rfind('\n', rows.size() - 2) + 1));
+  const synthplan::fit_summary summary =
+      synthplan::summarize_fit(b, rule, read.readings, *clock, name);
+  std::string lines = summary.line + "\n";
+  for (const std::string& warning : summary.warnings) {
+    lines += warning + "\n";
+  }
+  *text = to_page(lines);
   return 1;
 }
 

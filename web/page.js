@@ -202,26 +202,18 @@
       })));
     }
 
-    // The clock one counter reading gives board b: { fitted (mHz, a
-    // BigInt), row } or { error }. planned and measured are the fields'
-    // texts, each read whole.
-    function calibrate(b, planned, measured, nearest) {
-      const texts = [planned, measured].map((text) => new TextEncoder().encode(text));
-      const joined = new Uint8Array(Math.max(texts[0].length + texts[1].length, 1));
-      joined.set(texts[0], 0);
-      joined.set(texts[1], texts[0].length);
-      return withBoard(b, (boardAt) => withBytes(joined, (textAt) => withRoom(24 + 8 + 8, (at) => {
-        const fields = new DataView(memory.buffer, at, 24);
-        fields.setUint32(0, textAt, true);
-        fields.setUint32(4, texts[0].length, true);
-        fields.setInt32(8, 1, true);
-        fields.setUint32(12, textAt + texts[0].length, true);
-        fields.setUint32(16, texts[1].length, true);
-        fields.setInt32(20, 1, true);
-        const ok = exports.web_calibrate(boardAt, at, at + 12, nearest ? 1 : 0, at + 24, at + 32);
-        const fitted = new DataView(memory.buffer).getBigInt64(at + 24, true);
-        const text = latin1.decode(takeTexts(at + 32, 1)[0]);
-        return ok ? { fitted, row: text.replace(/\n$/, "") } : { error: text };
+    // The clock counter readings give board b: { fitted (mHz, a BigInt),
+    // summary, warnings } or { error }. readings is their text, one a line
+    // as a --calibrate file holds them.
+    function calibrate(b, readings, nearest) {
+      const bytes = new TextEncoder().encode(readings);
+      return withBoard(b, (boardAt) => withBytes(bytes, (textAt) => withRoom(16, (at) => {
+        const ok = exports.web_calibrate(boardAt, textAt, bytes.length, nearest ? 1 : 0, at, at + 8);
+        const fitted = new DataView(memory.buffer).getBigInt64(at, true);
+        const text = latin1.decode(takeTexts(at + 8, 1)[0]);
+        if (!ok) return { error: text };
+        const [summary, ...warnings] = text.replace(/\n$/, "").split("\n");
+        return { fitted, summary, warnings };
       })));
     }
 
@@ -769,13 +761,18 @@
     $("cal-fit").addEventListener("click", () => {
       const b = boardOfFields();
       const result = $("cal-result");
+      show("cal-warning", "");
       if (b && b.error) {
-        result.textContent = "Board: " + sweepMessage(b.error);
+        show("cal-warning", "Board: " + sweepMessage(b.error));
+        result.textContent = "";
         return;
       }
-      const fit = p.calibrate(b, $("cal-planned").value, $("cal-measured").value, $("nearest").checked);
+      const fit = p.calibrate(b, $("cal-readings").value, $("nearest").checked);
       if (fit.error) {
-        result.textContent = "Calibrate: " + fit.error;
+        result.textContent = "";
+        show("cal-warning", "Calibrate: " + fit.error.replace(/^the readings:(\d+): /, "line $1: ")
+          .replace(/^the readings has no readings$/, "no readings yet: one a line, the frequency planned and its reading")
+          .replace(/^the readings: /, ""));
         return;
       }
       const whole = fit.fitted / 1000n, thousandths = fit.fitted % 1000n;
@@ -784,9 +781,10 @@
       boardInputs.ppb.value = "";
       unshown.delete(boardInputs.clock);
       unshown.delete(boardInputs.ppb);
-      const [, , expected, residualHz, residualPpb] = fit.row.split(",");
-      result.textContent = `Clock ${clock} Hz: the reading is ${expected} Hz at it, `
-        + `a residual of ${residualHz} Hz (${residualPpb} ppb).`;
+      // The sweep's summary, as a sentence: the clock field now holds it.
+      result.textContent = fit.summary.charAt(0).toUpperCase() + fit.summary.slice(1) + ".";
+      show("cal-warning", fit.warnings.map((w) => w.replace(/^warning: /, "Warning: ")
+        .replace(/line (\d+) of the readings/g, "line $1") + ".").join(" "));
       update();
       updateTables();
       keepInAddress(addressValues());

@@ -496,35 +496,6 @@ TEST(Calibration, WarningsOfReadingsOfAnotherFrequency) {
             "more than --max-offset-ppm 0.001");
 }
 
-// One reading from the page's two fields, each read whole, in the words of
-// a file's lines without a line number.
-TEST(Calibration, AReadingFromTwoFields) {
-  const struct {
-    const char* desired;
-    const char* measured;
-    const char* error;
-  } cases[] = {
-      {"55000002", "55000002.052010", ""},
-      {"x", "1", "the frequency planned is not plain decimal digits: \"x\""},
-      {" 55000002", "1", "the frequency planned is not plain decimal digits: \" 55000002\""},
-      {"2147483648", "1", "the frequency planned is above 2147483647 Hz"},
-      {"462812", "1", "no plan exists below 462813 Hz"},
-      {"55000002", "1.2345678", "the reading: more than 6 decimals: \"1.2345678\""},
-      {"55000002", "", "the reading: not a number: \"\""},
-      {"55000002", "0", "the reading: a measured value of 0: \"0\""},
-      {"55000002", "55000002 ", "the reading: not a number: \"55000002 \""},
-  };
-  for (const auto& c : cases) {
-    const calibration_readings r = reading_of(c.desired, c.measured, nominal_board);
-    EXPECT_EQ(r.error, c.error) << c.desired << " " << c.measured;
-    EXPECT_EQ(r.readings.size(), r.error.empty() ? 1u : 0u);
-  }
-  const calibration_readings good = reading_of("55000002", "55000002.05201", nominal_board);
-  ASSERT_EQ(good.readings.size(), 1u);
-  EXPECT_EQ(good.readings[0].desired, 55'000'002);
-  EXPECT_EQ(good.readings[0].measured_microhertz, 55'000'002'052'010);
-}
-
 // The nearest rule's fit is of nearest plans: readings of the nominal
 // board's nearest plans on a clock 2 ppb fast give that clock by the
 // nearest rule, and another by the ordinary one, whose plans differ.
