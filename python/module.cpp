@@ -181,8 +181,8 @@ std::int64_t fit_or_raise(const synthplan::board& b,
   const std::optional<std::int64_t> fitted = synthplan::fit_clock(
       b, desired.data(), measured.data(), desired.size(),
       nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary);
-  const std::string fault = fitted ? synthplan::fitted_clock_fault(b, *fitted)
-                                   : std::string("the readings fit no clock");
+  const std::string fault =
+      fitted ? synthplan::fitted_clock_fault(b, *fitted) : std::string("the readings fit no clock");
   if (!fault.empty()) {
     throw py::value_error(fault);
   }

@@ -276,9 +276,8 @@ void web_spurs(const synthplan_board* board, const synthplan_plan* plan,
 // in *text the fit's summary line, then any warnings, a line each, as
 // synthplan-sweep --calibrate writes them on standard error; 0 with the
 // reason in *text, the readings named "the readings".
-std::int32_t web_calibrate(const synthplan_board* board, const char* readings,
-                           std::uint32_t size, std::int32_t nearest, std::int64_t* fitted,
-                           web_text* text) {
+std::int32_t web_calibrate(const synthplan_board* board, const char* readings, std::uint32_t size,
+                           std::int32_t nearest, std::int64_t* fitted, web_text* text) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   constexpr std::string_view name = "the readings";
   const synthplan::calibration_readings read =
