@@ -1,5 +1,7 @@
 #include "sweep/nearest_band.hpp"
 
+#include "sweep/residue_pass.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -330,46 +332,6 @@ nearest_band::candidate nearest_band::search() {
 // divider on a tie, as keys residue * 64 + (63 - place); then the edge
 // dividers. The residues then move on to the next row's Q, which grows by
 // dQ or dQ + 1: one subtraction of n at most brings each back below n.
-// A row's keys: each divider's next product moved past Q where Q has
-// reached it, and the least key above and below. One pass over count (a
-// multiple of 8) dividers, which the compiler makes vector code of. On an
-// x86-64 Linux CPU with AVX2 a copy of it for that runs, chosen when the
-// program loads: the same integer operations, eight at a time.
-// Not under ThreadSanitizer, whose runtime is not up yet when the program's
-// loader calls the function that chooses the copy.
-#if defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define SYNTHPLAN_AVX2_COPY __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#undef SYNTHPLAN_AVX2_COPY
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#undef SYNTHPLAN_AVX2_COPY
-#endif
-#endif
-#if !defined(SYNTHPLAN_AVX2_COPY)
-#define SYNTHPLAN_AVX2_COPY
-#endif
-SYNTHPLAN_AVX2_COPY static void take_keys(std::size_t count, const std::int32_t* divider,
-                                          const std::int32_t* below_base, std::int32_t reached,
-                                          std::int32_t* next, std::int32_t& above_key,
-                                          std::int32_t& below_key) {
-  std::int32_t above = std::numeric_limits<std::int32_t>::max(), below = above;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Moved on by n where Q has reached it: a mask, which every vector unit
-    // has, rather than a choice, which SSE2 has not.
-    const std::int32_t now = next[i];
-    const std::int32_t key = now + (divider[i] & -static_cast<std::int32_t>(now < reached));
-    next[i] = key;
-    above = std::min(above, key);
-    below = std::min(below, below_base[i] - key);
-  }
-  above_key = above;
-  below_key = below;
-}
-
 nearest_band::candidate nearest_band::search_residues() {
   // With T = Q - Q0, Q0 the block's first, each divider n keeps E, its
   // next product above Q less Q0, as the key E * 64 + place (place = 63 -
@@ -383,8 +345,8 @@ nearest_band::candidate nearest_band::search_residues() {
     const std::int32_t* const divider = divider_.data();                          // n * 64
     const auto t = static_cast<std::int32_t>(target_.quotient - block_quotient_); // below 2^23
     std::int32_t above_key = 0, below_key = 0;
-    take_keys(residues_, divider, below_base_.data(), (t + 1) * 64, next_product_.data(), above_key,
-              below_key);
+    residue_pass(residues_, divider, below_base_.data(), (t + 1) * 64, next_product_.data(),
+                 above_key, below_key);
     const auto below = static_cast<std::size_t>(63 - (below_key & 63));
     const auto above = static_cast<std::size_t>(63 - (above_key & 63));
     const std::int32_t below_n = divider[below] >> 6, above_n = divider[above] >> 6;

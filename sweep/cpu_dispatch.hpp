@@ -1,0 +1,32 @@
+#ifndef SYNTHPLAN_SWEEP_CPU_DISPATCH_HPP
+#define SYNTHPLAN_SWEEP_CPU_DISPATCH_HPP
+
+// SYNTHPLAN_AVX2_COPY before a function gives it, on an x86-64 Linux CPU
+// with AVX2, a copy for that CPU, chosen when the program loads: the same
+// integer operations, eight at a time, the same results. Elsewhere it is
+// nothing, and so it is where the build asks for the portable copy alone
+// (SYNTHPLAN_DISPATCH=0, the CMake option SYNTHPLAN_DISPATCH=OFF), so that
+// the copy every other CPU runs is tested on x86-64 too. Not under
+// ThreadSanitizer, whose runtime is not up yet when the program's loader
+// calls the function that chooses the copy.
+#ifndef SYNTHPLAN_DISPATCH
+#define SYNTHPLAN_DISPATCH 1
+#endif
+
+#if SYNTHPLAN_DISPATCH && defined(__x86_64__) && defined(__linux__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define SYNTHPLAN_AVX2_COPY __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#undef SYNTHPLAN_AVX2_COPY
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#undef SYNTHPLAN_AVX2_COPY
+#endif
+#endif
+#if !defined(SYNTHPLAN_AVX2_COPY)
+#define SYNTHPLAN_AVX2_COPY
+#endif
+
+#endif
