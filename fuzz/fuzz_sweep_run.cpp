@@ -136,7 +136,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = synthplan::run_sweep(args, memory.system());
 
   require(status == 0 || status == 1 || status == 2, "the status is 0, 1 or 2");
-  require(status != 0 || memory.err.text.empty(), "success writes nothing to standard error");
+  if (status == 0 && parsed.action == synthplan::sweep_action::calibrate) {
+    // A fit says what it is on standard error, one line (none with -q),
+    // then any warnings.
+    std::string_view err = memory.err.text;
+    bool first = true;
+    while (!err.empty()) {
+      const std::string_view line = err.substr(0, err.find('\n') + 1);
+      const bool summary = line.rfind("synthplan-sweep: fitted clock ", 0) == 0;
+      require(line.back() == '\n' && (summary ? first && !parsed.quiet
+                                              : line.rfind("synthplan-sweep: warning: ", 0) == 0),
+              "a fit writes its summary, then its warnings, on standard error");
+      first = false;
+      err.remove_prefix(line.size());
+    }
+    require(parsed.quiet || memory.err.text.rfind("synthplan-sweep: fitted clock ", 0) == 0,
+            "a fit writes its summary unless quiet");
+  } else {
+    require(status != 0 || memory.err.text.empty(), "success writes nothing to standard error");
+  }
   if (status == 1) {
     const std::string message = synthplan::cannot_write_message("synthplan-sweep");
     const std::string& err = memory.err.text;
