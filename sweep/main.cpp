@@ -117,7 +117,7 @@ extern "C" void remove_temporary_and_die(int signal_number) {
 
 // The signals whose default ends the process, and after which the sweep
 // removes its temporary file first. A signal the caller ignores stays
-// ignored, and so does a closed pipe's, a write then failing as any other.
+// ignored: a closed pipe's then makes a write fail as any other.
 void remove_temporary_on_signals() {
   for (const int signal_number :
        {SIGTERM, SIGINT
@@ -147,15 +147,17 @@ struct sweep_state {
   bool input_closed = false; // standard input was closed when the sweep started
 };
 
-// Which of the standard descriptors were closed at the start.
+// Which of standard input and output were closed at the start; a closed
+// standard error is held as they are, and changes nothing else.
 struct standard_closed {
-  bool input = false, output = false, error = false;
+  bool input = false, output = false;
 };
 
 standard_closed hold_standard_descriptors() {
   standard_closed closed;
 #ifndef _WIN32
-  bool* const flags[] = {&closed.input, &closed.output, &closed.error};
+  bool error_closed = false;
+  bool* const flags[] = {&closed.input, &closed.output, &error_closed};
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       *flags[fd] = true;
