@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -119,10 +118,18 @@ void put_row(char* at, const synthplan::board& b, const synthplan::plan& p) {
   // pllout - desired, exact in double: the CSV's error_hz.
   const double error = p.pllout - static_cast<double>(p.desired);
   const bool inside = synthplan::in_band(b, p);
-  const void* values[] = {&desired, &ndiv, &ftw, &p.ddsout, &p.pllout, &error, &inside};
-  for (std::size_t i = 0; i < std::size(row_fields); ++i) {
-    std::memcpy(at + row_fields[i].offset, values[i], row_fields[i].size);
-  }
+  // Each field by its own constant offset and size: a loop over the
+  // fields, through pointers, took the row 18 ns against 5.
+  const auto put = [at](std::size_t field, const void* value) {
+    std::memcpy(at + row_fields[field].offset, value, row_fields[field].size);
+  };
+  put(0, &desired);
+  put(1, &ndiv);
+  put(2, &ftw);
+  put(3, &p.ddsout);
+  put(4, &p.pllout);
+  put(5, &error);
+  put(6, &inside);
 }
 
 // The rows of desired[first, last) into out: a band (values one step
