@@ -179,21 +179,14 @@ readings_of(const synthplan::board& b, const py::sequence& planned,
 std::int64_t fit_or_raise(const synthplan::board& b,
                           const std::vector<synthplan::calibration_reading>& readings,
                           bool nearest) {
-  std::vector<std::int32_t> desired;
-  std::vector<std::int64_t> measured;
-  for (const synthplan::calibration_reading& r : readings) {
-    desired.push_back(r.desired);
-    measured.push_back(r.measured_microhertz);
-  }
-  const std::optional<std::int64_t> fitted = synthplan::fit_clock(
-      b, desired.data(), measured.data(), desired.size(),
-      nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary);
-  const std::string fault =
-      fitted ? synthplan::fitted_clock_fault(b, *fitted) : std::string("the readings fit no clock");
+  std::int64_t fitted = 0;
+  const std::string fault = synthplan::fit_readings(
+      b, nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary, readings,
+      fitted);
   if (!fault.empty()) {
     throw py::value_error(fault);
   }
-  return *fitted;
+  return fitted;
 }
 
 } // namespace

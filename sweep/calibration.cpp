@@ -217,17 +217,33 @@ std::string calibration_text(const board& b, plan_rule rule,
   return text;
 }
 
+namespace {
+
+// A fitted clock F against the board's B: |F - B| and B, and whether F is
+// below B.
+struct clock_gap {
+  bool slow;
+  u256 gap, clock;
+};
+
+clock_gap gap_of(const board& b, std::int64_t fitted_millihertz) {
+  const std::int64_t board_clock = b.ddsclk_millihertz;
+  const bool slow = fitted_millihertz < board_clock;
+  return {slow,
+          detail::to_u256(static_cast<std::uint64_t>(slow ? board_clock - fitted_millihertz
+                                                          : fitted_millihertz - board_clock)),
+          detail::to_u256(static_cast<std::uint64_t>(board_clock))};
+}
+
+} // namespace
+
 clock_offset offset_of(const board& b, std::int64_t fitted_millihertz) {
   // (F - B) / B in 0.001 ppm and 0.001 ppb, each |F - B| * 10^9 or 10^12
   // over B; more than 1000 ppm where 1000 * |F - B| > B.
-  const std::int64_t board_clock = b.ddsclk_millihertz;
-  const bool slow = fitted_millihertz < board_clock;
-  const u256 gap = detail::to_u256(static_cast<std::uint64_t>(
-      slow ? board_clock - fitted_millihertz : fitted_millihertz - board_clock));
-  const u256 clock = detail::to_u256(static_cast<std::uint64_t>(board_clock));
-  return {signed_three_decimals(slow, detail::times(gap, 1'000'000'000), clock),
-          signed_three_decimals(slow, detail::times(gap, 1'000'000'000'000), clock),
-          detail::is_less(clock, detail::times(gap, 1000))};
+  const clock_gap g = gap_of(b, fitted_millihertz);
+  return {signed_three_decimals(g.slow, detail::times(g.gap, 1'000'000'000), g.clock),
+          signed_three_decimals(g.slow, detail::times(g.gap, 1'000'000'000'000), g.clock),
+          detail::is_less(g.clock, detail::times(g.gap, 1000))};
 }
 
 fit_summary summarize_fit(const board& b, plan_rule rule,
@@ -281,19 +297,32 @@ fit_summary summarize_fit(const board& b, plan_rule rule,
 std::string offset_fault(const board& b, std::int64_t fitted_millihertz,
                          std::int64_t max_milli_ppm) {
   // |F - B| / B > X / 10^9 (X in 0.001 ppm): |F - B| * 10^9 > X * B.
-  const std::int64_t board_clock = b.ddsclk_millihertz;
-  const bool slow = fitted_millihertz < board_clock;
-  const u256 gap = detail::to_u256(static_cast<std::uint64_t>(
-      slow ? board_clock - fitted_millihertz : fitted_millihertz - board_clock));
-  const u256 clock = detail::to_u256(static_cast<std::uint64_t>(board_clock));
-  if (!detail::is_less(detail::times(clock, static_cast<std::uint64_t>(max_milli_ppm)),
-                       detail::times(gap, 1'000'000'000))) {
+  const clock_gap g = gap_of(b, fitted_millihertz);
+  if (!detail::is_less(detail::times(g.clock, static_cast<std::uint64_t>(max_milli_ppm)),
+                       detail::times(g.gap, 1'000'000'000))) {
     return {};
   }
   return "the fitted clock, " + clock_text(fitted_millihertz) + " Hz, is " +
-         signed_three_decimals(slow, detail::times(gap, 1'000'000'000), clock) +
-         " ppm from the board's " + clock_text(board_clock) + " Hz, more than --max-offset-ppm " +
+         offset_of(b, fitted_millihertz).ppm + " ppm from the board's " +
+         clock_text(b.ddsclk_millihertz) + " Hz, more than --max-offset-ppm " +
          unsigned_decimals(detail::to_u256(static_cast<std::uint64_t>(max_milli_ppm)), 3);
+}
+
+std::string fit_readings(const board& b, plan_rule rule,
+                         const std::vector<calibration_reading>& readings, std::int64_t& fitted) {
+  std::vector<std::int32_t> desired;
+  std::vector<std::int64_t> measured;
+  for (const calibration_reading& r : readings) {
+    desired.push_back(r.desired);
+    measured.push_back(r.measured_microhertz);
+  }
+  const std::optional<std::int64_t> clock =
+      fit_clock(b, desired.data(), measured.data(), desired.size(), rule);
+  if (!clock) {
+    return "the readings fit no clock below 2^63 mHz";
+  }
+  fitted = *clock;
+  return fitted_clock_fault(b, *clock);
 }
 
 std::string fitted_clock_fault(const board& b, std::int64_t fitted_millihertz) {

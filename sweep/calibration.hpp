@@ -74,6 +74,13 @@ fit_summary summarize_fit(const board& b, plan_rule rule,
 std::string offset_fault(const board& b, std::int64_t fitted_millihertz,
                          std::int64_t max_milli_ppm);
 
+// The clock in millihertz that readings planned on b by rule fit, into
+// *fitted: "", or why there is none (no clock below 2^63 mHz fits, or
+// fitted_clock_fault's reason), without the readings' name. The one fit of
+// the command, the page and the Python package.
+std::string fit_readings(const board& b, plan_rule rule,
+                         const std::vector<calibration_reading>& readings, std::int64_t& fitted);
+
 // Why a fitted clock is refused with b's other values, naming the fitted
 // clock and the bound it breaks; "" where it is taken.
 std::string fitted_clock_fault(const board& b, std::int64_t fitted_millihertz);

@@ -381,23 +381,15 @@ int write_calibration(const sweep_args& args, const sweep_system& system, block_
     report(system, readings.error);
     return 2;
   }
-  std::vector<std::int32_t> desired;
-  std::vector<std::int64_t> measured;
-  for (const calibration_reading& r : readings.readings) {
-    desired.push_back(r.desired);
-    measured.push_back(r.measured_microhertz);
-  }
   const plan_rule rule = args.nearest ? plan_rule::nearest : plan_rule::ordinary;
-  const std::optional<std::int64_t> fitted =
-      fit_clock(args.plan_board, desired.data(), measured.data(), desired.size(), rule);
-  const std::string fault = fitted ? fitted_clock_fault(args.plan_board, *fitted)
-                                   : std::string("the readings fit no clock below 2^63 mHz");
+  std::int64_t fitted = 0;
+  const std::string fault = fit_readings(args.plan_board, rule, readings.readings, fitted);
   if (!fault.empty()) {
     report(system, name + ": " + fault);
     return 2;
   }
   if (args.max_offset_milli_ppm) {
-    const std::string far = offset_fault(args.plan_board, *fitted, *args.max_offset_milli_ppm);
+    const std::string far = offset_fault(args.plan_board, fitted, *args.max_offset_milli_ppm);
     if (!far.empty()) {
       report(system, name + ": " + far);
       return 2;
@@ -405,12 +397,11 @@ int write_calibration(const sweep_args& args, const sweep_system& system, block_
   }
   // Through the block, as every row: a write that fails is told as theirs,
   // and then the fit says nothing of itself.
-  output.append(calibration_text(args.plan_board, rule, readings.readings, *fitted));
+  output.append(calibration_text(args.plan_board, rule, readings.readings, fitted));
   if (!output.flush() || !system.flush_out(system.context)) {
     return 0;
   }
-  const fit_summary summary =
-      summarize_fit(args.plan_board, rule, readings.readings, *fitted, name);
+  const fit_summary summary = summarize_fit(args.plan_board, rule, readings.readings, fitted, name);
   if (!args.quiet) {
     report(system, summary.line);
   }

@@ -288,23 +288,13 @@ std::int32_t web_calibrate(const synthplan_board* board, const char* readings, s
   }
   const synthplan::plan_rule rule =
       nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary;
-  std::vector<std::int32_t> desired;
-  std::vector<std::int64_t> measured;
-  for (const synthplan::calibration_reading& r : read.readings) {
-    desired.push_back(r.desired);
-    measured.push_back(r.measured_microhertz);
-  }
-  const std::optional<std::int64_t> clock =
-      synthplan::fit_clock(b, desired.data(), measured.data(), desired.size(), rule);
-  const std::string fault = clock ? synthplan::fitted_clock_fault(b, *clock)
-                                  : std::string("the readings fit no clock below 2^63 mHz");
+  const std::string fault = synthplan::fit_readings(b, rule, read.readings, *fitted);
   if (!fault.empty()) {
     *text = to_page(std::string(name) + ": " + fault);
     return 0;
   }
-  *fitted = *clock;
   const synthplan::fit_summary summary =
-      synthplan::summarize_fit(b, rule, read.readings, *clock, name);
+      synthplan::summarize_fit(b, rule, read.readings, *fitted, name);
   std::string lines = summary.line + "\n";
   for (const std::string& warning : summary.warnings) {
     lines += warning + "\n";
