@@ -86,7 +86,7 @@ for cpu in cortex-m0plus cortex-m4f; do
   rm -rf "$prefix"
   cmake --install "$build" --prefix "$prefix" >"$work/$cpu.install.log"
   installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
-  want="./include/synthplan/detail/elementary.hpp ./include/synthplan/detail/exact_double.hpp ./include/synthplan/detail/wide_integer.hpp ./include/synthplan/export.h ./include/synthplan/plan.h ./include/synthplan/plan.hpp ./include/synthplan/spur.hpp ./include/synthplan/version.h ./lib/cmake/synthplan/synthplanConfig.cmake ./lib/cmake/synthplan/synthplanConfigVersion.cmake ./lib/cmake/synthplan/synthplanTargets-minsizerel.cmake ./lib/cmake/synthplan/synthplanTargets.cmake ./lib/libsynthplan.a ./lib/pkgconfig/synthplan.pc ./share/doc/synthplan/copyright "
+  want="./include/synthplan/board.hpp ./include/synthplan/calibration.hpp ./include/synthplan/detail/elementary.hpp ./include/synthplan/detail/exact_double.hpp ./include/synthplan/detail/wide_integer.hpp ./include/synthplan/export.h ./include/synthplan/nearest.hpp ./include/synthplan/ordinary.hpp ./include/synthplan/plan.h ./include/synthplan/plan.hpp ./include/synthplan/spur.hpp ./include/synthplan/text.hpp ./include/synthplan/version.h ./lib/cmake/synthplan/synthplanConfig.cmake ./lib/cmake/synthplan/synthplanConfigVersion.cmake ./lib/cmake/synthplan/synthplanTargets-minsizerel.cmake ./lib/cmake/synthplan/synthplanTargets.cmake ./lib/libsynthplan.a ./lib/pkgconfig/synthplan.pc ./share/doc/synthplan/copyright "
   if [ "$installed" != "$want" ]; then
     echo "$cpu: cmake --install installed: $installed"
     failed=1

@@ -29,13 +29,13 @@ bool same(const synthplan::plan& a, const synthplan::plan& b) {
 synthplan::detail::wide error_of(const synthplan::board& b, const synthplan::plan& p) {
   using namespace synthplan::detail;
   const wide mn =
-      multiply(static_cast<std::uint64_t>(b.ddsclk_millihertz), static_cast<std::uint64_t>(p.ndiv));
-  const wide low = multiply(mn.low, static_cast<std::uint64_t>(p.ftw));
+      times(static_cast<std::uint64_t>(b.ddsclk_millihertz), static_cast<std::uint64_t>(p.ndiv));
+  const wide low = times(mn.low, static_cast<std::uint64_t>(p.ftw));
   const wide made = {low.high + mn.high * static_cast<std::uint64_t>(p.ftw), low.low};
   const std::uint64_t a =
       static_cast<std::uint64_t>(p.desired) * static_cast<std::uint64_t>(b.r1) * 1000;
   const wide k = {a >> 32, a << 32};
-  return less(made, k) ? subtract(k, made) : subtract(made, k);
+  return is_less(made, k) ? minus(k, made) : minus(made, k);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool weighed = ordinary.ndiv >= nc - 32'767 && ordinary.ndiv <= nc + 32'768 &&
                          static_cast<std::uint64_t>(ordinary.ftw) - w0 <= 1;
     if (weighed && synthplan::in_band(b, ordinary)) {
-      require(!synthplan::detail::less(error_of(b, ordinary), error_of(b, *alone)),
+      require(!synthplan::detail::is_less(error_of(b, ordinary), error_of(b, *alone)),
               "never farther than an in-band ordinary setting it weighs");
     }
   }

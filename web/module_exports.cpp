@@ -307,9 +307,9 @@ std::int32_t web_calibrate(const synthplan_board* board, const char* readings, s
 // and width, kHz, into band[0] to band[3].
 void web_band(const synthplan_board* board, std::int64_t* band) {
   const synthplan_board b = board_or_nominal(board);
-  const std::int64_t center = std::int64_t{b.ddscenter} * 1000, half = std::int64_t{b.ddsbw} * 500;
-  band[0] = center - half;
-  band[1] = center + half;
+  const synthplan::band_edges edges = synthplan::band_edges_hz(synthplan::detail::from_c(b));
+  band[0] = edges.low;
+  band[1] = edges.high;
   band[2] = b.ddscenter;
   band[3] = b.ddsbw;
 }

@@ -17,13 +17,18 @@ string(TOLOWER "${CONFIG}" config)
 set(expected
     ${BINDIR}/synthplan
     ${BINDIR}/synthplan-sweep
+    ${INCLUDEDIR}/synthplan/board.hpp
+    ${INCLUDEDIR}/synthplan/calibration.hpp
     ${INCLUDEDIR}/synthplan/detail/elementary.hpp
     ${INCLUDEDIR}/synthplan/detail/exact_double.hpp
     ${INCLUDEDIR}/synthplan/detail/wide_integer.hpp
     ${INCLUDEDIR}/synthplan/export.h
+    ${INCLUDEDIR}/synthplan/nearest.hpp
+    ${INCLUDEDIR}/synthplan/ordinary.hpp
     ${INCLUDEDIR}/synthplan/plan.h
     ${INCLUDEDIR}/synthplan/plan.hpp
     ${INCLUDEDIR}/synthplan/spur.hpp
+    ${INCLUDEDIR}/synthplan/text.hpp
     ${INCLUDEDIR}/synthplan/version.h
     ${LIBDIR}/cmake/synthplan/synthplanConfig.cmake
     ${LIBDIR}/cmake/synthplan/synthplanConfigVersion.cmake

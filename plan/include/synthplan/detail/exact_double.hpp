@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "wide_integer.hpp"
+
 // Whether the plan's doubles come from integers at run time: on a CPU whose
 // compiler does doubles in software, or as SYNTHPLAN_SOFT_DOUBLE (0 or 1)
 // says. Both ways give the same bits.
@@ -37,62 +39,12 @@ constexpr bool constant_evaluated() {
 #endif
 }
 
-// floor(a * 2^32 / m) for 0 <= a < 2^47 and 0 < m < 2^42, in 64-bit steps:
-// the quotient's top bits, then two more digits in base 2^16. Unsigned, as
-// every division of a board's plan, so that a small CPU needs only one
-// 64-bit division routine.
-constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
-  const auto um = static_cast<std::uint64_t>(m);
-  std::uint64_t q = static_cast<std::uint64_t>(a) / um;
-  std::uint64_t r = static_cast<std::uint64_t>(a) % um;
-  for (int step = 0; step < 2; ++step) {
-    r <<= 16; // below 2^58
-    q = (q << 16) + r / um;
-    r %= um;
-  }
-  return static_cast<std::int64_t>(q);
-}
-
-// The number of bits of x > 0.
-constexpr int bit_width(std::uint64_t x) {
-#if defined(__GNUC__)
-  return 64 - __builtin_clzll(x);
-#else
-  int bits = 0;
-  for (; x != 0; x >>= 1) {
-    ++bits;
-  }
-  return bits;
-#endif
-}
-
 // A positive dyadic number, mantissa * 2^exponent, mantissa below 2^54: a
 // double before it is rounded or assembled.
 struct dyadic {
   std::uint64_t mantissa;
   int exponent;
 };
-
-// x * y as high * 2^64 + low, from 32-bit halves.
-struct wide {
-  std::uint64_t high, low;
-};
-// The choice rests on the target alone, so every file that includes this
-// header makes the same function. WebAssembly's 128-bit products come from a
-// runtime library, which the page's module has not.
-constexpr wide multiply(std::uint64_t x, std::uint64_t y) {
-#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
-  __extension__ typedef unsigned __int128 u128; // one instruction where the CPU has it
-  const u128 p = static_cast<u128>(x) * y;
-  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
-#else
-  const std::uint64_t x0 = x & 0xffffffff, x1 = x >> 32;
-  const std::uint64_t y0 = y & 0xffffffff, y1 = y >> 32;
-  const std::uint64_t ll = x0 * y0, lh = x0 * y1, hl = x1 * y0, hh = x1 * y1;
-  const std::uint64_t middle = (ll >> 32) + (lh & 0xffffffff) + (hl & 0xffffffff);
-  return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & 0xffffffff)};
-#endif
-}
 
 // x with its mantissa in [2^52, 2^53], the same value: normal form, which
 // the products below take and give.
@@ -128,7 +80,7 @@ constexpr dyadic round_53(std::uint64_t q, bool sticky, int exponent) {
 // [2^104, 2^106], so its top 64 bits start at bit 41, 42 or 43 of the high
 // half, and the rounding drops 11 of them: no bits to count.
 constexpr dyadic multiply_rounded(dyadic x, dyadic y) {
-  const wide p = multiply(x.mantissa, y.mantissa);
+  const wide p = times(x.mantissa, y.mantissa);
   const int shift = 41 + (p.high >> 41 != 0 ? 1 : 0) + (p.high >> 42 != 0 ? 1 : 0);
   const std::uint64_t q = (p.low >> shift) | (p.high << (64 - shift)); // 64 bits
   const bool sticky = (p.low & ((std::uint64_t{1} << shift) - 1)) != 0;
@@ -182,7 +134,7 @@ constexpr double to_double(dyadic x) {
 // its dropped bits kept as a sticky flag, so that its quotient by 125 has 56
 // or 57 bits: the mantissa and enough below it to round right.
 constexpr dyadic dds_output(std::int64_t m, std::int64_t ftw) {
-  const wide p = multiply(static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(ftw));
+  const wide p = times(static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(ftw));
   const int length = p.high != 0 ? 64 + bit_width(p.high) : bit_width(p.low);
   const int shift = length - 63;
   std::uint64_t x = 0;

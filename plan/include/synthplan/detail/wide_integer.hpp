@@ -1,17 +1,92 @@
 // SPDX-License-Identifier: MIT
-// synthplan's unsigned 256-bit integers, for exact fits: sums of products
-// of 64-bit numbers over any number of terms, and their quotients. Four
-// 64-bit limbs, constexpr, and the same on every CPU; a 32-bit one makes
-// each product of 64-bit halves from 32-bit ones. In synthplan::detail, no
-// part of the interface.
+// synthplan's wide integers, all in one place and under one set of names
+// (plus, minus, times, is_less, divide): 128-bit products as two 64-bit
+// halves, the quotient of a * 2^32 by a clock without 128-bit division,
+// and unsigned 256-bit integers for exact fits over any number of terms.
+// constexpr and the same on every CPU; a 32-bit one makes each product of
+// 64-bit halves from 32-bit ones. In synthplan::detail, no part of the
+// interface.
 #ifndef SYNTHPLAN_DETAIL_WIDE_INTEGER_HPP
 #define SYNTHPLAN_DETAIL_WIDE_INTEGER_HPP
 
 #include <cstdint>
 
-#include "exact_double.hpp"
-
 namespace synthplan::detail {
+
+// The number of bits of x > 0.
+constexpr int bit_width(std::uint64_t x) {
+#if defined(__GNUC__)
+  return 64 - __builtin_clzll(x);
+#else
+  int bits = 0;
+  for (; x != 0; x >>= 1) {
+    ++bits;
+  }
+  return bits;
+#endif
+}
+
+// A product of two 64-bit numbers as high * 2^64 + low.
+struct wide {
+  std::uint64_t high, low;
+};
+
+// x * y, from 32-bit halves where the CPU has no 64-bit product. The choice
+// rests on the target alone, so every file that includes this header makes
+// the same function. WebAssembly's 128-bit products come from a runtime
+// library, which the page's module has not.
+constexpr wide times(std::uint64_t x, std::uint64_t y) {
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+  __extension__ typedef unsigned __int128 u128; // one instruction where the CPU has it
+  const u128 p = static_cast<u128>(x) * y;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+  const std::uint64_t x0 = x & 0xffffffff, x1 = x >> 32;
+  const std::uint64_t y0 = y & 0xffffffff, y1 = y >> 32;
+  const std::uint64_t ll = x0 * y0, lh = x0 * y1, hl = x1 * y0, hh = x1 * y1;
+  const std::uint64_t middle = (ll >> 32) + (lh & 0xffffffff) + (hl & 0xffffffff);
+  return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & 0xffffffff)};
+#endif
+}
+
+// a + b, a - b (a >= b) and a < b on two 64-bit halves.
+constexpr wide plus(wide a, std::uint64_t b) {
+  const std::uint64_t low = a.low + b;
+  return {a.high + (low < b ? 1 : 0), low};
+}
+constexpr wide minus(wide a, wide b) {
+  return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+constexpr bool is_less(wide a, wide b) {
+  return a.high < b.high || (a.high == b.high && a.low < b.low);
+}
+
+// a * 2^32 as quotient * m + remainder.
+struct quotient_remainder {
+  std::uint64_t quotient, remainder;
+};
+
+// a * 2^32 divided by m, for a < 2^57 and 0 < m < 2^42, in 64-bit steps: a
+// / m, then two digits of base 2^16, each remainder below m so that it
+// takes 16 more bits in 64. Unsigned, as every division of a plan, so that
+// a small CPU needs only one 64-bit division routine.
+constexpr quotient_remainder times_2_32_divided(std::uint64_t a, std::uint64_t m) {
+  std::uint64_t q = a / m, r = a % m;
+  for (int step = 0; step < 2; ++step) {
+    r <<= 16; // below 2^58
+    q = (q << 16) + r / m;
+    r %= m;
+  }
+  return {q, r};
+}
+
+// floor(a * 2^32 / m) for 0 <= a < 2^47 and 0 < m < 2^42: a tuning word.
+constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
+  return static_cast<std::int64_t>(
+      times_2_32_divided(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(m)).quotient);
+}
+
+// Unsigned 256-bit integers: four 64-bit limbs.
 
 struct u256 {
   std::uint64_t limb[4]; // least significant first
@@ -61,7 +136,7 @@ constexpr u256 times(const u256& a, std::uint64_t b) {
   u256 product{};
   std::uint64_t carry = 0;
   for (int i = 0; i < 4; ++i) {
-    const wide p = multiply(a.limb[i], b);
+    const wide p = times(a.limb[i], b);
     const std::uint64_t low = p.low + carry;
     carry = p.high + (low < p.low ? 1 : 0);
     product.limb[i] = low;
