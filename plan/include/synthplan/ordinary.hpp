@@ -162,8 +162,14 @@ private:
 
 constexpr planner planner_for(const board& b) { return planner(b); }
 
+// As planner_for(b).plan_of(desired), but where doubles come from integers
+// the board is never compared with the nominal one: firmware takes no
+// comparison it has no use for.
 constexpr std::optional<plan> make_plan(const board& b, std::int32_t desired) {
-  return planner_for(b).plan_of(desired);
+  if (SYNTHPLAN_SOFT_DOUBLE == 0 && is_nominal(b)) {
+    return make_plan(desired);
+  }
+  return detail::board_plan<SYNTHPLAN_SOFT_DOUBLE != 0>(b, desired);
 }
 
 // The smallest desired with a plan on board b, Hz (the largest, 2^31 - 1,

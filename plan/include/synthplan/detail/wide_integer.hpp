@@ -61,29 +61,33 @@ constexpr bool is_less(wide a, wide b) {
   return a.high < b.high || (a.high == b.high && a.low < b.low);
 }
 
+// floor(a * 2^32 / m) for 0 <= a < 2^57 and 0 < m < 2^42, in 64-bit steps:
+// a / m, then two digits of base 2^16, each remainder below m so that it
+// takes 16 more bits in 64. Unsigned, as every division of a plan, so that
+// a small CPU needs only one 64-bit division routine. A tuning word.
+constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
+  const auto ua = static_cast<std::uint64_t>(a), um = static_cast<std::uint64_t>(m);
+  std::uint64_t q = ua / um, r = ua % um;
+  for (int step = 0; step < 2; ++step) {
+    r <<= 16; // below 2^58
+    q = (q << 16) + r / um;
+    r %= um;
+  }
+  return static_cast<std::int64_t>(q);
+}
+
 // a * 2^32 as quotient * m + remainder.
 struct quotient_remainder {
   std::uint64_t quotient, remainder;
 };
 
-// a * 2^32 divided by m, for a < 2^57 and 0 < m < 2^42, in 64-bit steps: a
-// / m, then two digits of base 2^16, each remainder below m so that it
-// takes 16 more bits in 64. Unsigned, as every division of a plan, so that
-// a small CPU needs only one 64-bit division routine.
+// a * 2^32 divided by m, for a < 2^57 and 0 < m < 2^42: the quotient as
+// times_2_32_over makes it, and the remainder, below m, from the low 64
+// bits of a * 2^32 - quotient * m, which wrap to it.
 constexpr quotient_remainder times_2_32_divided(std::uint64_t a, std::uint64_t m) {
-  std::uint64_t q = a / m, r = a % m;
-  for (int step = 0; step < 2; ++step) {
-    r <<= 16; // below 2^58
-    q = (q << 16) + r / m;
-    r %= m;
-  }
-  return {q, r};
-}
-
-// floor(a * 2^32 / m) for 0 <= a < 2^47 and 0 < m < 2^42: a tuning word.
-constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
-  return static_cast<std::int64_t>(
-      times_2_32_divided(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(m)).quotient);
+  const auto q = static_cast<std::uint64_t>(
+      times_2_32_over(static_cast<std::int64_t>(a), static_cast<std::int64_t>(m)));
+  return {q, (a << 32) - q * m};
 }
 
 // Unsigned 256-bit integers: four 64-bit limbs.
