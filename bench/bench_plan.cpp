@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "sweep/csv_row.hpp"
-#include "sweep/nearest_band.hpp"
+#include "rows/csv_row.hpp"
+#include "rows/nearest_band.hpp"
 #include <synthplan/plan.hpp>
 #include <synthplan/spur.hpp>
 

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "fuzz/reference_list.hpp"
-#include "sweep/list_parser.hpp"
+#include "rows/list_parser.hpp"
 
 namespace {
 

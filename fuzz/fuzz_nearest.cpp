@@ -11,7 +11,7 @@
 #include <synthplan/plan.hpp>
 
 #include "fuzz/fuzz_check.hpp"
-#include "sweep/nearest_band.hpp"
+#include "rows/nearest_band.hpp"
 
 namespace {
 

@@ -20,12 +20,12 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "io/stdio_sink.hpp"
-#include "sweep/c_table.hpp"
-#include "sweep/csv_row.hpp"
-#include "sweep/json_row.hpp"
+#include "rows/c_table.hpp"
+#include "rows/csv_row.hpp"
+#include "rows/json_row.hpp"
+#include "rows/spur_columns.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
-#include "sweep/spur_columns.hpp"
 #include "sweep/sweep_args.hpp"
 
 namespace {

@@ -18,10 +18,9 @@
 
 #include <synthplan/plan.hpp>
 
-#include "sweep/board_options.hpp"
-#include "sweep/calibration.hpp"
-#include "sweep/nearest_band.hpp"
-#include "sweep/sweep_args.hpp"
+#include "rows/board_options.hpp"
+#include "rows/calibration.hpp"
+#include "rows/nearest_band.hpp"
 
 namespace py = pybind11;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "io/sink.hpp"
-#include "sweep/json_row.hpp"
+#include "rows/json_row.hpp"
 
 namespace synthplan {
 

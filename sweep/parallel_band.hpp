@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "rows/json_row.hpp"
 #include "sweep/block_output.hpp"
-#include "sweep/json_row.hpp"
 #include "sweep/terminal_progress.hpp"
 
 // Threads, unless the build says otherwise (SYNTHPLAN_SWEEP_THREADS=0) or

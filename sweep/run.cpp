@@ -8,16 +8,17 @@
 #include <synthplan/plan.hpp>
 
 #include "io/stdio_sink.hpp" // cannot_write_message
+#include "rows/board_options.hpp"
+#include "rows/c_table.hpp"
+#include "rows/calibration.hpp"
+#include "rows/csv_row.hpp"
+#include "rows/json_row.hpp"
+#include "rows/list_parser.hpp"
+#include "rows/nearest_band.hpp"
+#include "rows/quote.hpp"
+#include "rows/spur_columns.hpp"
 #include "sweep/block_output.hpp"
-#include "sweep/c_table.hpp"
-#include "sweep/calibration.hpp"
-#include "sweep/csv_row.hpp"
-#include "sweep/json_row.hpp"
-#include "sweep/list_parser.hpp"
-#include "sweep/nearest_band.hpp"
 #include "sweep/parallel_band.hpp"
-#include "sweep/quote.hpp"
-#include "sweep/spur_columns.hpp"
 #include "sweep/sweep_args.hpp"
 #include "sweep/terminal_progress.hpp"
 

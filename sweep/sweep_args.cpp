@@ -7,11 +7,11 @@
 
 #include <synthplan/plan.hpp>
 
-#include "sweep/board_options.hpp"
-#include "sweep/c_table.hpp"
-#include "sweep/fixed_point.hpp"
-#include "sweep/quote.hpp"
-#include "sweep/spur_options.hpp"
+#include "rows/board_options.hpp"
+#include "rows/c_table.hpp"
+#include "rows/fixed_point.hpp"
+#include "rows/quote.hpp"
+#include "rows/spur_options.hpp"
 
 namespace synthplan {
 
@@ -226,11 +226,6 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
 }
 
 } // namespace
-
-std::string no_plan_below(const board& b) {
-  char message[no_plan_message_max];
-  return std::string(message, write_no_plan_message(message, b));
-}
 
 std::vector<std::string_view> table_words(const std::vector<std::string_view>& args) {
   std::vector<std::string_view> kept;

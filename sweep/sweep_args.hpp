@@ -103,10 +103,6 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args);
 // table has the same bytes however it was written.
 std::vector<std::string_view> table_words(const std::vector<std::string_view>& args);
 
-// "no plan exists below N Hz", N the lowest frequency with a plan on b:
-// the library's message, as text.
-std::string no_plan_below(const board& b);
-
 } // namespace synthplan
 
 #endif

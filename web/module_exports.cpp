@@ -27,14 +27,14 @@
 #include "cli/report.hpp"
 #include "cli/run.hpp"
 #include "io/string_sink.hpp"
-#include "sweep/board_options.hpp"
-#include "sweep/calibration.hpp"
+#include "rows/board_options.hpp"
+#include "rows/calibration.hpp"
+#include "rows/nearest_band.hpp"
+#include "rows/quote.hpp"
+#include "rows/spur_columns.hpp"
+#include "rows/spur_options.hpp"
 #include "sweep/memory_system.hpp"
-#include "sweep/nearest_band.hpp"
-#include "sweep/quote.hpp"
 #include "sweep/run.hpp"
-#include "sweep/spur_columns.hpp"
-#include "sweep/spur_options.hpp"
 
 namespace {
 

@@ -37,7 +37,7 @@
 
 #include <synthplan/plan.hpp>
 
-#include "sweep/nearest_band.hpp"
+#include "rows/nearest_band.hpp"
 #include "tests/exact.hpp"
 
 namespace {

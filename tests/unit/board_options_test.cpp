@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sweep/board_options.hpp"
+#include "rows/board_options.hpp"
 
 namespace synthplan {
 namespace {

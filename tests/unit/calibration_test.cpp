@@ -14,7 +14,7 @@
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
 
-#include "sweep/calibration.hpp"
+#include "rows/calibration.hpp"
 
 namespace synthplan {
 namespace {

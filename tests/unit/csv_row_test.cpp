@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/csv_row.hpp"
+#include "rows/csv_row.hpp"
 
 namespace synthplan {
 namespace {

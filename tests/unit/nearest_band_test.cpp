@@ -12,7 +12,7 @@
 
 #include <synthplan/plan.hpp>
 
-#include "sweep/nearest_band.hpp"
+#include "rows/nearest_band.hpp"
 
 namespace synthplan {
 namespace {

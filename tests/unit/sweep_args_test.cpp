@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sweep/c_table.hpp"
+#include "rows/c_table.hpp"
 #include "sweep/sweep_args.hpp"
 
 namespace synthplan {

@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_SWEEP_LIST_PARSER_HPP
-#define SYNTHPLAN_SWEEP_LIST_PARSER_HPP
+#ifndef SYNTHPLAN_ROWS_LIST_PARSER_HPP
+#define SYNTHPLAN_ROWS_LIST_PARSER_HPP
 
 #include <cstddef>
 #include <cstdint>

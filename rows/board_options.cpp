@@ -1,9 +1,9 @@
-#include "sweep/board_options.hpp"
+#include "rows/board_options.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "sweep/quote.hpp"
+#include "rows/quote.hpp"
 
 namespace synthplan {
 
@@ -148,6 +148,11 @@ board_choice board_from_options(const board_option_values& values,
                    " Hz (above r1, below half the clock)");
   }
   return choice;
+}
+
+std::string no_plan_below(const board& b) {
+  char message[no_plan_message_max];
+  return std::string(message, write_no_plan_message(message, b));
 }
 
 } // namespace synthplan

@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_SWEEP_BOARD_OPTIONS_HPP
-#define SYNTHPLAN_SWEEP_BOARD_OPTIONS_HPP
+#ifndef SYNTHPLAN_ROWS_BOARD_OPTIONS_HPP
+#define SYNTHPLAN_ROWS_BOARD_OPTIONS_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +60,10 @@ std::optional<std::int64_t> clock_millihertz(std::string_view text);
 // Millihertz as hertz, with three decimals where it is not whole:
 // "1000000", "4294967295.999".
 std::string hertz_text(std::int64_t millihertz);
+
+// "no plan exists below N Hz", N the lowest frequency with a plan on b:
+// the library's message, as text.
+std::string no_plan_below(const board& b);
 
 } // namespace synthplan
 

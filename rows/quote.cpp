@@ -1,4 +1,4 @@
-#include "sweep/quote.hpp"
+#include "rows/quote.hpp"
 
 namespace synthplan {
 

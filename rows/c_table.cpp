@@ -1,4 +1,4 @@
-#include "sweep/c_table.hpp"
+#include "rows/c_table.hpp"
 
 #include <algorithm>
 #include <cstdint>

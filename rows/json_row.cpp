@@ -1,4 +1,4 @@
-#include "sweep/json_row.hpp"
+#include "rows/json_row.hpp"
 
 #include <cstring>
 #include <string_view>

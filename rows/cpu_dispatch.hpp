@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_SWEEP_CPU_DISPATCH_HPP
-#define SYNTHPLAN_SWEEP_CPU_DISPATCH_HPP
+#ifndef SYNTHPLAN_ROWS_CPU_DISPATCH_HPP
+#define SYNTHPLAN_ROWS_CPU_DISPATCH_HPP
 
 // SYNTHPLAN_AVX2_COPY before a function gives it, on an x86-64 Linux CPU
 // with AVX2, a copy for that CPU, chosen when the program loads: the same

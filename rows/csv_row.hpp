@@ -1,11 +1,11 @@
-#ifndef SYNTHPLAN_SWEEP_CSV_ROW_HPP
-#define SYNTHPLAN_SWEEP_CSV_ROW_HPP
+#ifndef SYNTHPLAN_ROWS_CSV_ROW_HPP
+#define SYNTHPLAN_ROWS_CSV_ROW_HPP
 
 #include <string_view>
 
 #include <synthplan/plan.hpp>
 
-#include "sweep/spur_columns.hpp"
+#include "rows/spur_columns.hpp"
 
 namespace synthplan {
 
@@ -24,11 +24,6 @@ inline constexpr int csv_row_max = 3 * 20 + 3 * fixed6_max + 6 + 2 + spur_column
 // out must have room for csv_row_max characters; returns the end.
 // For the nominal 80 MHz clock, whose ddsout is a multiple of 2^-22 Hz.
 char* write_csv_row(char* out, const plan& p);
-
-// Writes word * 80e6 / 2^32 Hz, a word's DDS output on the nominal board,
-// with six decimals as write_fixed6 writes it, for 0 <= word <= 2^31. Returns
-// the end.
-char* write_nominal_word_hz(char* out, std::int64_t word);
 
 // The same row for a plan of any board.
 char* write_board_csv_row(char* out, const plan& p);

@@ -1,11 +1,10 @@
-#include "sweep/calibration.hpp"
+#include "rows/calibration.hpp"
 
 #include <cstddef>
 #include <utility>
 
-#include "sweep/board_options.hpp"
-#include "sweep/quote.hpp"
-#include "sweep/sweep_args.hpp"
+#include "rows/board_options.hpp"
+#include "rows/quote.hpp"
 
 namespace synthplan {
 

@@ -1,8 +1,8 @@
-#include "sweep/spur_options.hpp"
+#include "rows/spur_options.hpp"
 
-#include "sweep/board_options.hpp" // plain_number
-#include "sweep/fixed_point.hpp"
-#include "sweep/quote.hpp"
+#include "rows/board_options.hpp" // plain_number
+#include "rows/fixed_point.hpp"
+#include "rows/quote.hpp"
 
 namespace synthplan {
 

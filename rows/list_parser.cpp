@@ -1,4 +1,4 @@
-#include "sweep/list_parser.hpp"
+#include "rows/list_parser.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_SWEEP_QUOTE_HPP
-#define SYNTHPLAN_SWEEP_QUOTE_HPP
+#ifndef SYNTHPLAN_ROWS_QUOTE_HPP
+#define SYNTHPLAN_ROWS_QUOTE_HPP
 
 #include <string>
 #include <string_view>

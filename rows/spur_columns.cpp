@@ -1,4 +1,4 @@
-#include "sweep/spur_columns.hpp"
+#include "rows/spur_columns.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <synthplan/detail/decimal_digits.hpp>
 #include <synthplan/detail/fixed6_parts.hpp>
 
-#include "sweep/csv_row.hpp"
+#include "rows/nominal_word.hpp"
 
 namespace synthplan {
 

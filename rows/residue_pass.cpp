@@ -1,9 +1,9 @@
-#include "sweep/residue_pass.hpp"
+#include "rows/residue_pass.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "sweep/cpu_dispatch.hpp"
+#include "rows/cpu_dispatch.hpp"
 
 namespace synthplan {
 

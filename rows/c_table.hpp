@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_SWEEP_C_TABLE_HPP
-#define SYNTHPLAN_SWEEP_C_TABLE_HPP
+#ifndef SYNTHPLAN_ROWS_C_TABLE_HPP
+#define SYNTHPLAN_ROWS_C_TABLE_HPP
 
 #include <string>
 #include <string_view>

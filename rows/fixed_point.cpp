@@ -1,4 +1,4 @@
-#include "sweep/fixed_point.hpp"
+#include "rows/fixed_point.hpp"
 
 namespace synthplan {
 

@@ -1,9 +1,11 @@
-#include "sweep/csv_row.hpp"
+#include "rows/csv_row.hpp"
 
 #include <cstdint>
 
 #include <synthplan/detail/decimal_digits.hpp>
 #include <synthplan/detail/fixed6_parts.hpp>
+
+#include "rows/nominal_word.hpp"
 
 namespace synthplan {
 
@@ -12,19 +14,6 @@ namespace {
 // desired, ndiv and ftw of a plan are all positive and below 2^31.
 char* write_integer(char* out, std::int64_t value) {
   return detail::digits::put_decimal32(out, static_cast<std::uint32_t>(value));
-}
-
-// The nominal DDS output of a word up to 2^31: exactly word * 80e6 / 2^32 =
-// word * 78125 / 2^22, and for a plan's ftw, its ddsout. The product is
-// below 2^53, so the double holds it whole. Its six decimals are then
-// round(word * 78125 * 10^6 / 2^22) = round(word * 1220703125 / 2^16) in
-// micro-units, a tie to even: one product in 64 bits, with no double to
-// take apart first.
-detail::fixed6_parts nominal_word_parts(std::int64_t word) {                // word <= 2^31
-  const std::uint64_t x = static_cast<std::uint64_t>(word) * 1'220'703'125; // below 2^62
-  const std::uint64_t units =
-      detail::fixed6::round_half_even(x >> 16, x & 0xffff, std::uint64_t{0x8000});
-  return {units / 1'000'000, static_cast<std::uint32_t>(units % 1'000'000)};
 }
 
 detail::fixed6_parts nominal_ddsout_parts(const plan& p) { return nominal_word_parts(p.ftw); }
@@ -69,10 +58,6 @@ char* write_row(char* out, const plan& row_plan) {
 detail::fixed6_parts any_ddsout_parts(const plan& p) { return detail::round_fixed6(p.ddsout); }
 
 } // namespace
-
-char* write_nominal_word_hz(char* out, std::int64_t word) {
-  return detail::write_fixed6_parts(out, nominal_word_parts(word));
-}
 
 char* write_csv_row(char* out, const plan& p) { return write_row<nominal_ddsout_parts>(out, p); }
 

@@ -1,6 +1,6 @@
-#include "sweep/nearest_band.hpp"
+#include "rows/nearest_band.hpp"
 
-#include "sweep/residue_pass.hpp"
+#include "rows/residue_pass.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,12 +1,12 @@
-#ifndef SYNTHPLAN_SWEEP_SPUR_OPTIONS_HPP
-#define SYNTHPLAN_SWEEP_SPUR_OPTIONS_HPP
+#ifndef SYNTHPLAN_ROWS_SPUR_OPTIONS_HPP
+#define SYNTHPLAN_ROWS_SPUR_OPTIONS_HPP
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "sweep/fixed_point.hpp"
+#include "rows/fixed_point.hpp"
 
 namespace synthplan {
 

@@ -1,9 +1,9 @@
-#ifndef SYNTHPLAN_SWEEP_JSON_ROW_HPP
-#define SYNTHPLAN_SWEEP_JSON_ROW_HPP
+#ifndef SYNTHPLAN_ROWS_JSON_ROW_HPP
+#define SYNTHPLAN_ROWS_JSON_ROW_HPP
 
 #include <cstddef>
 
-#include "sweep/csv_row.hpp"
+#include "rows/csv_row.hpp"
 
 namespace synthplan {
 

@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_SWEEP_FIXED_POINT_HPP
-#define SYNTHPLAN_SWEEP_FIXED_POINT_HPP
+#ifndef SYNTHPLAN_ROWS_FIXED_POINT_HPP
+#define SYNTHPLAN_ROWS_FIXED_POINT_HPP
 
 #include <cstdint>
 #include <string_view>
