@@ -56,13 +56,14 @@ void make_nearest_plan(benchmark::State& state) {
 BENCHMARK(make_nearest_plan);
 
 void nearest_band_row(benchmark::State& state) {
-  synthplan::nearest_band band(synthplan::nominal_board, 2'137'483'647, 1);
+  synthplan::nearest_band band(synthplan::planner_for(synthplan::nominal_board), 2'137'483'647, 1);
   std::int64_t rows = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(band.next());
     if (++rows == 10'000'000) {
       state.PauseTiming();
-      band = synthplan::nearest_band(synthplan::nominal_board, 2'137'483'647, 1);
+      band = synthplan::nearest_band(synthplan::planner_for(synthplan::nominal_board),
+                                     2'137'483'647, 1);
       rows = 0;
       state.ResumeTiming();
     }

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::int64_t from = lowest + start % (room + 1);
 
-  synthplan::nearest_band band(b, from, step);
+  synthplan::nearest_band band(synthplan::planner_for(b), from, step);
   for (std::int64_t i = 0; i < rows; ++i) {
     const auto desired = static_cast<std::int32_t>(from + i * step);
     const synthplan::plan carried = band.next();

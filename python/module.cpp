@@ -18,9 +18,9 @@
 
 #include <synthplan/plan.hpp>
 
+#include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
 #include "rows/calibration.hpp"
-#include "rows/nearest_band.hpp"
 
 namespace py = pybind11;
 
@@ -131,22 +131,24 @@ void put_row(char* at, const synthplan::board& b, const synthplan::plan& p) {
   put(6, &inside);
 }
 
-// The rows of desired[first, last) into out: a band (values one step
-// apart) by the nearest rule carried from one to the next, else each on
-// its own.
-void fill(const synthplan::board& b, const std::int32_t* desired, std::size_t first,
-          std::size_t last, std::int64_t step, bool nearest, char* out) {
-  if (nearest && step > 0 && last > first) {
-    synthplan::nearest_band band(b, desired[first], step);
-    for (std::size_t i = first; i < last; ++i) {
-      put_row(out + i * row_size, b, band.next());
-    }
+// The rows of desired[first, last) into out under rule r: a band (values
+// one step apart) as plan_band makes it, the nearest rule's carried from one
+// to the next, else each on its own.
+void fill(const synthplan::planner& plans, const synthplan::rule& r, const std::int32_t* desired,
+          std::size_t first, std::size_t last, std::int64_t step, char* out) {
+  const synthplan::board& b = plans.board_of();
+  if (step > 0 && last > first) {
+    char* at = out + first * row_size;
+    synthplan::plan_band(plans, r, {desired[first], step, static_cast<std::int64_t>(last - first)},
+                         [&at, &b](const synthplan::plan& p) {
+                           put_row(at, b, p);
+                           at += row_size;
+                           return true;
+                         });
     return;
   }
-  const synthplan::plan_rule rule =
-      nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary;
   for (std::size_t i = first; i < last; ++i) {
-    put_row(out + i * row_size, b, *synthplan::make_plan(b, desired[i], rule));
+    put_row(out + i * row_size, b, synthplan::plan_under(plans, r, desired[i]));
   }
 }
 
@@ -316,9 +318,12 @@ PYBIND11_MODULE(_synthplan, m) {
     const std::size_t blocks = (count + block - 1) / block;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
+    const synthplan::planner plans = synthplan::planner_for(b);
+    const synthplan::rule r{
+        nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary, std::nullopt};
     const auto work = [&, d, rows, step](bool calling_thread) {
       for (std::size_t i; !stop && (i = next++) < blocks;) {
-        fill(b, d, i * block, std::min(count, (i + 1) * block), step, nearest, rows);
+        fill(plans, r, d, i * block, std::min(count, (i + 1) * block), step, rows);
         if (calling_thread) {
           py::gil_scoped_acquire locked;
           if (PyErr_CheckSignals() != 0) {

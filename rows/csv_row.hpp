@@ -28,6 +28,12 @@ char* write_csv_row(char* out, const plan& p);
 // The same row for a plan of any board.
 char* write_board_csv_row(char* out, const plan& p);
 
+// The row of plan p on the planner's board: on the nominal board its
+// ddsout's digits straight from its word.
+inline char* write_csv_row(const planner& plans, char* out, const plan& p) {
+  return plans.nominal() ? write_csv_row(out, p) : write_board_csv_row(out, p);
+}
+
 } // namespace synthplan
 
 #endif

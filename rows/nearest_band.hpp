@@ -30,8 +30,9 @@ namespace synthplan {
 // own.
 class nearest_band {
 public:
-  // b passes board_check; from is at least lowest_desired_of(b).
-  nearest_band(const board& b, std::int64_t from, std::int64_t step);
+  // The planner's board passes board_check; from is at least its
+  // lowest_desired_of.
+  nearest_band(const planner& plans, std::int64_t from, std::int64_t step);
 
   // The plan of the current desired; then moves to the next.
   plan next();
@@ -63,8 +64,8 @@ private:
   void add_exact_divisor(std::uint64_t n);
   std::uint64_t exact_quotient(std::size_t i, std::uint64_t product) const;
 
-  board board_;
-  bool nominal_; // board_ is nominal_board: compared once, not every row
+  planner plans_;
+  board board_; // plans_'s board, at hand in every row
   std::int64_t desired_, step_;
   std::int64_t ftwbase_;
   detail::word_span words_;

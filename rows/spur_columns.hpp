@@ -45,8 +45,8 @@ char* write_spur_fields(char* out, const std::optional<spur>& at_dds,
 // Immutable once made, so threads may share one.
 class spur_columns {
 public:
-  // b passes board_check; 1 <= phase_bits <= 32; loop_bw_hz > 0 if any.
-  spur_columns(const board& b, std::int32_t phase_bits, std::optional<double> loop_bw_hz);
+  // The planner's board passes board_check; 1 <= phase_bits <= 32; loop_bw_hz > 0 if any.
+  spur_columns(const planner& plans, std::int32_t phase_bits, std::optional<double> loop_bw_hz);
 
   std::optional<spur> at_dds(const plan& p) const;
   std::optional<spur> in_loop(const plan& p) const;
@@ -70,8 +70,8 @@ private:
   // spacing) a level is worked out when asked.
   static constexpr std::size_t levels_max = std::size_t{1} << 16;
 
-  board board_;
-  bool nominal_; // offsets' digits straight from their words
+  planner plans_; // on the nominal board, offsets' digits straight from their words
+  board board_;   // plans_'s board
   std::int32_t phase_bits_;
   bool loop_;
   // Indexed by s (zeros) or by the period's bits, L = 2^length_bits.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "rows/band_plans.hpp"
 #include "rows/json_row.hpp"
 #include "sweep/block_output.hpp"
 #include "sweep/terminal_progress.hpp"
@@ -47,18 +48,15 @@ inline constexpr unsigned sweep_jobs_max = 4;
 inline constexpr std::int64_t chunk_rows = 16'384;
 inline constexpr unsigned chunk_blocks_max = 10;
 
-struct band_rows {
-  std::int64_t from, step, count; // row i plans from + i * step
-};
-
-// Writes the rows of band through output with jobs > 1 worker threads:
-// Start(desired) gives the plans from desired on, one step apart, each by
-// its next(); Row(out, plan) writes a plan's row. The caller
+// Writes the rows of band through output with jobs > 1 worker threads,
+// each planning its chunks by plan_band under rule r; Row(out, plan)
+// writes a plan's row. The caller
 // has put the format's start into output, and adds its end. A failed write
 // stops the workers at their next chunk. Returns whether all went out.
-template <class Start, class Row>
-bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
-                         terminal_progress& progress, Start start_plans, Row row) {
+template <class Row>
+bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
+                         terminal_progress& progress, const planner& plans, const rule& r,
+                         Row row) {
 #if SYNTHPLAN_SWEEP_THREADS
   const std::int64_t chunks = (band.count + chunk_rows - 1) / chunk_rows;
   struct slot {
@@ -94,19 +92,15 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
         return;
       }
       hold.unlock();
-      // The chunk's rows, each plan made a row ahead as on one thread.
+      // The chunk's rows, planned as on one thread.
       const std::int64_t first = chunk * chunk_rows;
       const std::int64_t last = first + chunk_rows < band.count ? first + chunk_rows : band.count;
       char* out = s.text.get();
-      auto plans = start_plans(band.from + first * band.step);
-      plan next = plans.next();
-      for (std::int64_t i = first; i < last; ++i) {
-        const plan current = next;
-        if (i + 1 < last) {
-          next = plans.next();
-        }
-        out = row(out, current);
-      }
+      plan_band(plans, r, {band.from + first * band.step, band.step, last - first},
+                [&out, &row](const plan& p) {
+                  out = row(out, p);
+                  return true;
+                });
       hold.lock();
       s.size = static_cast<std::size_t>(out - s.text.get());
       s.ready = chunk;
@@ -139,7 +133,7 @@ bool write_band_parallel(band_rows band, unsigned jobs, block_output& output,
   }
   return written;
 #else
-  (void)band, (void)jobs, (void)output, (void)progress, (void)start_plans, (void)row;
+  (void)band, (void)jobs, (void)output, (void)progress, (void)plans, (void)r, (void)row;
   return false; // not called where threads are missing: jobs is 1 there
 #endif
 }

@@ -8,13 +8,13 @@
 #include <synthplan/plan.hpp>
 
 #include "io/stdio_sink.hpp" // cannot_write_message
+#include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
 #include "rows/c_table.hpp"
 #include "rows/calibration.hpp"
 #include "rows/csv_row.hpp"
 #include "rows/json_row.hpp"
 #include "rows/list_parser.hpp"
-#include "rows/nearest_band.hpp"
 #include "rows/quote.hpp"
 #include "rows/spur_columns.hpp"
 #include "sweep/block_output.hpp"
@@ -38,21 +38,14 @@ void report(const sweep_system& system, std::string_view text) {
 // How often, in rows, the clock is read for the progress line.
 constexpr std::uint64_t rows_per_tick = 1 << 16;
 
-// The nearest rule's limit on the in-loop spur, where one is given.
-std::optional<spur_limit> limit_of(const sweep_args& args) {
-  if (!args.max_loop_spur) {
-    return std::nullopt;
+// The rule the arguments ask for: --nearest, under --max-loop-spur where
+// it is given.
+rule rule_of(const sweep_args& args) {
+  rule r{args.nearest ? plan_rule::nearest : plan_rule::ordinary, std::nullopt};
+  if (args.max_loop_spur) {
+    r.loop_spur = spur_limit{args.phase_bits, *args.loop_bw_hz, *args.max_loop_spur};
   }
-  return spur_limit{args.phase_bits, *args.loop_bw_hz, *args.max_loop_spur};
-}
-
-// The plan of desired by the rule the arguments ask for.
-plan plan_by(const sweep_args& args, const std::optional<spur_limit>& limit, std::int32_t desired) {
-  if (limit) {
-    return *make_nearest_plan(args.plan_board, desired, *limit);
-  }
-  return args.nearest ? *make_nearest_plan(args.plan_board, desired)
-                      : *make_plan(args.plan_board, desired);
+  return r;
 }
 
 // Writes the rows in the chosen format: the header, then a row per plan.
@@ -60,13 +53,12 @@ struct row_format {
   const sweep_args& args;
   std::string start;
   std::string end;
-  // The nominal board's CSV rows take ddsout's digits straight from ftw.
-  bool nominal_csv;
+  planner plans;
   // The spur columns, with --phase-bits in CSV and JSON Lines.
   std::optional<spur_columns> spurs;
-  std::optional<spur_limit> limit = limit_of(args);
+  rule chosen_rule = rule_of(args);
 
-  plan plan_of(std::int32_t desired) const { return plan_by(args, limit, desired); }
+  plan plan_of(std::int32_t desired) const { return plan_under(plans, chosen_rule, desired); }
 
   char* write(char* out, const plan& p) const {
     if (args.format == sweep_format::c) {
@@ -75,7 +67,7 @@ struct row_format {
     // JSON Lines: the CSV row first, then its fields as an object.
     char csv[csv_row_max];
     char* const row = args.format == sweep_format::jsonl ? csv : out;
-    char* end = nominal_csv ? write_csv_row(row, p) : write_board_csv_row(row, p);
+    char* end = write_csv_row(plans, row, p);
     if (args.in_band) {
       end[-1] = ','; // over the newline
       *end++ = in_band(args.plan_board, p) ? '1' : '0';
@@ -90,22 +82,22 @@ struct row_format {
 };
 
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
-  const bool nominal_csv = args.format != sweep_format::c && is_nominal(args.plan_board);
+  const planner plans = planner_for(args.plan_board);
   if (args.format == sweep_format::c) {
-    return {args, c_table_start(command, args.name), c_table_end(args.name), nominal_csv, {}};
+    return {args, c_table_start(command, args.name), c_table_end(args.name), plans, {}};
   }
   std::optional<spur_columns> spurs;
   if (args.phase_bits != 0) {
-    spurs.emplace(args.plan_board, args.phase_bits, args.loop_bw_hz);
+    spurs.emplace(plans, args.phase_bits, args.loop_bw_hz);
   }
   if (args.format == sweep_format::jsonl) {
-    return {args, {}, {}, nominal_csv, spurs}; // no header: every line an object
+    return {args, {}, {}, plans, spurs}; // no header: every line an object
   }
   std::string header(args.in_band ? csv_header_in_band : csv_header);
   if (spurs) {
     header.insert(header.size() - 1, spur_header);
   }
-  return {args, header, {}, nominal_csv, spurs};
+  return {args, header, {}, plans, spurs};
 }
 
 // What the rows go to, and whether all of it went out so far.
@@ -117,117 +109,46 @@ struct row_output {
   bool flush() { return block.flush() && system.flush_out(system.context); }
 };
 
-// A band's plans one at a time, each desired planned on its own: the
-// nearest rule under a limit on the in-loop spur, which weighs settings
-// the carried band does not.
-struct single_plans {
-  const sweep_args& args;
-  spur_limit limit;
-  std::int64_t desired, step;
-
-  plan next() {
-    const auto d = static_cast<std::int32_t>(desired);
-    desired += step;
-    return plan_by(args, limit, d);
-  }
-};
-
-// The band's loop makes each plan a row ahead of its row, and only where
-// the plan is made inline do the two overlap: 0.20 s for 10,000,000 rows,
-// against 0.24 s where the compiler, inlining every kind of band into one
-// function, ran out of room and called it. So each kind is a function of
-// its own, and the ordinary plan is made inline in it.
-#if defined(__GNUC__)
-#define SYNTHPLAN_BAND_LOOP __attribute__((noinline))
-#define SYNTHPLAN_INLINE_PLAN __attribute__((always_inline))
-#else
-#define SYNTHPLAN_BAND_LOOP
-#define SYNTHPLAN_INLINE_PLAN
-#endif
-
-// A band's ordinary plans in order, from a desired on, one step apart.
-struct ordinary_plans {
-  board b;
-  std::int64_t desired, step;
-  // The nominal board's plans its own way, chosen once: the board's fields
-  // are not compared again for every row.
-  bool nominal = is_nominal(b);
-
-  SYNTHPLAN_INLINE_PLAN plan next() {
-    const auto d = static_cast<std::int32_t>(desired);
-    desired += step;
-    return nominal ? *make_plan(d) : *make_plan(b, d);
-  }
-};
-
-// The rows of a band: Start(desired) gives the plans from desired on, by
-// next(), and Row(out, plan) writes each row.
-template <class Start, class Row>
-SYNTHPLAN_BAND_LOOP void write_band(const sweep_args& args, const sweep_system& system,
-                                    block_output& output, Start start_plans, Row row) {
+// The rows of a band, each written by Row(out, plan).
+template <class Row>
+void write_band(const sweep_args& args, const sweep_system& system, block_output& output,
+                const row_format& format, Row row) {
   const std::uint64_t total =
       static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
+  const band_block band{args.from, args.step, static_cast<std::int64_t>(total)};
   terminal_progress progress(system, !args.quiet, total, 0);
   if (args.jobs > 1) {
-    write_band_parallel({args.from, args.step, static_cast<std::int64_t>(total)}, args.jobs, output,
-                        progress, start_plans, row);
+    write_band_parallel(band, args.jobs, output, progress, format.plans, format.chosen_rule, row);
     return;
   }
   std::uint64_t rows = 0;
-  // Each plan is made a row ahead: its long chain of dependent steps (a
-  // division, then the doubles) then runs while the row before is written.
-  auto plans = start_plans(args.from);
-  plan next = plans.next();
-  for (std::int64_t desired = args.from; desired <= args.to; desired += args.step) {
-    const plan current = next;
-    if (desired + args.step <= args.to) {
-      next = plans.next();
-    }
-    output.advance(row(output.cursor(), current));
+  plan_band(format.plans, format.chosen_rule, band, [&](const plan& p) {
+    output.advance(row(output.cursor(), p));
     if (++rows % rows_per_tick == 0) {
       if (!output.all_written()) {
-        return;
+        return false;
       }
       progress.tick(rows, 0);
     }
-  }
+    return true;
+  });
 }
 
-// The band's rows with the plans Start gives: the nominal board's CSV rows
-// and any C rows straight, every other the format's own way.
-template <class Start>
-void write_band_rows_of(const sweep_args& args, const sweep_system& system, block_output& output,
-                        const row_format& format, Start start_plans) {
-  if (format.nominal_csv && !args.in_band && !format.spurs && args.format == sweep_format::csv) {
-    write_band(args, system, output, start_plans,
-               [](char* out, const plan& p) { return write_csv_row(out, p); });
-  } else if (args.format == sweep_format::c) {
-    write_band(args, system, output, start_plans,
-               [](char* out, const plan& p) { return write_c_row(out, p); });
-  } else {
-    write_band(args, system, output, start_plans,
-               [&format](char* out, const plan& p) { return format.write(out, p); });
-  }
-}
-
-// The band in the format asked for, by the rule asked for: the nearest
-// plans carried from one desired to the next.
+// The band in the format asked for, by the rule asked for: the nominal
+// board's CSV rows and any C rows straight, every other the format's own
+// way.
 void write_band_rows(const sweep_args& args, const sweep_system& system, block_output& output,
                      const row_format& format) {
-  const board b = args.plan_board;
-  const std::int64_t step = args.step;
-  if (format.limit) {
-    const spur_limit limit = *format.limit;
-    write_band_rows_of(args, system, output, format, [&args, limit, step](std::int64_t from) {
-      return single_plans{args, limit, from, step};
-    });
-  } else if (args.nearest) {
-    write_band_rows_of(args, system, output, format,
-                       [b, step](std::int64_t from) { return nearest_band(b, from, step); });
+  if (format.plans.nominal() && !args.in_band && !format.spurs &&
+      args.format == sweep_format::csv) {
+    write_band(args, system, output, format,
+               [](char* out, const plan& p) { return write_csv_row(out, p); });
+  } else if (args.format == sweep_format::c) {
+    write_band(args, system, output, format,
+               [](char* out, const plan& p) { return write_c_row(out, p); });
   } else {
-    write_band_rows_of(args, system, output, format, [b, step](std::int64_t from) {
-      return ordinary_plans{b, from, step};
-    });
+    write_band(args, system, output, format,
+               [&format](char* out, const plan& p) { return format.write(out, p); });
   }
 }
 

@@ -27,9 +27,9 @@
 #include "cli/report.hpp"
 #include "cli/run.hpp"
 #include "io/string_sink.hpp"
+#include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
 #include "rows/calibration.hpp"
-#include "rows/nearest_band.hpp"
 #include "rows/quote.hpp"
 #include "rows/spur_columns.hpp"
 #include "rows/spur_options.hpp"
@@ -156,16 +156,22 @@ std::optional<synthplan::spur_limit> limit_of(const web_spur_options* spurs) {
   return synthplan::spur_limit{spurs->phase_bits, spurs->loop_bw_hz, spurs->limit_dbc};
 }
 
-// The plan of desired on b by the rule the page asks: the ordinary rule, or
-// the nearest, under a limit where spurs hold one; none below b's lowest.
-std::optional<synthplan::plan> plan_of(const synthplan::board& b, std::int32_t desired,
-                                       bool nearest, const web_spur_options* spurs) {
-  if (!nearest) {
-    return synthplan::make_plan(b, desired);
+// The rule the page asks: the ordinary one, or the nearest (nearest != 0),
+// under the limit spurs hold where they hold one.
+synthplan::rule rule_of(std::int32_t nearest, const web_spur_options* spurs) {
+  if (nearest == 0) {
+    return {};
   }
-  const std::optional<synthplan::spur_limit> limit = limit_of(spurs);
-  return limit ? synthplan::make_nearest_plan(b, desired, *limit)
-               : synthplan::make_nearest_plan(b, desired);
+  return {synthplan::plan_rule::nearest, limit_of(spurs)};
+}
+
+// The plan of desired on b under rule r; none below b's lowest.
+std::optional<synthplan::plan> plan_of(const synthplan::planner& plans, const synthplan::rule& r,
+                                       std::int32_t desired) {
+  if (desired < synthplan::lowest_desired_of(plans.board_of())) {
+    return std::nullopt;
+  }
+  return synthplan::plan_under(plans, r, desired);
 }
 
 // About how many settings a plan of desired weighs by the nearest rule on
@@ -286,8 +292,7 @@ std::int32_t web_calibrate(const synthplan_board* board, const char* readings, s
     *text = to_page(read.error);
     return 0;
   }
-  const synthplan::plan_rule rule =
-      nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary;
+  const synthplan::plan_rule rule = rule_of(nearest, nullptr).kind;
   const std::string fault = synthplan::fit_readings(b, rule, read.readings, *fitted);
   if (!fault.empty()) {
     *text = to_page(std::string(name) + ": " + fault);
@@ -326,13 +331,13 @@ std::int32_t web_run(const char* argument, std::uint32_t size, std::int32_t give
   synthplan::string_sink out_text, err_text;
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   const std::optional<std::string_view> arg = argument_of(argument, size, given);
-  const int status = synthplan::run(
-      arg, b, nearest != 0 ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
-      out_text.as_sink(), err_text.as_sink());
-  if (status == 0 && nearest != 0 && limit_of(spurs)) {
+  const synthplan::rule r = rule_of(nearest, spurs);
+  const int status = synthplan::run(arg, b, r.kind, out_text.as_sink(), err_text.as_sink());
+  if (status == 0 && r.limited()) {
     // The same lines, of the plan the limit leaves.
     const synthplan::plan p =
-        *plan_of(b, arg ? synthplan::parse_desired(*arg) : synthplan::default_desired, true, spurs);
+        *plan_of(synthplan::planner_for(b), r,
+                 arg ? synthplan::parse_desired(*arg) : synthplan::default_desired);
     out_text.text = std::string(synthplan::header_line(b).view())
                         .append(synthplan::dds_line(p).view())
                         .append(synthplan::pll_line(p).view());
@@ -370,7 +375,8 @@ std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* in
 std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::int32_t nearest,
                       const web_spur_options* spurs, synthplan_plan* out) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
-  const std::optional<synthplan::plan> p = plan_of(b, desired, nearest != 0, spurs);
+  const std::optional<synthplan::plan> p =
+      plan_of(synthplan::planner_for(b), rule_of(nearest, spurs), desired);
   if (!p) {
     return -1;
   }
@@ -390,22 +396,16 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
                                const web_spur_options* spurs, double budget,
                                error_column* columns) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
-  // The in-loop spurs, where a limit marks them, as the sweep's columns.
+  const synthplan::planner plans = synthplan::planner_for(b);
+  const synthplan::rule r = rule_of(nearest, spurs);
+  // The in-loop spurs, where a limit marks them (by either rule), as the
+  // sweep's columns.
   std::optional<synthplan::spur_columns> marking;
-  if (spurs != nullptr && spurs->phase_bits != 0 && spurs->has_loop != 0 && spurs->has_limit != 0) {
-    marking.emplace(b, spurs->phase_bits, spurs->loop_bw_hz);
+  if (limit_of(spurs)) {
+    marking.emplace(plans, spurs->phase_bits, spurs->loop_bw_hz);
   }
   const std::int64_t span = std::int64_t{last} - first + 1;
-  // By the nearest rule, a band's plans carried from one to the next, as
-  // synthplan-sweep --nearest makes them.
   const std::int64_t lowest = synthplan::lowest_desired_of(b);
-  // Under a limit on the in-loop spur, each plan on its own, as the sweep
-  // plans such a band; else the nearest carried from one to the next.
-  const bool limited = nearest != 0 && limit_of(spurs);
-  std::optional<synthplan::nearest_band> band;
-  if (nearest != 0 && !limited && last >= lowest) {
-    band.emplace(b, std::max<std::int64_t>(first, lowest), 1);
-  }
   for (std::int32_t i = 0; i < count; ++i) {
     columns[i] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   }
@@ -414,20 +414,20 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
     error_column& column = columns[i];
     const std::int64_t from = std::max(first + span * i / count, lowest);
     const std::int64_t to = first + span * (i + 1) / count; // not included
-    if (to > from) {
-      // A plan on its own under a limit weighs its window anew, and the
-      // spurs of the settings that come nearest: some four times the
-      // carried band's work.
-      weighed += static_cast<double>(to - from) * candidates_of(b, to - 1, nearest != 0) *
-                 (limited ? 4 : 1);
-      if (weighed > budget) {
-        return i;
-      }
+    if (to <= from) {
+      continue;
     }
-    for (std::int64_t desired = from; desired < to; ++desired) {
-      const synthplan::plan p =
-          band ? band->next()
-               : *plan_of(b, static_cast<std::int32_t>(desired), nearest != 0, spurs);
+    // A plan on its own under a limit weighs its window anew, and the spurs
+    // of the settings that come nearest: some four times the carried
+    // band's work.
+    weighed += static_cast<double>(to - from) * candidates_of(b, to - 1, r.nearest()) *
+               (r.limited() ? 4 : 1);
+    if (weighed > budget) {
+      return i;
+    }
+    // The column's plans as synthplan-sweep makes a band's: by the nearest
+    // rule carried from one to the next, under a limit each on its own.
+    synthplan::plan_band(plans, r, {from, 1, to - from}, [&](const synthplan::plan& p) {
       const double error = p.pllout - p.desired;
       const bool inside = synthplan::in_band(b, p);
       double& low = inside ? column.in_low : column.out_low;
@@ -449,7 +449,8 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
         const std::optional<synthplan::spur> s = marking->in_loop(p);
         column.spur_count += s && s->dbc > spurs->limit_dbc ? 1 : 0;
       }
-    }
+      return true;
+    });
   }
   return count;
 }

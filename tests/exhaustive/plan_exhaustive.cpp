@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
         }
         if (end >= lowest_with_plan) {
           const std::int64_t from = std::max<std::int64_t>(start, lowest_with_plan);
-          synthplan::nearest_band band(synthplan::nominal_board, from, 1);
+          synthplan::nearest_band band(synthplan::planner_for(synthplan::nominal_board), from, 1);
           for (std::int64_t d = from; d <= end; ++d) {
             check_nearest(static_cast<std::int32_t>(d), band.next(), f);
           }

@@ -19,7 +19,7 @@ namespace {
 
 // The plans of a band of count rows, as the band makes them.
 std::vector<plan> band_rows(const board& b, std::int64_t from, std::int64_t step, int count) {
-  nearest_band band(b, from, step);
+  nearest_band band(planner_for(b), from, step);
   std::vector<plan> rows;
   for (int i = 0; i < count; ++i) {
     rows.push_back(band.next());
@@ -108,7 +108,7 @@ TEST(NearestBand, WideBandsAreTheNearestPlans) {
     board b = nominal_board;
     b.ddsbw = bw;
     for (const std::int64_t step : {1, 7, 1237}) {
-      nearest_band band(b, 2'000'000'000, step);
+      nearest_band band(planner_for(b), 2'000'000'000, step);
       for (int i = 0; i < 3000; ++i) {
         const plan p = band.next();
         ASSERT_EQ(p.desired, 2'000'000'000 + step * i);

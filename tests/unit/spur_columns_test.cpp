@@ -88,7 +88,7 @@ TEST(SpurColumns, AgreeWithTheLibrary) {
         loops.push_back(0.75);
       }
       for (const std::optional<double>& loop_bw_hz : loops) {
-        const spur_columns columns(b, phase_bits, loop_bw_hz);
+        const spur_columns columns(planner_for(b), phase_bits, loop_bw_hz);
         for (const plan& p : plans) {
           const std::optional<spur> at_dds = worst_spur(b, p.ftw, phase_bits, 0);
           const std::optional<spur> in_loop =
@@ -111,17 +111,20 @@ TEST(SpurColumns, PastTheirTables) {
   const board r1_46 = {80'000'000'000, 10'644'691, 46, 10'700, 110};
   const plan divider_8192 = *make_plan(r1_46, 1'895'680'625);
   ASSERT_EQ(divider_8192.ndiv, 8192);
-  const std::optional<spur> gained = spur_columns(r1_46, 14, 20'000.0).in_loop(divider_8192);
+  const std::optional<spur> gained =
+      spur_columns(planner_for(r1_46), 14, 20'000.0).in_loop(divider_8192);
   ASSERT_TRUE(gained.has_value());
   expect_same(gained, loop_spur(r1_46, divider_8192, 14, 20'000), "ndiv 8192");
   char text[spur_columns_max];
-  const std::string fields(text, spur_columns(r1_46, 14, 20'000.0).write(text, divider_8192));
+  const std::string fields(
+      text, spur_columns(planner_for(r1_46), 14, 20'000.0).write(text, divider_8192));
   EXPECT_EQ(fields.substr(fields.rfind(',')), ",-103.79");
 
   plan beyond = *make_plan(60'000'000);
   beyond.ftw = 2'147'549'183;
   beyond.ndiv = 100;
-  const std::optional<spur> late = spur_columns(nominal_board, 1, 1000.0).in_loop(beyond);
+  const std::optional<spur> late =
+      spur_columns(planner_for(nominal_board), 1, 1000.0).in_loop(beyond);
   ASSERT_TRUE(late.has_value());
   EXPECT_EQ(late->dbc, -89.584821500624912);
   expect_same(late, loop_spur(nominal_board, beyond, 1, 1000), "j past the kept levels");

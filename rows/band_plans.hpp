@@ -1,0 +1,131 @@
+#ifndef SYNTHPLAN_ROWS_BAND_PLANS_HPP
+#define SYNTHPLAN_ROWS_BAND_PLANS_HPP
+
+// The plans of a table under a rule, one at a time or a block of a band at
+// once: what the sweep's threads, the page's plot and the Python package's
+// threads all plan with, so that each makes the same plans by the same
+// kernel.
+#include <cstdint>
+#include <optional>
+
+#include <synthplan/plan.hpp>
+#include <synthplan/spur.hpp>
+
+#include "rows/nearest_band.hpp"
+
+namespace synthplan {
+
+// The rule a table's plans follow: the ordinary one (make_plan) or the
+// nearest (make_nearest_plan), and for the nearest a limit on the in-loop
+// spur where one is given (make_nearest_plan under a spur_limit).
+struct rule {
+  plan_rule kind = plan_rule::ordinary;
+  std::optional<spur_limit> loop_spur; // the nearest rule's alone
+
+  constexpr bool nearest() const { return kind == plan_rule::nearest; }
+  constexpr bool limited() const { return nearest() && loop_spur.has_value(); }
+};
+
+// The plan of desired under rule r on the planner's board, for desired at
+// least its lowest_desired_of.
+inline plan plan_under(const planner& plans, const rule& r, std::int32_t desired) {
+  if (r.limited()) {
+    return *make_nearest_plan(plans.board_of(), desired, *r.loop_spur);
+  }
+  return r.nearest() ? *make_nearest_plan(plans.board_of(), desired) : *plans.plan_of(desired);
+}
+
+// count desired values from from on, step apart: row i plans from + i *
+// step. Every one is at least the board's lowest and at most 2^31 - 1.
+struct band_block {
+  std::int64_t from, step, count;
+};
+
+namespace detail {
+
+// The band's loop makes each plan a row ahead of its row, and only where
+// the plan is made inline do the two overlap: 0.20 s for 10,000,000 rows,
+// against 0.24 s where the compiler, inlining every kind of band into one
+// function, ran out of room and called it. So each kind is a loop of its
+// own, and the ordinary plan is made inline in it.
+#if defined(__GNUC__)
+#define SYNTHPLAN_BAND_LOOP __attribute__((noinline))
+#define SYNTHPLAN_INLINE_PLAN __attribute__((always_inline))
+#else
+#define SYNTHPLAN_BAND_LOOP
+#define SYNTHPLAN_INLINE_PLAN
+#endif
+
+// A band's ordinary plans in order, one step apart.
+struct ordinary_plans {
+  planner plans;
+  std::int64_t desired, step;
+
+  SYNTHPLAN_INLINE_PLAN plan next() {
+    const auto d = static_cast<std::int32_t>(desired);
+    desired += step;
+    return *plans.plan_of(d);
+  }
+};
+
+// A band's nearest plans under a limit on the in-loop spur, each planned on
+// its own: the limit weighs settings the carried band does not.
+struct limited_plans {
+  board b;
+  spur_limit limit;
+  std::int64_t desired, step;
+
+  plan next() {
+    const auto d = static_cast<std::int32_t>(desired);
+    desired += step;
+    return *make_nearest_plan(b, d, limit);
+  }
+};
+
+// Hands row(plan) the count plans that plans.next() gives, each made a row
+// ahead: its long chain of dependent steps (a division, then the doubles)
+// then runs while the row before is written. Stops after a row that
+// returns false; returns the number of rows handed.
+template <class Plans, class Row>
+SYNTHPLAN_BAND_LOOP std::int64_t each_plan(Plans plans, std::int64_t count, Row& row) {
+  if (count <= 0) {
+    return 0;
+  }
+  plan next = plans.next();
+  for (std::int64_t i = 0; i < count; ++i) {
+    const plan current = next;
+    if (i + 1 < count) {
+      next = plans.next();
+    }
+    if (!row(current)) {
+      return i + 1;
+    }
+  }
+  return count;
+}
+
+} // namespace detail
+
+// Plans the block under rule r, in order, and hands each plan to row(const
+// plan&), which returns whether to go on: the nearest plans carried from
+// one desired to the next (nearest_band), the limited ones each on its own,
+// the ordinary ones inline. Returns the number of rows handed.
+template <class Row>
+std::int64_t plan_band(const planner& plans, const rule& r, band_block block, Row&& row) {
+  if (block.count <= 0) {
+    return 0;
+  }
+  if (r.limited()) {
+    return detail::each_plan(
+        detail::limited_plans{plans.board_of(), *r.loop_spur, block.from, block.step}, block.count,
+        row);
+  }
+  if (r.nearest()) {
+    return detail::each_plan(nearest_band(plans, block.from, block.step), block.count, row);
+  }
+  return detail::each_plan(detail::ordinary_plans{plans, block.from, block.step}, block.count, row);
+}
+
+} // namespace synthplan
+
+#endif
