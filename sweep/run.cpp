@@ -26,7 +26,7 @@ namespace synthplan {
 
 namespace {
 
-constexpr std::string_view program = "synthplan-sweep";
+constexpr std::string_view program = sweep_program;
 
 bool write_text(sink to, std::string_view text) { return to.write(to.stream, text); }
 

@@ -8,6 +8,10 @@
 
 namespace synthplan {
 
+// The program's name, which starts each of its messages: "synthplan-sweep:
+// TEXT".
+inline constexpr std::string_view sweep_program = "synthplan-sweep";
+
 // One run of synthplan-sweep with its command-line arguments (the program's
 // name excluded), reading and writing through system. Returns the exit
 // status: 0 when every row was written; 1 when a write failed; 2 for bad

@@ -112,39 +112,72 @@ struct error_column {
   std::int32_t desired_last;          // the column's last plan's desired frequency
 };
 
-// Where the page finds each field of the records it reads, as (offset,
-// size, kind), kind 0 for an integer and 1 for a double: the plan's fields
-// in the order of struct synthplan_plan and then its size; the board's
-// size; an error column's fields in their order and then its size; the
-// size of the spur options.
-#define SYNTHPLAN_FIELD(record, field, kind)                                                       \
-  static_cast<std::int32_t>(offsetof(record, field)),                                              \
-      static_cast<std::int32_t>(sizeof(record::field)), kind
-constexpr std::int32_t record_layout[] = {
-    SYNTHPLAN_FIELD(synthplan_plan, desired, 0),
-    SYNTHPLAN_FIELD(synthplan_plan, ftwbase, 0),
-    SYNTHPLAN_FIELD(synthplan_plan, ftwwant, 0),
-    SYNTHPLAN_FIELD(synthplan_plan, ftwscaled, 0),
-    SYNTHPLAN_FIELD(synthplan_plan, ndiv, 0),
-    SYNTHPLAN_FIELD(synthplan_plan, ftw, 0),
-    SYNTHPLAN_FIELD(synthplan_plan, ddsout, 1),
-    SYNTHPLAN_FIELD(synthplan_plan, pllout, 1),
-    static_cast<std::int32_t>(sizeof(synthplan_plan)),
-    static_cast<std::int32_t>(sizeof(synthplan_board)),
-    SYNTHPLAN_FIELD(error_column, in_low, 1),
-    SYNTHPLAN_FIELD(error_column, in_high, 1),
-    SYNTHPLAN_FIELD(error_column, out_low, 1),
-    SYNTHPLAN_FIELD(error_column, out_high, 1),
-    SYNTHPLAN_FIELD(error_column, in_count, 0),
-    SYNTHPLAN_FIELD(error_column, out_count, 0),
-    SYNTHPLAN_FIELD(error_column, ndiv_first, 0),
-    SYNTHPLAN_FIELD(error_column, ndiv_last, 0),
-    SYNTHPLAN_FIELD(error_column, spur_count, 0),
-    SYNTHPLAN_FIELD(error_column, desired_last, 0),
-    static_cast<std::int32_t>(sizeof(error_column)),
-    static_cast<std::int32_t>(sizeof(web_spur_options)),
+// What web_calibrate hands the page: the fitted clock, and its lines.
+struct web_calibration {
+  std::int64_t fitted_millihertz;
+  web_text text;
+};
+
+// One field of a record the page reads: its name on the page, where it lies,
+// and its kind (0 an integer, 1 a double, 2 a web_text).
+struct record_field {
+  const char* name;
+  std::size_t offset, size;
+  int kind;
+};
+
+#define SYNTHPLAN_FIELD(record, field, name, kind)                                                 \
+  record_field { name, offsetof(record, field), sizeof(record::field), kind }
+constexpr record_field plan_fields[] = {
+    SYNTHPLAN_FIELD(synthplan_plan, desired, "desired", 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftwbase, "ftwbase", 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftwwant, "ftwwant", 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftwscaled, "ftwscaled", 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ndiv, "ndiv", 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ftw, "ftw", 0),
+    SYNTHPLAN_FIELD(synthplan_plan, ddsout, "ddsout", 1),
+    SYNTHPLAN_FIELD(synthplan_plan, pllout, "pllout", 1),
+};
+constexpr record_field column_fields[] = {
+    SYNTHPLAN_FIELD(error_column, in_low, "inLow", 1),
+    SYNTHPLAN_FIELD(error_column, in_high, "inHigh", 1),
+    SYNTHPLAN_FIELD(error_column, out_low, "outLow", 1),
+    SYNTHPLAN_FIELD(error_column, out_high, "outHigh", 1),
+    SYNTHPLAN_FIELD(error_column, in_count, "inCount", 0),
+    SYNTHPLAN_FIELD(error_column, out_count, "outCount", 0),
+    SYNTHPLAN_FIELD(error_column, ndiv_first, "ndivFirst", 0),
+    SYNTHPLAN_FIELD(error_column, ndiv_last, "ndivLast", 0),
+    SYNTHPLAN_FIELD(error_column, spur_count, "spurCount", 0),
+    SYNTHPLAN_FIELD(error_column, desired_last, "desiredLast", 0),
+};
+constexpr record_field calibration_fields[] = {
+    SYNTHPLAN_FIELD(web_calibration, fitted_millihertz, "fitted", 0),
+    SYNTHPLAN_FIELD(web_calibration, text, "text", 2),
 };
 #undef SYNTHPLAN_FIELD
+
+// "name":{"size":N}: a record of the layout that the page only makes room
+// for or copies.
+std::string record_layout(std::string_view name, std::size_t size) {
+  return "\"" + std::string(name) + "\":{\"size\":" + std::to_string(size) + "}";
+}
+
+// "name":{"size":N,"fields":{"field":[offset,size,kind],...}}: a record
+// whose fields the page reads.
+template <std::size_t N>
+std::string record_layout(std::string_view name, std::size_t size,
+                          const record_field (&fields)[N]) {
+  std::string text = record_layout(name, size);
+  text.insert(text.size() - 1, ",\"fields\":{");
+  for (std::size_t i = 0; i < N; ++i) {
+    text.insert(text.size() - 1, (i == 0 ? "\"" : ",\"") + std::string(fields[i].name) + "\":[" +
+                                     std::to_string(fields[i].offset) + "," +
+                                     std::to_string(fields[i].size) + "," +
+                                     std::to_string(fields[i].kind) + "]");
+  }
+  text.insert(text.size() - 1, "}");
+  return text;
+}
 
 // The limit on the in-loop spur that spurs (null: none) holds, where it has
 // one: the nearest rule then weighs only the settings within it, as
@@ -189,6 +222,19 @@ double candidates_of(const synthplan::board& b, std::int64_t desired, bool neare
   return 2 + std::min(dividers, 65536.0);
 }
 
+// text with the sweep's name taken off the start of each line that has it.
+std::string without_program(const std::string& text) {
+  const std::string prefix = std::string(synthplan::sweep_program) + ": ";
+  std::string reasons;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    const std::string_view line(text.data() + at, end - at);
+    reasons.append(line.substr(0, prefix.size()) == prefix ? line.substr(prefix.size()) : line);
+    at = end;
+  }
+  return reasons;
+}
+
 } // namespace
 
 extern "C" {
@@ -196,17 +242,21 @@ extern "C" {
 void* web_alloc(std::uint32_t size) { return std::malloc(size); }
 void web_free(void* data) { std::free(data); }
 
-// The layout of the records the page reads (see record_layout), and how many
-// numbers it holds into *count.
-const std::int32_t* web_layout(std::int32_t* count) {
-  *count = static_cast<std::int32_t>(sizeof record_layout / sizeof record_layout[0]);
-  return record_layout;
+// The layout of every record the page reads or writes, as JSON into *out:
+// each record's size and, for those the page reads, where each field lies.
+// The one place the page's names of the records' fields are spelled.
+void web_layout(web_text* out) {
+  *out = to_page("{" + record_layout("plan", sizeof(synthplan_plan), plan_fields) + "," +
+                 record_layout("column", sizeof(error_column), column_fields) + "," +
+                 record_layout("calibration", sizeof(web_calibration), calibration_fields) + "," +
+                 record_layout("board", sizeof(synthplan_board)) + "," +
+                 record_layout("spurOptions", sizeof(web_spur_options)) + "}");
 }
 
 // The board of the page's six board fields, in the order of the sweep's
 // --clock, --ppb, --r1, --base, --center and --bw, each read by that
 // option's own reader as one value, into *out: 1, or 0 with the reason in
-// *error (the sweep's words, one line with its newline).
+// *error (the sweep's words without its name, one line with its newline).
 std::int32_t web_board(const web_field* fields, synthplan_board* out, web_text* error) {
   synthplan::board_option_values values;
   for (std::size_t i = 0; i < synthplan::board_option_count; ++i) {
@@ -216,7 +266,7 @@ std::int32_t web_board(const web_field* fields, synthplan_board* out, web_text* 
   }
   const synthplan::board_choice choice = synthplan::board_from_options(values);
   if (!choice.error.empty()) {
-    *error = to_page("synthplan-sweep: " + choice.error + "\n");
+    *error = to_page(choice.error + "\n");
     return 0;
   }
   const synthplan::board& b = choice.chosen;
@@ -245,7 +295,7 @@ std::int32_t web_spur_options_of(const web_field* fields, web_spur_options* out,
     }
   }
   if (!fault.empty()) {
-    *error = to_page("synthplan-sweep: " + fault + "\n");
+    *error = to_page(fault + "\n");
     return 0;
   }
   *out = {
@@ -278,12 +328,14 @@ void web_spurs(const synthplan_board* board, const synthplan_plan* plan,
 // The clock that counter readings give board (null: the nominal board): the
 // readings' text of size bytes, one a line as a --calibrate file holds them
 // (each the frequency planned, by the nearest rule where nearest != 0, and
-// the output measured). 1 with the fitted clock in *fitted (millihertz) and
-// in *text the fit's summary line, then any warnings, a line each, as
-// synthplan-sweep --calibrate writes them on standard error; 0 with the
-// reason in *text, the readings named "the readings".
+// the output measured), into *out: 1 with the fitted clock (millihertz)
+// and in its text the fit's summary line, then any warnings, a line each,
+// as synthplan-sweep --calibrate writes them on standard error; 0 with the
+// reason in its text, the readings named "the readings".
 std::int32_t web_calibrate(const synthplan_board* board, const char* readings, std::uint32_t size,
-                           std::int32_t nearest, std::int64_t* fitted, web_text* text) {
+                           std::int32_t nearest, web_calibration* out) {
+  std::int64_t* fitted = &out->fitted_millihertz;
+  web_text* text = &out->text;
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   constexpr std::string_view name = "the readings";
   const synthplan::calibration_readings read =
@@ -355,7 +407,8 @@ std::int32_t web_desired(const char* argument, std::uint32_t size, std::int32_t 
 
 // synthplan-sweep with its arguments (one after another, each ended by a
 // NUL) and input as its standard input: its standard output into *out and
-// its standard error into *err. Returns its exit status.
+// its standard error into *err, each line's "synthplan-sweep: " taken off,
+// since the page shows the reasons alone. Returns its exit status.
 std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* input,
                        std::uint32_t input_size, web_text* out, web_text* err) {
   synthplan::memory_system page;
@@ -363,7 +416,7 @@ std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* in
   page.output_refusal = "the page writes to its links only";
   const int status = synthplan::run_sweep(arguments_of(args, args_size), page.system());
   *out = to_page(page.out.text);
-  *err = to_page(page.err.text);
+  *err = to_page(without_program(page.err.text));
   return status;
 }
 

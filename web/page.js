@@ -70,26 +70,21 @@
     // Arguments as the module takes them: each ended by a NUL.
     const encodeArguments = (args) => new TextEncoder().encode(args.map((a) => a + "\0").join(""));
 
-    // Where each field of the records lies, as the module says: (offset,
-    // size, kind) triples, kind 1 for a double.
+    // Each record's size and where each of its fields lies, with the
+    // fields' names, as the module says: { plan, column, calibration,
+    // board, spurOptions }, each { size, fields: { name: { offset, size,
+    // kind } } }, kind 1 for a double and 2 for a text.
     const layout = (() => {
-      const numbers = withRoom(4, (countAt) => {
-        const at = exports.web_layout(countAt);
-        const count = new Int32Array(memory.buffer, countAt, 1)[0];
-        return Array.from(new Int32Array(memory.buffer, at, count));
+      const text = withRoom(8, (at) => {
+        exports.web_layout(at);
+        return latin1.decode(takeTexts(at, 1)[0]);
       });
-      const fields = (names) => Object.fromEntries(names.map((name) => {
-        const [offset, size, kind] = numbers.splice(0, 3);
-        return [name, { offset, size, kind }];
-      }));
-      const plan = fields(["desired", "ftwbase", "ftwwant", "ftwscaled", "ndiv", "ftw", "ddsout", "pllout"]);
-      const planSize = numbers.shift();
-      const boardSize = numbers.shift();
-      const column = fields(["inLow", "inHigh", "outLow", "outHigh", "inCount", "outCount", "ndivFirst", "ndivLast",
-                             "spurCount", "desiredLast"]);
-      const columnSize = numbers.shift();
-      const spurOptionsSize = numbers.shift();
-      return { plan, planSize, boardSize, column, columnSize, spurOptionsSize };
+      const records = JSON.parse(text);
+      for (const record of Object.values(records)) {
+        record.fields = Object.fromEntries(Object.entries(record.fields || {}).map(
+          ([name, [offset, size, kind]]) => [name, { offset, size, kind }]));
+      }
+      return records;
     })();
     // The record at at, each field read as the layout says: 4-byte integers
     // as numbers, 8-byte ones as BigInts, doubles as numbers.
@@ -134,10 +129,10 @@
 
     // The board of the six fields' texts (in the sweep's order of its board
     // options), each read by its option's own reader as one value.
-    const board = (texts) => readFields(texts, layout.boardSize, exports.web_board);
+    const board = (texts) => readFields(texts, layout.board.size, exports.web_board);
     // The spur options of the three spur fields' texts, each read by the
     // sweep's reader: --phase-bits, --loop-bw, and a level in dBc.
-    const spurOptions = (texts) => readFields(texts, layout.spurOptionsSize, exports.web_spur_options_of);
+    const spurOptions = (texts) => readFields(texts, layout.spurOptions.size, exports.web_spur_options_of);
 
     // Calls use(boardAt) with the board in the module's memory, 0 for none.
     function withBoard(b, use) {
@@ -155,11 +150,11 @@
     // With spur options that hold a limit, the nearest rule's plan is the
     // one under it.
     function plan(b, desired, nearest, options) {
-      return withBoard(b, (boardAt) => withSpurs(options, (optionsAt) => withRoom(layout.planSize, (at) => {
+      return withBoard(b, (boardAt) => withSpurs(options, (optionsAt) => withRoom(layout.plan.size, (at) => {
         const band = exports.web_plan(boardAt, desired, nearest ? 1 : 0, optionsAt, at);
         if (band < 0) return null;
-        const record = readRecord(new DataView(memory.buffer), at, layout.plan);
-        return { ...record, inBand: band === 1, bytes: bytesAt(at, layout.planSize).slice() };
+        const record = readRecord(new DataView(memory.buffer), at, layout.plan.fields);
+        return { ...record, inBand: band === 1, bytes: bytesAt(at, layout.plan.size).slice() };
       })));
     }
 
@@ -207,10 +202,11 @@
     // as a --calibrate file holds them.
     function calibrate(b, readings, nearest) {
       const bytes = new TextEncoder().encode(readings);
-      return withBoard(b, (boardAt) => withBytes(bytes, (textAt) => withRoom(16, (at) => {
-        const ok = exports.web_calibrate(boardAt, textAt, bytes.length, nearest ? 1 : 0, at, at + 8);
-        const fitted = new DataView(memory.buffer).getBigInt64(at, true);
-        const text = latin1.decode(takeTexts(at + 8, 1)[0]);
+      const { size, fields } = layout.calibration;
+      return withBoard(b, (boardAt) => withBytes(bytes, (textAt) => withRoom(size, (at) => {
+        const ok = exports.web_calibrate(boardAt, textAt, bytes.length, nearest ? 1 : 0, at);
+        const fitted = new DataView(memory.buffer).getBigInt64(at + fields.fitted.offset, true);
+        const text = latin1.decode(takeTexts(at + fields.text.offset, 1)[0]);
         if (!ok) return { error: text };
         const [summary, ...warnings] = text.replace(/\n$/, "").split("\n");
         return { fitted, summary, warnings };
@@ -235,12 +231,12 @@
     // planned in order while the settings they weigh stay within budget:
     // { columns, planned }, planned the number that were.
     function errorColumns(b, first, last, count, nearest, options, budget) {
-      const size = layout.columnSize;
+      const size = layout.column.size;
       return withBoard(b, (boardAt) => withSpurs(options, (optionsAt) => withRoom(size * count, (at) => {
         const planned = exports.web_error_columns(boardAt, first, last, count, nearest ? 1 : 0, optionsAt, budget, at);
         const view = new DataView(memory.buffer);
         const columns = [];
-        for (let i = 0; i < count; i++) columns.push(readRecord(view, at + size * i, layout.column));
+        for (let i = 0; i < count; i++) columns.push(readRecord(view, at + size * i, layout.column.fields));
         return { columns, planned };
       })));
     }
@@ -515,8 +511,9 @@
     }
   }
 
-  // The sweep's message without its name; "standard input" is the list.
-  const sweepMessage = (err) => err.split("\n")[0].replace(/^synthplan-sweep: /, "")
+  // The sweep's first message, which the module gives without the sweep's
+  // name; "standard input" is the list.
+  const sweepMessage = (err) => err.split("\n")[0]
     .replace(/^standard input:(\d+):/, "Line $1:").replace(/^standard input /, "The list ");
 
   function start(p) {
