@@ -21,6 +21,7 @@
 #include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
 #include "rows/calibration.hpp"
+#include "rows/columns.hpp"
 
 namespace py = pybind11;
 
@@ -96,17 +97,22 @@ std::optional<std::string> option_text(const py::handle& value, synthplan::board
 }
 
 // One row of synthplan.sweep's array, packed as numpy lays out its
-// structured dtype without alignment: the one place its fields are named
-// and laid out, which the package's ROW_DTYPE is made from.
+// structured dtype without alignment, its fields named as the tables'
+// columns: the one place they are laid out, which the package's ROW_DTYPE
+// is made from.
 struct row_field {
-  const char* name;
-  const char* format; // numpy's
+  std::string_view name; // a column's
+  const char* format;    // numpy's
   std::size_t offset, size;
 };
 constexpr row_field row_fields[] = {
-    {"desired_hz", "<i4", 0, 4}, {"ndiv", "<i4", 4, 4},       {"ftw", "<i8", 8, 8},
-    {"ddsout_hz", "<f8", 16, 8}, {"pllout_hz", "<f8", 24, 8}, {"error_hz", "<f8", 32, 8},
-    {"in_band", "?", 40, 1},
+    {synthplan::column_names[0], "<i4", 0, 4},
+    {synthplan::column_names[1], "<i4", 4, 4},
+    {synthplan::column_names[2], "<i8", 8, 8},
+    {synthplan::column_names[3], "<f8", 16, 8},
+    {synthplan::column_names[4], "<f8", 24, 8},
+    {synthplan::column_names[5], "<f8", 32, 8},
+    {synthplan::column_names[synthplan::in_band_column], "?", 40, 1},
 };
 constexpr std::size_t row_size = 41;
 static_assert(row_fields[6].offset + row_fields[6].size == row_size, "the fields fill the row");

@@ -5,14 +5,10 @@
 
 #include <synthplan/plan.hpp>
 
+#include "rows/columns.hpp"
 #include "rows/spur_columns.hpp"
 
 namespace synthplan {
-
-inline constexpr std::string_view csv_header = "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n";
-// With the band check, a last column: 1 where ddsout is in the board's band.
-inline constexpr std::string_view csv_header_in_band =
-    "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,in_band\n";
 
 // Longest row the writers here can produce: three integers of at most
 // twenty characters, three six-decimal numbers, five commas, the newline,

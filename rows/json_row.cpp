@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "rows/columns.hpp"
+
 namespace synthplan {
 
 char* write_json_row(char* out, const char* csv, const char* csv_end, bool with_in_band) {
   // The numbers are written as the CSV writes them: plain digits, a sign
   // and six or two decimals, each a valid JSON number ("-0.000000"
   // included); an empty field, a spur there is none of, is null.
-  constexpr std::string_view keys[] = {
-      "desired_hz", "ndiv",           "ftw",      "ddsout_hz",           "pllout_hz",    "error_hz",
-      "in_band",    "spur_offset_hz", "spur_dbc", "loop_spur_offset_hz", "loop_spur_dbc"};
-  constexpr std::size_t in_band_field = 6;
+  constexpr const std::string_view* keys = column_names;
+  constexpr std::size_t in_band_field = in_band_column;
   *out++ = '{';
   std::size_t field = 0;
   const char* start = csv;

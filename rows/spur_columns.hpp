@@ -12,10 +12,6 @@
 
 namespace synthplan {
 
-// The columns --phase-bits adds, after in_band where both are given.
-inline constexpr std::string_view spur_header =
-    ",spur_offset_hz,spur_dbc,loop_spur_offset_hz,loop_spur_dbc";
-
 // Longest level text of write_level: a sign, the integer digits of a level
 // below 2^52 (16), the point and two decimals.
 inline constexpr int level_max = 20;

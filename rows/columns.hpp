@@ -1,0 +1,69 @@
+#ifndef SYNTHPLAN_ROWS_COLUMNS_HPP
+#define SYNTHPLAN_ROWS_COLUMNS_HPP
+
+// The columns of a table of plans, named once: the CSV headers, the JSON
+// Lines keys and the Python package's array all read them here.
+#include <cstddef>
+#include <string_view>
+
+namespace synthplan {
+
+// In the order a row holds them: the plan's six, in_band where the band
+// check is asked for, then the four spur columns of --phase-bits.
+inline constexpr std::string_view column_names[] = {
+    "desired_hz", "ndiv",           "ftw",      "ddsout_hz",           "pllout_hz",    "error_hz",
+    "in_band",    "spur_offset_hz", "spur_dbc", "loop_spur_offset_hz", "loop_spur_dbc"};
+inline constexpr std::size_t plan_column_count = 6;
+inline constexpr std::size_t in_band_column = 6;
+inline constexpr std::size_t first_spur_column = 7;
+inline constexpr std::size_t column_count = sizeof column_names / sizeof column_names[0];
+
+namespace detail {
+
+// A header's text, made at compile time from the names.
+struct header_text {
+  char text[192] = {};
+  std::size_t size = 0;
+  constexpr std::string_view view() const { return {text, size}; }
+};
+
+// The names of columns first to last (not included), each after a comma
+// but the first where leading_comma is false, and a newline where asked.
+constexpr header_text header_of(std::size_t first, std::size_t last, bool leading_comma,
+                                bool newline) {
+  header_text header;
+  for (std::size_t i = first; i < last; ++i) {
+    if (i != first || leading_comma) {
+      header.text[header.size++] = ',';
+    }
+    for (const char c : column_names[i]) {
+      header.text[header.size++] = c;
+    }
+  }
+  if (newline) {
+    header.text[header.size++] = '\n';
+  }
+  return header;
+}
+
+inline constexpr header_text csv_header_text = header_of(0, plan_column_count, false, true);
+inline constexpr header_text csv_header_in_band_text =
+    header_of(0, in_band_column + 1, false, true);
+inline constexpr header_text spur_header_text =
+    header_of(first_spur_column, column_count, true, false);
+
+} // namespace detail
+
+inline constexpr std::string_view csv_header = detail::csv_header_text.view();
+// With the band check, a last column: 1 where ddsout is in the board's band.
+inline constexpr std::string_view csv_header_in_band = detail::csv_header_in_band_text.view();
+// The columns --phase-bits adds, after in_band where both are given.
+inline constexpr std::string_view spur_header = detail::spur_header_text.view();
+
+static_assert(csv_header == "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n" &&
+                  spur_header == ",spur_offset_hz,spur_dbc,loop_spur_offset_hz,loop_spur_dbc",
+              "the headers every table has written since its first version");
+
+} // namespace synthplan
+
+#endif
