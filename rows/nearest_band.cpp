@@ -107,34 +107,55 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
   if (build_residues(first, last)) {
     return true;
   }
+  const std::uint64_t rows = block_rows(first, last);
+  if (rows == 0) {
+    return false;
+  }
+  rows_left_ = static_cast<std::int64_t>(rows);
+  low_ = target_.quotient - static_cast<std::uint64_t>(last) - 1;
+  high_ = low_ + block_reach(rows, last);
+  if (!fill_products(first, last)) {
+    return false;
+  }
+  sort_products();
+  next_above_ = 0;
+  return true;
+}
+
+// Every divider has a product within n of any X, so the products from Q -
+// last to a row's Q + last hold both neighbours of each X of the block's
+// rows.
+std::uint64_t nearest_band::block_reach(std::uint64_t rows, std::int64_t last) const {
+  return rows * (step_k_.quotient + 1) + 2 * static_cast<std::uint64_t>(last) + 2;
+}
+
+// How many rows a sorted block of dividers first to last serves, about
+// block_products products' worth; 0 where each desired is better planned
+// on its own.
+std::uint64_t nearest_band::block_rows(std::int64_t first, std::int64_t last) const {
   // Products pass X at about dQ * (the sum of 1 / n) a row: past the number
   // of dividers, trying each divider a row is less work.
   const auto count = static_cast<std::uint64_t>(last - first + 1);
   const double per_row = static_cast<double>(step_k_.quotient + 1) * static_cast<double>(count) /
                          static_cast<double>(first);
   if (per_row > static_cast<double>(count) || last > (std::int64_t{1} << 24)) {
-    return false;
+    return 0;
   }
-  // Every divider has a product within n of any X, so the products from
-  // Q - last to the last row's Q + last hold both neighbours of each
-  // row's X.
   auto rows = static_cast<std::uint64_t>(static_cast<double>(block_products) / (per_row + 1e-9));
   rows = std::clamp<std::uint64_t>(rows, 1, 4096);
-  const auto reach = [&](std::uint64_t r) {
-    return r * (step_k_.quotient + 1) + 2 * static_cast<std::uint64_t>(last) + 2;
-  };
   // Offsets below 2^32, and M times one below 2^62, for the errors.
   const std::uint64_t reach_max =
       std::min<std::uint64_t>(std::uint64_t{1} << 31, (std::uint64_t{1} << 62) / m_);
-  while (rows > 1 && reach(rows) > reach_max) {
+  while (rows > 1 && block_reach(rows, last) > reach_max) {
     rows /= 2;
   }
-  if (reach(rows) > reach_max) {
-    return false;
-  }
-  rows_left_ = static_cast<std::int64_t>(rows);
-  low_ = target_.quotient - static_cast<std::uint64_t>(last) - 1;
-  high_ = low_ + reach(rows);
+  return block_reach(rows, last) > reach_max ? 0 : rows;
+}
+
+// Each divider's products from low_ to high_, as keys offset * 2^16 + (n -
+// first), in divider order: the words all in band, or the divider is tried
+// on its own (edge_). False where there would be far too many.
+bool nearest_band::fill_products(std::int64_t first, std::int64_t last) {
   const auto first_word = static_cast<std::uint64_t>(words_.first);
   const auto last_word = static_cast<std::uint64_t>(words_.last);
   const std::uint64_t span = high_ - low_;
@@ -154,9 +175,6 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
     sorted_.reset(new std::uint64_t[room]);
     key_room_ = room;
   }
-  // Each divider's products from low_ to high_, as keys offset * 2^16 +
-  // (n - first), in divider order: the words all in band, or the divider
-  // is tried on its own.
   zeros_.clear();
   inverse_.clear();
   std::size_t products = 0;
@@ -177,9 +195,15 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
     products = static_cast<std::size_t>(out - keys_.get());
   }
   products_ = products;
-  // Sorted by the offset, equal offsets in divider order: two stable
-  // passes of a radix sort over the offset's low and high digits, with no
-  // comparison that the CPU must guess.
+  return true;
+}
+
+// The block's keys sorted by the offset, equal offsets in divider order:
+// two stable passes of a radix sort over the offset's low and high digits,
+// with no comparison that the CPU must guess.
+void nearest_band::sort_products() {
+  const std::uint64_t span = high_ - low_;
+  const std::size_t products = products_;
   constexpr unsigned digit_bits = 11;
   constexpr std::size_t digits = std::size_t{1} << digit_bits;
   unsigned high_shift = digit_bits;
@@ -211,8 +235,6 @@ bool nearest_band::build(std::int64_t first, std::int64_t last) {
   for (std::size_t p = 0; p < products; ++p) {
     keys[high_counts[sorted[p] >> 16 >> high_shift]++] = sorted[p];
   }
-  next_above_ = 0;
-  return true;
 }
 
 // The residues' block, where its bounds hold: at most 64 dividers, each

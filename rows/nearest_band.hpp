@@ -56,6 +56,10 @@ private:
   };
 
   bool build(std::int64_t first, std::int64_t last);
+  std::uint64_t block_rows(std::int64_t first, std::int64_t last) const;
+  std::uint64_t block_reach(std::uint64_t rows, std::int64_t last) const;
+  bool fill_products(std::int64_t first, std::int64_t last);
+  void sort_products();
   bool build_residues(std::int64_t first, std::int64_t last);
   candidate search();
   candidate search_residues();

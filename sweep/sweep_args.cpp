@@ -149,6 +149,9 @@ struct given_options {
   std::string_view value[option_count];
   std::vector<std::string_view> operands;
   std::string first_error; // empty for none
+
+  bool has(option id) const { return given[static_cast<std::size_t>(id)]; }
+  std::string_view of(option id) const { return value[static_cast<std::size_t>(id)]; }
 };
 
 given_options read_options(const std::vector<std::string_view>& args) {
@@ -259,50 +262,44 @@ std::vector<std::string_view> table_words(const std::vector<std::string_view>& a
   return kept;
 }
 
-sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
-  const given_options read = read_options(args);
-  const auto given = [&](option id) { return read.given[static_cast<std::size_t>(id)]; };
-  const auto value = [&](option id) { return read.value[static_cast<std::size_t>(id)]; };
-  sweep_args options;
-  if (given(option::help)) {
-    options.action = sweep_action::help;
-    return options;
-  }
-  if (given(option::version)) {
-    options.action = sweep_action::version;
-    return options;
-  }
-  if (!read.first_error.empty()) {
-    return failure(read.first_error);
-  }
-  options.quiet = given(option::quiet);
-  if (given(option::format)) {
-    if (value(option::format) == "csv") {
+namespace {
+
+// --format, --name and --output into options; the first fault, or "".
+std::string output_fault(const given_options& read, sweep_args& options) {
+  if (read.has(option::format)) {
+    const std::string_view format = read.of(option::format);
+    if (format == "csv") {
       options.format = sweep_format::csv;
-    } else if (value(option::format) == "c") {
+    } else if (format == "c") {
       options.format = sweep_format::c;
-    } else if (value(option::format) == "jsonl") {
+    } else if (format == "jsonl") {
       options.format = sweep_format::jsonl;
     } else {
-      return failure("unknown format " + quoted(value(option::format)) + " (csv, c or jsonl)");
+      return "unknown format " + quoted(format) + " (csv, c or jsonl)";
     }
   }
-  if (given(option::name)) {
+  if (read.has(option::name)) {
     if (options.format != sweep_format::c) {
-      return failure("--name names a C table: give --format c");
+      return "--name names a C table: give --format c";
     }
-    const std::string fault = c_name_fault(value(option::name));
+    const std::string fault = c_name_fault(read.of(option::name));
     if (!fault.empty()) {
-      return failure("--name " + fault + ": " + quoted(value(option::name)));
+      return "--name " + fault + ": " + quoted(read.of(option::name));
     }
-    options.name = std::string(value(option::name));
+    options.name = std::string(read.of(option::name));
   }
-  if (given(option::output)) {
-    if (value(option::output).empty()) {
-      return failure("--output needs a file name");
+  if (read.has(option::output)) {
+    if (read.of(option::output).empty()) {
+      return "--output needs a file name";
     }
-    options.output = std::string(value(option::output));
+    options.output = std::string(read.of(option::output));
   }
+  return {};
+}
+
+// The board's options, --in-band, --nearest and --jobs into options; the
+// first fault, or "".
+std::string planning_fault(const given_options& read, sweep_args& options) {
   board_option_values board_values;
   for (std::size_t i = 0; i < board_option_count; ++i) {
     const auto id = static_cast<std::size_t>(board_options_first) + i;
@@ -312,67 +309,70 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   }
   board_choice choice = board_from_options(board_values);
   if (!choice.error.empty()) {
-    return failure(std::move(choice.error));
+    return std::move(choice.error);
   }
   options.plan_board = choice.chosen;
-  options.in_band = given(option::in_band);
-  options.nearest = given(option::nearest);
-  if (given(option::jobs)) {
-    const std::optional<std::int64_t> jobs = plain_number(value(option::jobs));
+  options.in_band = read.has(option::in_band);
+  options.nearest = read.has(option::nearest);
+  if (read.has(option::jobs)) {
+    const std::optional<std::int64_t> jobs = plain_number(read.of(option::jobs));
     if (!jobs || *jobs < 1 || *jobs > 64) {
-      return failure("--jobs is not a number of threads from 1 to 64: " +
-                     quoted(value(option::jobs)));
+      return "--jobs is not a number of threads from 1 to 64: " + quoted(read.of(option::jobs));
     }
     options.jobs = static_cast<unsigned>(*jobs);
   }
-  const std::string spur_fault = read_spur_options(read, options);
-  if (!spur_fault.empty()) {
-    return failure(spur_fault);
+  return {};
+}
+
+// --max-offset-ppm into options; the fault, or "".
+std::string offset_limit_fault(const given_options& read, sweep_args& options) {
+  if (!read.has(option::max_offset_ppm)) {
+    return {};
   }
-  if (options.in_band && options.format == sweep_format::c) {
-    return failure("--in-band adds a CSV column, and a C table has none for it");
+  const std::string_view text = read.of(option::max_offset_ppm);
+  const fixed_point_number ppm = fixed_point(text, 3, 9, false);
+  if (ppm.fault == fixed_point_fault::too_many_digits) {
+    return "--max-offset-ppm has too many digits, the most is 999999999.999 ppm: " + quoted(text);
   }
-  if (given(option::max_offset_ppm)) {
-    const fixed_point_number ppm = fixed_point(value(option::max_offset_ppm), 3, 9, false);
-    if (ppm.fault == fixed_point_fault::too_many_digits) {
-      return failure("--max-offset-ppm has too many digits, the most is 999999999.999 ppm: " +
-                     quoted(value(option::max_offset_ppm)));
-    }
-    if (ppm.fault != fixed_point_fault::none || ppm.units == 0) {
-      return failure("--max-offset-ppm is not a number of ppm above 0, up to 3 decimals: " +
-                     quoted(value(option::max_offset_ppm)));
-    }
-    if (!given(option::calibrate)) {
-      return failure("--max-offset-ppm bounds a fitted clock: give --calibrate");
-    }
-    options.max_offset_milli_ppm = ppm.units;
+  if (ppm.fault != fixed_point_fault::none || ppm.units == 0) {
+    return "--max-offset-ppm is not a number of ppm above 0, up to 3 decimals: " + quoted(text);
   }
-  if (given(option::calibrate)) {
-    if (value(option::calibrate).empty()) {
+  if (!read.has(option::calibrate)) {
+    return "--max-offset-ppm bounds a fitted clock: give --calibrate";
+  }
+  options.max_offset_milli_ppm = ppm.units;
+  return {};
+}
+
+// What the run does, --calibrate, --list or a band, with options as read
+// so far.
+sweep_args with_action(const given_options& read, sweep_args options) {
+  if (read.has(option::calibrate)) {
+    if (read.of(option::calibrate).empty()) {
       return failure("--calibrate needs a file name, or - for standard input");
     }
-    if (given(option::list) || !read.operands.empty()) {
+    if (read.has(option::list) || !read.operands.empty()) {
       return failure("--calibrate takes no --list, FROM, TO or STEP");
     }
-    if (given(option::format) || given(option::in_band)) {
+    if (read.has(option::format) || read.has(option::in_band)) {
       return failure("--calibrate writes rows of its own: no --format or --in-band");
     }
     if (options.phase_bits != 0) {
       return failure("--calibrate writes rows of its own: no --phase-bits");
     }
     options.action = sweep_action::calibrate;
-    options.list = std::string(value(option::calibrate));
+    options.list = std::string(read.of(option::calibrate));
     return options;
   }
-  if (given(option::list)) {
-    if (value(option::list).empty()) {
+  if (read.has(option::list)) {
+    if (read.of(option::list).empty()) {
       return failure("--list needs a file name, or - for standard input");
     }
     if (!read.operands.empty()) {
       return failure("--list takes no FROM, TO or STEP");
     }
     options.action = sweep_action::list;
-    options.list = std::string(value(option::list));
+    options.list = std::string(read.of(option::list));
     return options;
   }
   sweep_args band = parse_band(read.operands, options.plan_board);
@@ -384,6 +384,43 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   options.to = band.to;
   options.step = band.step;
   return options;
+}
+
+} // namespace
+
+sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
+  const given_options read = read_options(args);
+  sweep_args options;
+  if (read.has(option::help)) {
+    options.action = sweep_action::help;
+    return options;
+  }
+  if (read.has(option::version)) {
+    options.action = sweep_action::version;
+    return options;
+  }
+  if (!read.first_error.empty()) {
+    return failure(read.first_error);
+  }
+  options.quiet = read.has(option::quiet);
+  // The stages in the order their faults are told.
+  std::string fault = output_fault(read, options);
+  if (fault.empty()) {
+    fault = planning_fault(read, options);
+  }
+  if (fault.empty()) {
+    fault = read_spur_options(read, options);
+  }
+  if (fault.empty() && options.in_band && options.format == sweep_format::c) {
+    fault = "--in-band adds a CSV column, and a C table has none for it";
+  }
+  if (fault.empty()) {
+    fault = offset_limit_fault(read, options);
+  }
+  if (!fault.empty()) {
+    return failure(std::move(fault));
+  }
+  return with_action(read, std::move(options));
 }
 
 } // namespace synthplan
