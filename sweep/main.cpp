@@ -270,12 +270,12 @@ bool take_stream(sweep_state& state, int fd, const char* mode, synthplan::sink& 
   return true;
 }
 
-bool open_output(void* context, const std::string& path, synthplan::sink& out,
-                 std::string& reason) {
-  auto& state = *static_cast<sweep_state*>(context);
 #ifdef _WIN32
-  // Beside the file, so that the rename at the end stays on its file
-  // system; in text mode, as standard output is: the same lines either way.
+// A new file beside the target, so that the rename at the end stays on its
+// file system; in text mode, as standard output is: the same lines either
+// way.
+bool open_beside(sweep_state& state, const std::string& path, synthplan::sink& out,
+                 std::string& reason) {
   std::string temporary = path + ".XXXXXX";
   const int fd = _mktemp_s(&temporary[0], temporary.size() + 1) == 0
                      ? open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)
@@ -291,53 +291,39 @@ bool open_output(void* context, const std::string& path, synthplan::sink& out,
     return false;
   }
   return true;
+}
 #else
-  struct stat status = {};
-  const bool exists = stat(path.c_str(), &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) {
-    reason = std::strerror(EISDIR);
-    return false;
-  }
-  // A device, a FIFO or a socket is written to as it is, as "> FILE"
-  // would: /dev/null stays a device and a FIFO's reader gets the rows. So
-  // is anything under /dev and /proc, where /dev/stdout leads to standard
-  // output whatever it is.
-  const bool special = path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
-  if (exists && (!S_ISREG(status.st_mode) || special)) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY);
-    if (fd < 0) {
-      reason = std::strerror(errno);
-      return false;
-    }
-    state.target = path;
-    state.temporary_path.clear();
-    return take_stream(state, fd, "wb", out, reason);
-  }
-  if (!target_of(path, exists, state.target, reason)) {
-    return false;
-  }
-  // A file that "> FILE" could not write is not replaced either: opened as
-  // ">" would open it, without emptying it, or refused now, before any
-  // planning. The same descriptor writes it in place where it cannot be
-  // replaced.
-  const int existing = exists ? open(state.target.c_str(), O_WRONLY | O_NOCTTY) : -1;
-  if (exists && existing < 0) {
+// A device, a FIFO, a socket or anything under /dev and /proc, written to
+// as it is.
+bool open_as_it_is(sweep_state& state, const std::string& path, synthplan::sink& out,
+                   std::string& reason) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY);
+  if (fd < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  const auto in_place = [&]() {
-    state.temporary_path.clear();
-    if (!take_stream(state, existing, "wb", out, reason)) {
-      return false;
-    }
-    state.output.empty_first = true;
-    return true;
-  };
-  if (exists && !replaceable(state.target, status)) {
-    return in_place();
+  state.target = path;
+  state.temporary_path.clear();
+  return take_stream(state, fd, "wb", out, reason);
+}
+
+// The target written in place through existing, its open descriptor,
+// emptied at the first write.
+bool open_in_place(sweep_state& state, int existing, synthplan::sink& out, std::string& reason) {
+  state.temporary_path.clear();
+  if (!take_stream(state, existing, "wb", out, reason)) {
+    return false;
   }
-  // Else a new file beside the target, under a short hidden name (any name
-  // that fits the folder fits it), which replaces the target at the end.
+  state.output.empty_first = true;
+  return true;
+}
+
+// A new file beside the target, under a short hidden name (any name that
+// fits the folder fits it), which replaces the target at the end; the
+// target in place, through existing, where the folder takes no new file.
+// status is the target's where it exists.
+bool open_beside(sweep_state& state, bool exists, const struct stat& status, int existing,
+                 synthplan::sink& out, std::string& reason) {
   const std::size_t slash = state.target.rfind('/');
   std::string temporary =
       (slash == std::string::npos ? std::string() : state.target.substr(0, slash + 1)) +
@@ -351,13 +337,11 @@ bool open_output(void* context, const std::string& path, synthplan::sink& out,
   }
   const int fd = mkstemp(&temporary[0]);
   if (fd < 0) {
-    // A folder that takes no new file: the target itself, written in
-    // place, where it exists and may be written.
     if (!exists) {
       reason = std::strerror(errno);
       return false;
     }
-    return in_place();
+    return open_in_place(state, existing, out, reason);
   }
   if (existing >= 0) {
     close(existing);
@@ -372,6 +356,45 @@ bool open_output(void* context, const std::string& path, synthplan::sink& out,
     return false;
   }
   return true;
+}
+#endif
+
+bool open_output(void* context, const std::string& path, synthplan::sink& out,
+                 std::string& reason) {
+  auto& state = *static_cast<sweep_state*>(context);
+#ifdef _WIN32
+  return open_beside(state, path, out, reason);
+#else
+  struct stat status = {};
+  const bool exists = stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    reason = std::strerror(EISDIR);
+    return false;
+  }
+  // A device, a FIFO or a socket is written to as it is, as "> FILE"
+  // would: /dev/null stays a device and a FIFO's reader gets the rows. So
+  // is anything under /dev and /proc, where /dev/stdout leads to standard
+  // output whatever it is.
+  const bool special = path.compare(0, 5, "/dev/") == 0 || path.compare(0, 6, "/proc/") == 0;
+  if (exists && (!S_ISREG(status.st_mode) || special)) {
+    return open_as_it_is(state, path, out, reason);
+  }
+  if (!target_of(path, exists, state.target, reason)) {
+    return false;
+  }
+  // A file that "> FILE" could not write is not replaced either: opened as
+  // ">" would open it, without emptying it, or refused now, before any
+  // planning. The same descriptor writes it in place where it cannot be
+  // replaced.
+  const int existing = exists ? open(state.target.c_str(), O_WRONLY | O_NOCTTY) : -1;
+  if (exists && existing < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (exists && !replaceable(state.target, status)) {
+    return open_in_place(state, existing, out, reason);
+  }
+  return open_beside(state, exists, status, existing, out, reason);
 #endif
 }
 
