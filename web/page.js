@@ -516,20 +516,26 @@
   const sweepMessage = (err) => err.split("\n")[0]
     .replace(/^standard input:(\d+):/, "Line $1:").replace(/^standard input /, "The list ");
 
-  function start(p) {
+  // The page's fields, filled from the address: the desired frequency's
+  // bytes, the board's and the spurs' fields, the rule and the plot's span,
+  // and what the plan and the tables read of them.
+  function pageFields(p) {
     const parameters = queryParameters();
     const boardInputs = Object.fromEntries(BOARD_FIELDS.map((name) => [name, $(name)]));
     const utf8 = new TextDecoder();
+    const fields = { boardInputs };
     // The bytes from the address stand for the argument until the field is
     // edited, so that bytes no text holds reach the plan as they came.
-    let desiredBytes = fromAddress(parameters, "desired");
-    if (desiredBytes && desiredBytes.length === 0) desiredBytes = null; // empty: the default plan
-    field.value = desiredBytes ? utf8.decode(desiredBytes) : "";
+    fields.desiredBytes = fromAddress(parameters, "desired");
+    if (fields.desiredBytes && fields.desiredBytes.length === 0) fields.desiredBytes = null; // empty: the default plan
+    field.value = fields.desiredBytes ? utf8.decode(fields.desiredBytes) : "";
     // A field's text: as the address gave it where that holds a CR or an
     // LF, which a text field drops (so "4%0A6" would read as 46) and the
     // sweep refuses, until the field is edited.
     const unshown = new Map();
+    fields.unshown = unshown;
     const textOf = (input) => unshown.has(input) ? unshown.get(input) : input.value;
+    fields.textOf = textOf;
     const fillFromAddress = (input, name) => {
       const bytes = fromAddress(parameters, name);
       if (!bytes || !bytes.length) return;
@@ -539,6 +545,7 @@
     };
     for (const name of BOARD_FIELDS) fillFromAddress(boardInputs[name], name);
     const spurInputs = Object.fromEntries(SPUR_FIELDS.map(([name, id]) => [name, $(id)]));
+    fields.spurInputs = spurInputs;
     for (const [name] of SPUR_FIELDS) fillFromAddress(spurInputs[name], name);
     if ([...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)].some((input) => input.value !== "")) {
       $("board").open = true;
@@ -550,29 +557,46 @@
     const spanBytes = fromAddress(parameters, "span");
     const spanAsked = spanBytes ? Number(utf8.decode(spanBytes)) : PLOT_SPAN_DEFAULT;
     $("span").value = String(PLOT_SPANS.includes(spanAsked) ? spanAsked : PLOT_SPAN_DEFAULT);
-    const plotSpan = () => Number($("span").value);
+    fields.plotSpan = () => Number($("span").value);
 
-    let state = null; // what the report shows, for the copy buttons and a redraw
-    let redraw = 0; // the frame the plot is drawn at
     // The board of the fields: null for the nominal one (every field empty),
     // else the module's board or its message.
-    const boardOfFields = () => BOARD_FIELDS.every((name) => textOf(boardInputs[name]) === "") ? null
+    fields.boardOfFields = () => BOARD_FIELDS.every((name) => textOf(boardInputs[name]) === "") ? null
       : p.board(BOARD_FIELDS.map((name) => textOf(boardInputs[name])));
     // The sweep's options for a board that the module took: each field one
     // value, which its reader has found to hold digits and a point only.
-    const boardOptions = () => BOARD_FIELDS.filter((name) => textOf(boardInputs[name]) !== "")
+    fields.boardOptions = () => BOARD_FIELDS.filter((name) => textOf(boardInputs[name]) !== "")
       .flatMap((name) => [`--${name}`, textOf(boardInputs[name])]);
     // The spur fields as the module read them: null where all are empty,
     // else { bytes, marked } or { error }.
-    function spurOptionsOfFields() {
+    fields.spurOptionsOfFields = () => {
       const texts = SPUR_FIELDS.map(([name]) => textOf(spurInputs[name]));
       if (texts.every((text) => text === "")) return null;
       const options = p.spurOptions(texts);
       return options.error ? options : { ...options, marked: texts[2] !== "" };
-    }
+    };
     // The sweep's spur columns for the CSV table, where the fields hold them.
-    const spurTableOptions = () => [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", textOf(spurInputs.loop_bw)]]
+    fields.spurTableOptions = () => [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", textOf(spurInputs.loop_bw)]]
       .filter(([, value]) => value !== "").flat();
+    // The fields as the address keeps them.
+    fields.addressValues = () => {
+      const values = { desired: field.value };
+      for (const name of BOARD_FIELDS) values[name] = textOf(boardInputs[name]);
+      for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
+      values.rule = $("nearest").checked ? "nearest" : "";
+      values.span = fields.plotSpan() === PLOT_SPAN_DEFAULT ? "" : String(fields.plotSpan());
+      return values;
+    };
+    return fields;
+  }
+
+  // The report, the settings and the plot of the fields' plan: update()
+  // shows them anew, plan() is what they show (null for none), askPlot()
+  // draws the plot again.
+  function reportView(p, fields) {
+    const { spurInputs, textOf, boardOfFields, spurOptionsOfFields, plotSpan } = fields;
+    let state = null; // what the report shows, for the copy buttons and a redraw
+    let redraw = 0; // the frame the plot is drawn at
 
     function clearSettings() {
       for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm", "spur-dds", "spur-loop"]) show(id, "—");
@@ -597,9 +621,9 @@
       }
       const nearest = $("nearest").checked;
       const goodSpurs = spurOptions && !spurOptions.error ? spurOptions : null;
-      const result = p.run(desiredBytes, b, nearest, goodSpurs);
+      const result = p.run(fields.desiredBytes, b, nearest, goodSpurs);
       show("report", result.out);
-      const desired = p.desired(desiredBytes);
+      const desired = p.desired(fields.desiredBytes);
       message.textContent = desired < 0 ? "Negative frequencies are rejected: synthplan writes nothing for them."
                                         : result.err.replace(/\n$/, "");
       const q = result.status === 0 ? p.plan(b, desired, nearest, goodSpurs) : null;
@@ -650,6 +674,13 @@
       });
     }
 
+    return { update, askPlot, plan: () => state };
+  }
+
+  // The three tables of the list field, made by the sweep: update() asks
+  // for them anew, listChanged() after the list field is edited.
+  function tablesView(p, fields) {
+    const { spurInputs, textOf, boardOfFields, boardOptions, spurOptionsOfFields, spurTableOptions } = fields;
     // The tables are made by the sweep in a worker of their own, so that no
     // edit waits for a long list: each edit asks again, the links are
     // disabled until the answer to the latest comes, and a line says so.
@@ -715,44 +746,13 @@
       $("tables").dataset.state = "ready";
     }
 
-    function addressValues() {
-      const values = { desired: field.value };
-      for (const name of BOARD_FIELDS) values[name] = textOf(boardInputs[name]);
-      for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
-      values.rule = $("nearest").checked ? "nearest" : "";
-      values.span = plotSpan() === PLOT_SPAN_DEFAULT ? "" : String(plotSpan());
-      return values;
-    }
+    return { update: updateTables, listChanged: () => { listText = $("list").value; updateTables(); } };
+  }
 
-    update();
-    updateTables();
-    field.addEventListener("input", () => {
-      // An emptied field is the command with no argument: the default plan.
-      desiredBytes = field.value === "" ? null : new TextEncoder().encode(field.value);
-      update();
-      keepInAddress(addressValues());
-    });
-    for (const input of [...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)]) {
-      input.addEventListener("input", () => {
-        unshown.delete(input);
-        update();
-        updateTables();
-        keepInAddress(addressValues());
-      });
-    }
-    $("span").addEventListener("change", () => {
-      update();
-      keepInAddress(addressValues());
-    });
-    $("nearest").addEventListener("change", () => {
-      update();
-      updateTables();
-      keepInAddress(addressValues());
-    });
-    $("list").addEventListener("input", () => {
-      listText = $("list").value;
-      updateTables();
-    });
+  // The fit of counter readings: a fitted clock fills the clock field, and
+  // changed() shows its board.
+  function calibrationView(p, fields, changed) {
+    const { boardInputs, unshown, boardOfFields } = fields;
     // The clock a reading gives fills the clock field (and empties the ppb
     // one, which cannot stand beside it), and the board follows.
     $("cal-fit").addEventListener("click", () => {
@@ -782,14 +782,51 @@
       result.textContent = fit.summary.charAt(0).toUpperCase() + fit.summary.slice(1) + ".";
       show("cal-warning", fit.warnings.map((w) => w.replace(/^warning: /, "Warning: ")
         .replace(/line (\d+) of the readings/g, "line $1") + ".").join(" "));
-      update();
-      updateTables();
+      changed();
+    });
+  }
+
+  function start(p) {
+    const fields = pageFields(p);
+    const report = reportView(p, fields);
+    const tables = tablesView(p, fields);
+    const { boardInputs, spurInputs, unshown, addressValues } = fields;
+    report.update();
+    tables.update();
+    field.addEventListener("input", () => {
+      // An emptied field is the command with no argument: the default plan.
+      fields.desiredBytes = field.value === "" ? null : new TextEncoder().encode(field.value);
+      report.update();
       keepInAddress(addressValues());
     });
+    for (const input of [...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)]) {
+      input.addEventListener("input", () => {
+        unshown.delete(input);
+        report.update();
+        tables.update();
+        keepInAddress(addressValues());
+      });
+    }
+    $("span").addEventListener("change", () => {
+      report.update();
+      keepInAddress(addressValues());
+    });
+    $("nearest").addEventListener("change", () => {
+      report.update();
+      tables.update();
+      keepInAddress(addressValues());
+    });
+    $("list").addEventListener("input", tables.listChanged);
+    calibrationView(p, fields, () => {
+      report.update();
+      tables.update();
+      keepInAddress(addressValues());
+    });
+    const plan = report.plan;
     $("copy-report").addEventListener("click", () => copy($("report").textContent, "the report"));
-    $("copy-ftw").addEventListener("click", () => state && copy(state.q.ftw.toString(), "ftw"));
-    $("copy-ftw-hex").addEventListener("click", () => state && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
-    window.addEventListener("resize", () => state && askPlot());
+    $("copy-ftw").addEventListener("click", () => plan() && copy(plan().q.ftw.toString(), "ftw"));
+    $("copy-ftw-hex").addEventListener("click", () => plan() && copy($("ftw-hex").textContent, "ftw in hexadecimal"));
+    window.addEventListener("resize", () => plan() && report.askPlot());
     $("plan-form").addEventListener("submit", (event) => event.preventDefault());
   }
 
