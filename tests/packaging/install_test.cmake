@@ -27,6 +27,7 @@ set(expected
     ${INCLUDEDIR}/synthplan/ordinary.hpp
     ${INCLUDEDIR}/synthplan/plan.h
     ${INCLUDEDIR}/synthplan/plan.hpp
+    ${INCLUDEDIR}/synthplan/search.hpp
     ${INCLUDEDIR}/synthplan/spur.hpp
     ${INCLUDEDIR}/synthplan/text.hpp
     ${INCLUDEDIR}/synthplan/version.h

@@ -133,6 +133,59 @@ SYNTHPLAN_API bool synthplan_worst_spur(const struct synthplan_board* board, int
                                         int32_t phase_bits, double within_hz,
                                         struct synthplan_spur* out);
 
+/* A search over the PLL's reference divider, as search.hpp's search: every
+ * r1 from r1_low to r1_high (1 <= r1_low <= r1_high <= 65535, each a board
+ * that synthplan_board_check takes), the dividers from ndiv_low to
+ * ndiv_high (1 <= ndiv_low <= ndiv_high <= 2^31 - 1), and where has_pfd is
+ * nonzero a phase-detector range of pfd_low_millihertz to
+ * pfd_high_millihertz (0 < low <= high), and where has_spur_limit is
+ * nonzero a limit on the in-loop spur at phase_bits (1 to 32) within
+ * loop_bw_hz (0: any offset) of max_loop_spur_dbc. */
+struct synthplan_search {
+  int32_t r1_low, r1_high;
+  int32_t ndiv_low, ndiv_high;
+  int32_t has_pfd;
+  int32_t has_spur_limit;
+  int64_t pfd_low_millihertz, pfd_high_millihertz;
+  int32_t phase_bits;
+  double loop_bw_hz;
+  double max_loop_spur_dbc;
+};
+
+/* Why a search kept no setting (struct synthplan_choice's reason; 0 where
+ * one was kept): the first limit after which none was left. */
+#define SYNTHPLAN_NO_IN_BAND 1 /* no setting puts the DDS in band */
+#define SYNTHPLAN_NO_NDIV 2    /* no in-band setting has its ndiv in range */
+#define SYNTHPLAN_NO_PFD 3     /* no setting in band and range has its PFD in range */
+#define SYNTHPLAN_NO_SPUR 4    /* every setting left has an in-loop spur above the limit */
+
+/* The most settings synthplan_search_plans ranks. */
+#define SYNTHPLAN_SEARCH_PLANS_MAX 100
+
+/* A search's result: the r1 its plan is made with, why no setting was kept
+ * (0 where one was), and the plan. */
+struct synthplan_choice {
+  int32_t r1;
+  int32_t reason;
+  struct synthplan_plan plan;
+};
+
+/* The search's plan of desired on board (search.hpp's search_plan): true
+ * with *out filled, the fallback (the board's ordinary plan, with its
+ * reason) included; false with *out untouched for a board or search
+ * refused, a desired below the board's lowest, or a NULL. */
+SYNTHPLAN_API bool synthplan_search_plan(const struct synthplan_board* board,
+                                         const struct synthplan_search* search, int32_t desired,
+                                         struct synthplan_choice* out);
+
+/* The k best settings of the search (search_plans), 1 <= k <=
+ * SYNTHPLAN_SEARCH_PLANS_MAX, into out[0] to out[n - 1]; returns n, or 0 with
+ * nothing written where synthplan_search_plan gives false or k is out of
+ * range. */
+SYNTHPLAN_API size_t synthplan_search_plans(const struct synthplan_board* board,
+                                            const struct synthplan_search* search, int32_t desired,
+                                            struct synthplan_choice* out, size_t k);
+
 /* The smallest desired frequency with a plan on board, Hz; 0 for a board
  * that synthplan_board_check refuses. */
 SYNTHPLAN_API int32_t synthplan_lowest_desired(const struct synthplan_board* board);

@@ -76,6 +76,12 @@ constexpr std::int64_t times_2_32_over(std::int64_t a, std::int64_t m) {
   return static_cast<std::int64_t>(q);
 }
 
+// a * b, for a product below 2^128.
+constexpr wide times(wide a, std::uint64_t b) {
+  const wide low = times(a.low, b);
+  return {low.high + a.high * b, low.low};
+}
+
 // a * 2^32 as quotient * m + remainder.
 struct quotient_remainder {
   std::uint64_t quotient, remainder;
