@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "rows/fixed_point.hpp"
 #include "rows/quote.hpp"
 
 namespace synthplan {
@@ -35,25 +36,16 @@ std::optional<std::int64_t> signed_number(std::string_view text) {
 }
 
 std::optional<std::int64_t> clock_millihertz(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::optional<std::int64_t> hertz = plain_number(text.substr(0, point));
-  if (!hertz) {
+  // Past 10^12 Hz a clock is as far out of bounds as any larger one.
+  constexpr std::int64_t far_millihertz = 1'000'000'000'000'000;
+  const fixed_point_number read = fixed_point(text, 3, 15, false);
+  if (read.fault == fixed_point_fault::too_many_digits) {
+    return far_millihertz;
+  }
+  if (read.fault != fixed_point_fault::none) {
     return std::nullopt;
   }
-  std::int64_t millihertz = std::min<std::int64_t>(*hertz, 1'000'000'000'000) * 1000;
-  if (point != std::string_view::npos) {
-    const std::string_view decimals = text.substr(point + 1);
-    const std::optional<std::int64_t> digits = plain_number(decimals);
-    if (!digits || decimals.size() > 3) {
-      return std::nullopt;
-    }
-    std::int64_t fraction = *digits;
-    for (std::size_t i = decimals.size(); i < 3; ++i) {
-      fraction *= 10;
-    }
-    millihertz += fraction;
-  }
-  return millihertz;
+  return std::min(read.units, far_millihertz);
 }
 
 std::string hertz_text(std::int64_t millihertz) {

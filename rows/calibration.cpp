@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "rows/board_options.hpp"
+#include "rows/fixed_point.hpp"
 #include "rows/quote.hpp"
 
 namespace synthplan {
@@ -42,25 +43,22 @@ std::vector<std::string_view> words_of(std::string_view line) {
 
 // Hertz with up to six decimals as microhertz, or why not.
 std::string read_measured(std::string_view text, std::int64_t& microhertz) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view decimals =
-      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  const std::optional<std::int64_t> hertz = plain_number(whole);
-  if (!hertz || (point != std::string_view::npos && !plain_number(decimals))) {
+  constexpr std::int64_t most_microhertz = 4'294'967'295'999'999;
+  const fixed_point_number read = fixed_point(text, 6, 10, false);
+  switch (read.fault) {
+  case fixed_point_fault::not_a_number:
     return "not a number";
-  }
-  if (decimals.size() > 6) {
+  case fixed_point_fault::too_many_decimals:
     return "more than 6 decimals";
+  case fixed_point_fault::too_many_digits:
+    return "a measured value above 4294967295.999999 Hz";
+  case fixed_point_fault::none:
+    break;
   }
-  if (*hertz > 4'294'967'295) {
+  if (read.units > most_microhertz) {
     return "a measured value above 4294967295.999999 Hz";
   }
-  std::int64_t fraction = decimals.empty() ? 0 : *plain_number(decimals);
-  for (std::size_t i = decimals.size(); i < 6; ++i) {
-    fraction *= 10;
-  }
-  microhertz = *hertz * 1'000'000 + fraction;
+  microhertz = read.units;
   return microhertz == 0 ? "a measured value of 0" : "";
 }
 

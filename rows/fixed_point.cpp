@@ -20,9 +20,12 @@ fixed_point_number fixed_point(std::string_view text, int decimals, int integer_
     return true;
   };
   if (whole.empty() || !all_digits(whole) || !all_digits(fraction) ||
-      (point != std::string_view::npos &&
-       (fraction.empty() || fraction.size() > static_cast<std::size_t>(decimals)))) {
+      (point != std::string_view::npos && fraction.empty())) {
     result.fault = fixed_point_fault::not_a_number;
+    return result;
+  }
+  if (fraction.size() > static_cast<std::size_t>(decimals)) {
+    result.fault = fixed_point_fault::too_many_decimals;
     return result;
   }
   while (whole.size() > 1 && whole[0] == '0') {

@@ -9,8 +9,9 @@ namespace synthplan {
 // Why a text is not a fixed-point number.
 enum class fixed_point_fault {
   none,
-  not_a_number,   // empty, a byte other than a digit, a lone point, too many decimals
-  too_many_digits // more integer digits than the reader takes, leading zeros aside
+  not_a_number,      // empty, a byte other than a digit, a lone point
+  too_many_decimals, // digits, but more decimals than the reader takes
+  too_many_digits    // more integer digits than the reader takes, leading zeros aside
 };
 
 struct fixed_point_number {

@@ -408,6 +408,13 @@ TEST(Calibration, BadReadings) {
       {"55000002 0.000000\n", "f:1: a measured value of 0: \"55000002 0.000000\""},
       {"55000002 4294967296\n",
        "f:1: a measured value above 4294967295.999999 Hz: \"55000002 4294967296\""},
+      // Eleven digits, past the reader's ten, and the order of the faults.
+      {"55000002 12345678901.5\n",
+       "f:1: a measured value above 4294967295.999999 Hz: \"55000002 12345678901.5\""},
+      {"55000002 00000000000055000002.0000001\n",
+       "f:1: more than 6 decimals: \"55000002 00000000000055000002.0000001\""},
+      {"55000002 55000002.\n", "f:1: not a number: \"55000002 55000002.\""},
+      {"55000002 .5\n", "f:1: not a number: \"55000002 .5\""},
       {"# nothing\n\n", "f has no readings"},
       {"", "f has no readings"},
   };
