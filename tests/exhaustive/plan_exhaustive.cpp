@@ -10,6 +10,10 @@
 // an ordinary plan that is in band. From 50 MHz up the worst exact error of
 // both rules and how many of each are out of band are reported.
 //
+// Up to 50 MHz, the search over r1 1 to 32 as well: in band wherever some
+// r1 has a setting in band, never farther than the in-band nearest plan of
+// r1 23, and the share of each range in band both ways reported.
+//
 // The error bound. With q = ddsclk / 2^32 Hz (one tuning-word step) and
 // pllout* = ftw * ndiv * q / 23, the exact PLL output,
 //   desired - pllout* = (desired - ftwwant * q) + (ftwscaled - ftw * ndiv) * q / 23.
@@ -36,6 +40,7 @@
 #include <vector>
 
 #include <synthplan/plan.hpp>
+#include <synthplan/search.hpp>
 
 #include "rows/nearest_band.hpp"
 #include "tests/exact.hpp"
@@ -58,9 +63,19 @@ struct rule_findings {
   std::uint64_t out_of_band = 0;
 };
 
+// How many desired values of each range up to 50 MHz have an in-band
+// setting at r1 23, and with the search over r1 1 to 32.
+constexpr std::int64_t search_last = 50'000'000;
+constexpr std::int64_t decade_starts[] = {462'813, 1'000'000, 10'000'000};
+constexpr int decades = 3;
+struct search_findings {
+  std::uint64_t planned[decades] = {}, in_band_23[decades] = {}, in_band_search[decades] = {};
+};
+
 struct findings {
   std::uint64_t failures = 0;
   rule_findings ordinary, nearest;
+  search_findings search;
   double largest_error = 0; // desired - pllout
   std::int32_t largest_error_at = 0;
   double highest_overshoot = -1; // pllout - desired
@@ -180,16 +195,17 @@ static_assert(band_first_word * 78'125 > 10'645'000ull << 22 &&
                   (band_first_word - 1) * 78'125 < 10'645'000ull << 22,
               "the first word in band");
 
-// |80e9 * n * w - desired * 23 * 1000 * 2^32|, exact in two 64-bit halves
+// |80e9 * n * w - desired * r1 * 1000 * 2^32|, exact in two 64-bit halves
 // (32-bit CPUs have no 128-bit integers).
 using synthplan::testing::exact::u128;
 bool below(u128 a, u128 b) { return a.high < b.high || (a.high == b.high && a.low < b.low); }
-u128 exact_error(std::int32_t desired, std::int64_t n, std::int64_t w) {
+u128 exact_error(std::int32_t desired, std::int64_t n, std::int64_t w, std::int64_t r1 = 23) {
   using synthplan::testing::exact::multiply;
   const u128 mn = multiply(80'000'000'000ull, static_cast<std::uint64_t>(n));
   const u128 low = multiply(mn.low, static_cast<std::uint64_t>(w));
   const u128 made = {low.high + mn.high * static_cast<std::uint64_t>(w), low.low};
-  const std::uint64_t a = static_cast<std::uint64_t>(desired) * 23'000;
+  const std::uint64_t a =
+      static_cast<std::uint64_t>(desired) * static_cast<std::uint64_t>(r1) * 1000;
   const u128 k = {a >> 32, a << 32};
   const u128 big = below(made, k) ? k : made, small = below(made, k) ? made : k;
   return {big.high - small.high - (big.low < small.low ? 1 : 0), big.low - small.low};
@@ -209,17 +225,18 @@ void note(rule_findings& r, std::int32_t desired, const synthplan::plan& p, u128
   }
 }
 
-void check_nearest(std::int32_t desired, const synthplan::plan& nearest, findings& f) {
-  const synthplan::plan ordinary = *synthplan::make_plan(desired);
-  // Some divider of the window has a word in band where floor(Q / n) or
-  // the next word lies from band_first_word to band_last_word: as n grows
-  // floor(Q / n) falls, so those dividers run from Q / (last + 1) + 1 to
-  // Q / (first - 1).
-  const std::int64_t nc = std::int64_t{desired} * 23 / 10'700'000;
-  // Q = floor(desired * 23000 * 2^32 / 80e9) = floor(desired * 23 * 2^32 /
-  // 80e6): long division in base 2^16, each remainder below 80e6 < 2^27.
-  std::uint64_t q = static_cast<std::uint64_t>(desired) * 23 / 80'000'000;
-  std::uint64_t remainder = static_cast<std::uint64_t>(desired) * 23 % 80'000'000;
+// Whether some divider of r1's window has a word in band: floor(Q / n) or
+// the next word from band_first_word to band_last_word. As n grows floor(Q
+// / n) falls, so those dividers run from Q / (last + 1) + 1 to Q / (first -
+// 1).
+bool any_in_band(std::int32_t desired, std::int64_t r1) {
+  const std::int64_t nc = std::int64_t{desired} * r1 / 10'700'000;
+  // Q = floor(desired * r1 * 1000 * 2^32 / 80e9) = floor(desired * r1 *
+  // 2^32 / 80e6): long division in base 2^16, each remainder below 80e6 <
+  // 2^27.
+  const std::uint64_t scaled = static_cast<std::uint64_t>(desired) * static_cast<std::uint64_t>(r1);
+  std::uint64_t q = scaled / 80'000'000;
+  std::uint64_t remainder = scaled % 80'000'000;
   for (int digit = 0; digit < 2; ++digit) {
     remainder <<= 16;
     q = (q << 16) + remainder / 80'000'000;
@@ -229,7 +246,55 @@ void check_nearest(std::int32_t desired, const synthplan::plan& nearest, finding
       {std::int64_t{1}, nc - 32'767, static_cast<std::int64_t>(q / (band_last_word + 1)) + 1});
   const std::int64_t high_n =
       std::min(nc + 32'768, static_cast<std::int64_t>(q / (band_first_word - 1)));
-  const bool any = low_n <= high_n;
+  return low_n <= high_n;
+}
+
+// a * b, for a result below 2^128.
+u128 times(u128 a, std::uint64_t b) {
+  const u128 low = synthplan::testing::exact::multiply(a.low, b);
+  return {low.high + a.high * b, low.low};
+}
+
+// The search over r1 1 to 32: in band wherever some r1's window has a
+// setting in band, and never farther from desired, exactly, than the r1 23
+// nearest plan where that is in band.
+void check_search(std::int32_t desired, const synthplan::plan& nearest, bool nearest_in_band,
+                  findings& f) {
+  const std::optional<synthplan::choice> c =
+      synthplan::search_plan(synthplan::nominal_board, desired, synthplan::search{1, 32});
+  if (!c) {
+    fail(f, desired, "the search plans every desired with a plan");
+    return;
+  }
+  bool any = false;
+  for (std::int64_t r1 = 1; r1 <= 32 && !any; ++r1) {
+    any = any_in_band(desired, r1);
+  }
+  const bool kept = c->reason == synthplan::search_reason::kept;
+  if (kept != any || (kept && !synthplan::in_band(synthplan::nominal_board, c->p))) {
+    fail(f, desired, "the search's plan is in band exactly where some r1 has a setting in band");
+  }
+  if (kept && nearest_in_band) {
+    // Errors over 2^32 * 1000 * r1: compared as fractions.
+    const u128 searched = times(exact_error(desired, c->p.ndiv, c->p.ftw, c->r1), 23);
+    const u128 plain =
+        times(exact_error(desired, nearest.ndiv, nearest.ftw), static_cast<std::uint64_t>(c->r1));
+    if (below(plain, searched)) {
+      fail(f, desired, "the search is never farther than the in-band nearest plan of r1 23");
+    }
+  }
+  int decade = decades - 1;
+  while (desired < decade_starts[decade]) {
+    --decade;
+  }
+  ++f.search.planned[decade];
+  f.search.in_band_23[decade] += nearest_in_band ? 1 : 0;
+  f.search.in_band_search[decade] += kept ? 1 : 0;
+}
+
+void check_nearest(std::int32_t desired, const synthplan::plan& nearest, findings& f) {
+  const synthplan::plan ordinary = *synthplan::make_plan(desired);
+  const bool any = any_in_band(desired, 23);
   const bool inside = synthplan::in_band(synthplan::nominal_board, nearest);
   if (any != inside) {
     fail(f, desired, "the nearest plan is in band exactly where an in-band setting exists");
@@ -243,6 +308,9 @@ void check_nearest(std::int32_t desired, const synthplan::plan& nearest, finding
   if (desired >= 50'000'000) {
     note(f.ordinary, desired, ordinary, ordinary_error);
     note(f.nearest, desired, nearest, nearest_error);
+  }
+  if (desired <= search_last) {
+    check_search(desired, nearest, inside, f);
   }
 }
 
@@ -307,6 +375,11 @@ int main(int argc, char** argv) {
   };
   for (const findings& f : found) {
     all.failures += f.failures;
+    for (int d = 0; d < decades; ++d) {
+      all.search.planned[d] += f.search.planned[d];
+      all.search.in_band_23[d] += f.search.in_band_23[d];
+      all.search.in_band_search[d] += f.search.in_band_search[d];
+    }
     merge(all.ordinary, f.ordinary);
     merge(all.nearest, f.nearest);
     if (f.largest_error > all.largest_error ||
@@ -335,6 +408,19 @@ int main(int argc, char** argv) {
   if (last >= 50'000'000) {
     rule_report("ordinary", all.ordinary);
     rule_report("nearest", all.nearest);
+  }
+  for (int d = 0; d < decades; ++d) {
+    const std::uint64_t n = all.search.planned[d];
+    if (n == 0) {
+      continue;
+    }
+    const std::int64_t end = d + 1 < decades ? decade_starts[d + 1] - 1 : search_last;
+    std::printf("desired %" PRId64 " to %" PRId64 " Hz (%" PRIu64
+                " planned): in band %.2f%% at r1 23"
+                ", %.2f%% searching r1 1 to 32\n",
+                std::max(decade_starts[d], first), std::min(end, last), n,
+                100.0 * static_cast<double>(all.search.in_band_23[d]) / static_cast<double>(n),
+                100.0 * static_cast<double>(all.search.in_band_search[d]) / static_cast<double>(n));
   }
   std::printf("%" PRIu64 " plans broke a property\n", all.failures);
   return all.failures == 0 ? 0 : 1;

@@ -122,10 +122,11 @@ struct keep_all {
 // then the smaller w. The dividers are tried from the largest down, so the
 // first of equal errors stands. keep(n, w) may keep fewer settings; it is
 // asked only of a setting that would be the nearest so far.
+// words are nearest_words(b, ftwbase), which a caller trying several
+// dividers r1 on one clock and band works out once.
 template <class Keep = keep_all>
-constexpr nearest_setting nearest_search(const board& b, std::int32_t desired, std::int64_t ftwbase,
-                                         Keep keep = {}) {
-  const word_span words = nearest_words(b, ftwbase);
+constexpr nearest_setting nearest_search_in(const board& b, std::int32_t desired,
+                                            const word_span& words, Keep keep = {}) {
   const nearest_target target = nearest_target_of(b, desired);
   const divider_span dividers = nearest_dividers(b, desired, target.quotient, words);
   const auto m = static_cast<std::uint64_t>(b.ddsclk_millihertz);
@@ -148,6 +149,12 @@ constexpr nearest_setting nearest_search(const board& b, std::int32_t desired, s
     }
   }
   return best;
+}
+
+template <class Keep = keep_all>
+constexpr nearest_setting nearest_search(const board& b, std::int32_t desired, std::int64_t ftwbase,
+                                         Keep keep = {}) {
+  return nearest_search_in(b, desired, nearest_words(b, ftwbase), keep);
 }
 
 // The nearest plan from the board's ordinary plan p and the nearest

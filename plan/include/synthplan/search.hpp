@@ -151,12 +151,15 @@ constexpr wide setting_error(const board& b, const nearest_target& target, std::
 // then the best of those; r1 0 where none is kept.
 constexpr search_setting search_best(const board& b, std::int32_t desired, std::int64_t ftwbase,
                                      const search& s, int limits) {
+  // The words in band are those of the clock and band alone: one span for
+  // every r1.
+  const word_span words = nearest_words(b, ftwbase);
   search_setting best;
   for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
     board with_r1 = b;
     with_r1.r1 = r1;
     const nearest_setting found =
-        nearest_search(with_r1, desired, ftwbase, search_keep{with_r1, s, limits});
+        nearest_search_in(with_r1, desired, words, search_keep{with_r1, s, limits});
     if (!found.found) {
       continue;
     }
