@@ -8,6 +8,7 @@
 #include "rows/csv_row.hpp"
 #include "rows/nearest_band.hpp"
 #include <synthplan/plan.hpp>
+#include <synthplan/search.hpp>
 #include <synthplan/spur.hpp>
 
 namespace {
@@ -54,6 +55,19 @@ void make_nearest_plan(benchmark::State& state) {
   }
 }
 BENCHMARK(make_nearest_plan);
+
+// One search plan over r1 1 to range(0), near 2^31, where each r1 has
+// some 2 * r1 dividers in band: about 23 times the nearest rule's
+// candidates for 1 to 32.
+void search_plan(benchmark::State& state) {
+  const synthplan::search s{1, static_cast<std::int32_t>(state.range(0))};
+  std::int32_t desired = 2'137'483'647;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(synthplan::search_plan(synthplan::nominal_board, desired, s));
+    desired = desired < 2'147'483'646 ? desired + 1 : 2'137'483'647;
+  }
+}
+BENCHMARK(search_plan)->Arg(32)->Arg(128);
 
 void nearest_band_row(benchmark::State& state) {
   synthplan::nearest_band band(synthplan::planner_for(synthplan::nominal_board), 2'137'483'647, 1);
