@@ -128,4 +128,7 @@ std::int64_t plan_band(const planner& plans, const rule& r, band_block block, Ro
 
 } // namespace synthplan
 
+#undef SYNTHPLAN_BAND_LOOP
+#undef SYNTHPLAN_INLINE_PLAN
+
 #endif
