@@ -24,6 +24,23 @@ inline u128 minus(u128 a, u128 b) {
 }
 inline u128 distance(u128 a, u128 b) { return below(a, b) ? minus(b, a) : minus(a, b); }
 
+// a as a double, near enough for a first guess.
+inline double approximately(u128 a) {
+  return static_cast<double>(a.high) * 18446744073709551616.0 + static_cast<double>(a.low);
+}
+
+// floor(k / step) from the double's guess, then exact steps to it.
+inline std::int64_t floor_quotient(u128 k, u128 step, double guess) {
+  auto w = static_cast<std::int64_t>(guess < 1e18 ? guess : 1e18);
+  while (w > 0 && below(k, times(step, static_cast<std::uint64_t>(w)))) {
+    --w;
+  }
+  while (!below(k, times(step, static_cast<std::uint64_t>(w + 1)))) {
+    ++w;
+  }
+  return w;
+}
+
 // Whether word w's ddsout, the double nearest to M * w / (1000 * 2^32), is
 // in the band from low to high Hz. Far from an edge the exact value tells;
 // within a few words of one, the double itself.

@@ -51,17 +51,8 @@ std::optional<model_setting> model_search(const board& b, std::int32_t desired,
       break; // no plan holds a larger divider
     }
     const u128 step = multiply(static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(n));
-    // floor(K / (M * n)): a double's guess, then exact steps to it.
-    double guess =
-        (static_cast<double>(k.high) * 18446744073709551616.0 + static_cast<double>(k.low)) /
-        (static_cast<double>(step.high) * 18446744073709551616.0 + static_cast<double>(step.low));
-    auto w = static_cast<std::int64_t>(std::min(guess, 1e18));
-    while (w > 0 && below(k, times(step, static_cast<std::uint64_t>(w)))) {
-      --w;
-    }
-    while (!below(k, times(step, static_cast<std::uint64_t>(w + 1)))) {
-      ++w;
-    }
+    // floor(K / (M * n)).
+    const std::int64_t w = floor_quotient(k, step, approximately(k) / approximately(step));
     for (const std::int64_t word : {w, w + 1}) {
       if (word < ftwbase || word > 4'294'967'295) {
         continue;

@@ -66,15 +66,13 @@ std::vector<model_weighed> model_candidates(const board& b, std::int32_t desired
   for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
     const u128 k = shift_left(
         {0, static_cast<std::uint64_t>(desired) * static_cast<std::uint64_t>(r1) * 1000}, 32);
-    const double k_value =
-        static_cast<double>(k.high) * 18446744073709551616.0 + static_cast<double>(k.low);
+    const double k_value = approximately(k);
     const std::int64_t nc =
         b.ddscenter == 0 ? 0 : std::int64_t{desired} * r1 / (std::int64_t{1000} * b.ddscenter);
     const std::int64_t last = std::min<std::int64_t>(nc + 32'768, 2'147'483'647);
     for (std::int64_t n = std::max<std::int64_t>(1, nc - 32'767); n <= last; ++n) {
       const u128 step = multiply(static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(n));
-      const double guess = k_value / (static_cast<double>(step.high) * 18446744073709551616.0 +
-                                      static_cast<double>(step.low));
+      const double guess = k_value / approximately(step);
       // Far from the band by the double's estimate (within a few words of
       // it, a word is some 1e-3 Hz at most): not a candidate.
       const double ddsout_guess = guess * static_cast<double>(m) / 4294967296000.0;
@@ -82,13 +80,7 @@ std::vector<model_weighed> model_candidates(const board& b, std::int32_t desired
           ddsout_guess > static_cast<double>(high) + 1) {
         continue;
       }
-      auto w = static_cast<std::int64_t>(std::min(guess, 1e18));
-      while (w > 0 && below(k, times(step, static_cast<std::uint64_t>(w)))) {
-        --w;
-      }
-      while (!below(k, times(step, static_cast<std::uint64_t>(w + 1)))) {
-        ++w;
-      }
+      const std::int64_t w = floor_quotient(k, step, guess);
       for (const std::int64_t word : {w, w + 1}) {
         if (word < ftwbase || word > 4'294'967'295 || !model_in_band(m, word, low, high)) {
           continue;
