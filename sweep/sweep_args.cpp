@@ -208,10 +208,10 @@ given_options read_options(const std::vector<std::string_view>& args) {
 // The spur options into options, or what is wrong with them.
 std::string read_spur_options(const given_options& read, sweep_args& options) {
   const auto value_of = [&](option id) -> std::optional<std::string_view> {
-    if (!read.given[static_cast<std::size_t>(id)]) {
+    if (!read.has(id)) {
       return std::nullopt;
     }
-    return read.value[static_cast<std::size_t>(id)];
+    return read.of(id);
   };
   spur_choice choice = spur_options_of(value_of(option::phase_bits), value_of(option::loop_bw),
                                        value_of(option::max_loop_spur), options.nearest);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,27 +157,22 @@ constexpr record_field calibration_fields[] = {
 };
 #undef SYNTHPLAN_FIELD
 
-// "name":{"size":N}: a record of the layout that the page only makes room
-// for or copies.
-std::string record_layout(std::string_view name, std::size_t size) {
-  return "\"" + std::string(name) + "\":{\"size\":" + std::to_string(size) + "}";
-}
-
-// "name":{"size":N,"fields":{"field":[offset,size,kind],...}}: a record
-// whose fields the page reads.
-template <std::size_t N>
+// "name":{"size":N}, a record the page only makes room for or copies; with
+// fields, "name":{"size":N,"fields":{"field":[offset,size,kind],...}}, a
+// record whose fields the page reads.
 std::string record_layout(std::string_view name, std::size_t size,
-                          const record_field (&fields)[N]) {
-  std::string text = record_layout(name, size);
-  text.insert(text.size() - 1, ",\"fields\":{");
-  for (std::size_t i = 0; i < N; ++i) {
-    text.insert(text.size() - 1, (i == 0 ? "\"" : ",\"") + std::string(fields[i].name) + "\":[" +
-                                     std::to_string(fields[i].offset) + "," +
-                                     std::to_string(fields[i].size) + "," +
-                                     std::to_string(fields[i].kind) + "]");
+                          const record_field* fields = nullptr, std::size_t count = 0) {
+  std::string text = "\"" + std::string(name) + "\":{\"size\":" + std::to_string(size);
+  if (count != 0) {
+    text += ",\"fields\":{";
+    for (std::size_t i = 0; i < count; ++i) {
+      text += (i == 0 ? "\"" : ",\"") + std::string(fields[i].name) + "\":[" +
+              std::to_string(fields[i].offset) + "," + std::to_string(fields[i].size) + "," +
+              std::to_string(fields[i].kind) + "]";
+    }
+    text += "}";
   }
-  text.insert(text.size() - 1, "}");
-  return text;
+  return text + "}";
 }
 
 // The limit on the in-loop spur that spurs (null: none) holds, where it has
@@ -246,11 +242,19 @@ void web_free(void* data) { std::free(data); }
 // each record's size and, for those the page reads, where each field lies.
 // The one place the page's names of the records' fields are spelled.
 void web_layout(web_text* out) {
-  *out = to_page("{" + record_layout("plan", sizeof(synthplan_plan), plan_fields) + "," +
-                 record_layout("column", sizeof(error_column), column_fields) + "," +
-                 record_layout("calibration", sizeof(web_calibration), calibration_fields) + "," +
-                 record_layout("board", sizeof(synthplan_board)) + "," +
-                 record_layout("spurOptions", sizeof(web_spur_options)) + "}");
+  const std::string records[] = {
+      record_layout("plan", sizeof(synthplan_plan), plan_fields, std::size(plan_fields)),
+      record_layout("column", sizeof(error_column), column_fields, std::size(column_fields)),
+      record_layout("calibration", sizeof(web_calibration), calibration_fields,
+                    std::size(calibration_fields)),
+      record_layout("board", sizeof(synthplan_board)),
+      record_layout("spurOptions", sizeof(web_spur_options)),
+  };
+  std::string text = "{";
+  for (const std::string& record : records) {
+    text += (text.size() > 1 ? "," : "") + record;
+  }
+  *out = to_page(text + "}");
 }
 
 // The board of the page's six board fields, in the order of the sweep's
