@@ -30,7 +30,8 @@ std::string count_of(std::string_view name) {
 
 } // namespace
 
-std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name) {
+std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name,
+                          bool r1_rows) {
   std::string text = "/*";
   for (const std::string_view word : command) {
     text += ' ';
@@ -42,8 +43,26 @@ std::string c_table_start(const std::vector<std::string_view>& command, std::str
   text.append(" */\n#ifndef ").append(guard).append("\n#define ").append(guard).append("\n");
   text += "\n"
           "#include <stdint.h>\n"
-          "\n"
-          "/* The row type, defined once for any number of tables. */\n"
+          "\n";
+  if (r1_rows) {
+    // The rows of a search name their reference divider: a type of their
+    // own, so tables of either kind can be included together.
+    text += "/* The row type of a table whose r1 varies, defined once for any number of "
+            "tables. */\n"
+            "#ifndef SYNTHPLAN_R1_ROW_DEFINED\n"
+            "#define SYNTHPLAN_R1_ROW_DEFINED\n"
+            "struct synthplan_r1_row {\n"
+            "  int32_t desired_hz;\n"
+            "  int32_t r1;\n"
+            "  int32_t ndiv;\n"
+            "  uint32_t ftw;\n"
+            "};\n"
+            "#endif\n"
+            "\n";
+    text.append("static const struct synthplan_r1_row ").append(name).append("[] = {\n");
+    return text;
+  }
+  text += "/* The row type, defined once for any number of tables. */\n"
           "#ifndef SYNTHPLAN_ROW_DEFINED\n"
           "#define SYNTHPLAN_ROW_DEFINED\n"
           "struct synthplan_row {\n"
@@ -114,19 +133,29 @@ std::string c_name_fault(std::string_view name) {
     return "is a name that <stdint.h> defines or reserves";
   }
   // The header's own: its row type and macros, and every table's count.
-  if (starts("SYNTHPLAN_") || name == "synthplan_row" || ends("_COUNT")) {
-    return "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)";
+  if (starts("SYNTHPLAN_") || name == "synthplan_row" || name == "synthplan_r1_row" ||
+      ends("_COUNT")) {
+    return "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, synthplan_r1_row, "
+           "..._COUNT)";
   }
   return {};
 }
 
-char* write_c_row(char* out, const plan& p) {
+namespace {
+
+// "  {desired, " of a row.
+char* c_row_start(char* out, const plan& p) {
   *out++ = ' ';
   *out++ = ' ';
   *out++ = '{';
   out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(p.desired));
   *out++ = ',';
   *out++ = ' ';
+  return out;
+}
+
+// "ndiv, ftw},\n" of a row.
+char* c_row_end(char* out, const plan& p) {
   out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(p.ndiv));
   *out++ = ',';
   *out++ = ' ';
@@ -140,6 +169,18 @@ char* write_c_row(char* out, const plan& p) {
   *out++ = ',';
   *out++ = '\n';
   return out;
+}
+
+} // namespace
+
+char* write_c_row(char* out, const plan& p) { return c_row_end(c_row_start(out, p), p); }
+
+char* write_c_r1_row(char* out, std::int32_t r1, const plan& p) {
+  out = c_row_start(out, p);
+  out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(r1));
+  *out++ = ',';
+  *out++ = ' ';
+  return c_row_end(out, p);
 }
 
 } // namespace synthplan

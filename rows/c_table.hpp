@@ -33,14 +33,21 @@ std::string c_name_fault(std::string_view name);
 // table, the include guard, <stdint.h>, the row type and the start of the
 // array. Each argument is shown with anything but plain printable characters
 // as '?', so no file name can end the comment. name is a C identifier.
-std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name);
+// With r1_rows, the rows of a search over r1, each naming its own:
+//   struct synthplan_r1_row { int32_t desired_hz; int32_t r1; int32_t ndiv; uint32_t ftw; };
+// under its own guard, SYNTHPLAN_R1_ROW_DEFINED.
+std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name,
+                          bool r1_rows = false);
 
-// Longest row write_c_row can produce.
-inline constexpr int c_row_max = 49;
+// Longest row write_c_row or write_c_r1_row can produce.
+inline constexpr int c_row_max = 49 + 12;
 
 // Writes one row of the array, newline included; out must have room for
 // c_row_max characters. Returns the end.
 char* write_c_row(char* out, const plan& p);
+
+// The same with the row's r1 after desired_hz, for a synthplan_r1_row.
+char* write_c_r1_row(char* out, std::int32_t r1, const plan& p);
 
 // Everything after the last row: the end of the array, the count and the
 // end of the include guard.

@@ -18,6 +18,11 @@ inline constexpr std::size_t in_band_column = 6;
 inline constexpr std::size_t first_spur_column = 7;
 inline constexpr std::size_t column_count = sizeof column_names / sizeof column_names[0];
 
+// The columns a search adds right after desired_hz: rank (1 for the best)
+// where alternatives are asked for, then r1 where the search ranges over it.
+inline constexpr std::string_view rank_column_name = "rank";
+inline constexpr std::string_view r1_column_name = "r1";
+
 namespace detail {
 
 // A header's text, made at compile time from the names.

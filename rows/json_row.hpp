@@ -19,8 +19,11 @@ inline constexpr int json_row_max = csv_row_max + 192;
 // json_row_max characters; returns the end.
 char* write_json_row(char* out, const char* csv, const char* csv_end, bool with_in_band);
 
+// The most a search's two columns add to a row: "\"rank\":100,\"r1\":65535,".
+inline constexpr int search_columns_max = 32;
+
 // The most that one row of any format takes.
-inline constexpr int row_max = json_row_max;
+inline constexpr int row_max = json_row_max + search_columns_max;
 
 } // namespace synthplan
 

@@ -113,12 +113,17 @@ spur_columns::lines spur_columns::lines_of(const detail::truncation& dropped) co
 }
 
 double spur_columns::loop_level(const detail::truncation& dropped, const detail::spur_line& line,
-                                std::int32_t ndiv) const {
+                                std::int32_t ndiv, std::int32_t r1) const {
   const std::size_t at = level_start_[dropped.zeros] + static_cast<std::size_t>(line.j) - 1;
   const double level =
       at < level_start_[dropped.zeros + 1]
           ? levels_[at]
           : detail::line_level(numerator_[dropped.zeros], phase_bits_, dropped.zeros, line.j);
+  if (r1 != 0 && r1 != board_.r1) {
+    board searched = board_; // a search's r1: its gain is worked out here
+    searched.r1 = r1;
+    return level + loop_gain_db(searched, ndiv);
+  }
   return level +
          (ndiv < gains_max ? gains_[static_cast<std::size_t>(ndiv)] : loop_gain_db(board_, ndiv));
 }
@@ -133,7 +138,7 @@ std::optional<spur> spur_columns::at_dds(const plan& p) const {
               worst_at_dds_[dropped->zeros]};
 }
 
-std::optional<spur> spur_columns::in_loop(const plan& p) const {
+std::optional<spur> spur_columns::in_loop(const plan& p, std::int32_t r1) const {
   const std::optional<detail::truncation> dropped = detail::truncation_of(p.ftw, phase_bits_);
   if (!dropped) {
     return std::nullopt;
@@ -143,7 +148,7 @@ std::optional<spur> spur_columns::in_loop(const plan& p) const {
     return std::nullopt;
   }
   return spur{detail::line_offset(board_, line->t, dropped->length_bits),
-              loop_level(*dropped, *line, p.ndiv)};
+              loop_level(*dropped, *line, p.ndiv, r1)};
 }
 
 // An offset's text: on the nominal board from its word, as a ddsout's.
@@ -157,7 +162,7 @@ char* spur_columns::write_offset(char* out, const detail::spur_line& line, int l
   return write_nominal_word_hz(out, (line.t < 0 ? -line.t : line.t) << (32 - length_bits));
 }
 
-char* spur_columns::write(char* out, const plan& p) const {
+char* spur_columns::write(char* out, const plan& p, std::int32_t r1) const {
   const std::optional<detail::truncation> dropped = detail::truncation_of(p.ftw, phase_bits_);
   if (!dropped) {
     return write_spur_fields(out, std::nullopt, std::nullopt);
@@ -175,7 +180,7 @@ char* spur_columns::write(char* out, const plan& p) const {
   }
   *out++ = ',';
   if (found.in_loop) {
-    out = write_level(out, loop_level(*dropped, *found.in_loop, p.ndiv));
+    out = write_level(out, loop_level(*dropped, *found.in_loop, p.ndiv, r1));
   }
   return out;
 }

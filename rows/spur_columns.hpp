@@ -45,11 +45,13 @@ public:
   spur_columns(const planner& plans, std::int32_t phase_bits, std::optional<double> loop_bw_hz);
 
   std::optional<spur> at_dds(const plan& p) const;
-  std::optional<spur> in_loop(const plan& p) const;
+  // r1 is the reference divider p was planned with where a search chose
+  // one other than the board's; 0 for the board's.
+  std::optional<spur> in_loop(const plan& p, std::int32_t r1 = 0) const;
 
   // The four fields of plan p, with their commas, as write_spur_fields
   // writes them.
-  char* write(char* out, const plan& p) const;
+  char* write(char* out, const plan& p, std::int32_t r1 = 0) const;
 
 private:
   // The worst line at the DDS and in the loop of a word that drops bits.
@@ -59,7 +61,7 @@ private:
   };
   lines lines_of(const detail::truncation& dropped) const;
   double loop_level(const detail::truncation& dropped, const detail::spur_line& line,
-                    std::int32_t ndiv) const;
+                    std::int32_t ndiv, std::int32_t r1) const;
   char* write_offset(char* out, const detail::spur_line& line, int length_bits) const;
 
   // Most levels a period keeps: past it (a loop far narrower than the line

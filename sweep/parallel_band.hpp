@@ -49,18 +49,22 @@ inline constexpr std::int64_t chunk_rows = 16'384;
 inline constexpr unsigned chunk_blocks_max = 10;
 
 // Writes the rows of band through output with jobs > 1 worker threads,
-// each planning its chunks by plan_band under rule r; Row(out, plan)
-// writes a plan's row. The caller
-// has put the format's start into output, and adds its end. A failed write
-// stops the workers at their next chunk. Returns whether all went out.
-template <class Row>
+// each writing its chunks of desired values by write_chunk(band_block,
+// char* out), which returns the end of their rows; a desired value takes
+// at most rows_per_desired rows. The caller has put the format's start
+// into output, and adds its end. A failed write stops the workers at their
+// next chunk. Returns whether all went out.
+template <class Chunk>
 bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
-                         terminal_progress& progress, const planner& plans, const rule& r,
-                         Row row) {
+                         terminal_progress& progress, std::int64_t rows_per_desired,
+                         Chunk write_chunk) {
 #if SYNTHPLAN_SWEEP_THREADS
-  const std::int64_t chunks = (band.count + chunk_rows - 1) / chunk_rows;
+  // A chunk holds about chunk_rows rows, however many a desired value takes.
+  const std::int64_t chunk_desired = std::max<std::int64_t>(1, chunk_rows / rows_per_desired);
+  const std::int64_t chunks = (band.count + chunk_desired - 1) / chunk_desired;
+  const auto chunk_bytes = static_cast<std::size_t>(chunk_desired * rows_per_desired * row_max);
   struct slot {
-    std::unique_ptr<char[]> text{new char[chunk_rows * row_max]}; // untouched until written
+    std::unique_ptr<char[]> text; // untouched until written
     std::size_t size = 0;
     std::int64_t free_for = 0; // the chunk it may take next
     std::int64_t ready = -1;   // the chunk it holds, once formatted
@@ -69,6 +73,7 @@ bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
   const auto slot_count = static_cast<std::int64_t>(slots.size());
   for (std::int64_t i = 0; i < slot_count; ++i) {
     slots[static_cast<std::size_t>(i)].free_for = i;
+    slots[static_cast<std::size_t>(i)].text.reset(new char[chunk_bytes]);
   }
   std::mutex lock;
   std::condition_variable chunk_ready; // the writer waits on it
@@ -93,14 +98,10 @@ bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
       }
       hold.unlock();
       // The chunk's rows, planned as on one thread.
-      const std::int64_t first = chunk * chunk_rows;
-      const std::int64_t last = first + chunk_rows < band.count ? first + chunk_rows : band.count;
-      char* out = s.text.get();
-      plan_band(plans, r, {band.from + first * band.step, band.step, last - first},
-                [&out, &row](const plan& p) {
-                  out = row(out, p);
-                  return true;
-                });
+      const std::int64_t first = chunk * chunk_desired;
+      const std::int64_t last = std::min(first + chunk_desired, band.count);
+      char* const out = write_chunk(
+          band_block{band.from + first * band.step, band.step, last - first}, s.text.get());
       hold.lock();
       s.size = static_cast<std::size_t>(out - s.text.get());
       s.ready = chunk;
@@ -120,8 +121,8 @@ bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
       chunk_ready.wait(hold, [&] { return s.ready == chunk; });
     }
     written = output.write_through({s.text.get(), s.size});
-    rows += static_cast<std::uint64_t>(chunk + 1 < chunks ? chunk_rows
-                                                          : band.count - chunk * chunk_rows);
+    rows += static_cast<std::uint64_t>(chunk + 1 < chunks ? chunk_desired
+                                                          : band.count - chunk * chunk_desired);
     progress.tick(rows, 0);
     const std::lock_guard<std::mutex> hold(lock);
     s.free_for = chunk + slot_count;
@@ -133,7 +134,7 @@ bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
   }
   return written;
 #else
-  (void)band, (void)jobs, (void)output, (void)progress, (void)plans, (void)r, (void)row;
+  (void)band, (void)jobs, (void)output, (void)progress, (void)rows_per_desired, (void)write_chunk;
   return false; // not called where threads are missing: jobs is 1 there
 #endif
 }

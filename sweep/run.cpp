@@ -1,9 +1,14 @@
 #include "sweep/run.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+
+#include <synthplan/detail/decimal_digits.hpp>
+#include <synthplan/search.hpp>
 
 #include <synthplan/plan.hpp>
 
@@ -16,6 +21,8 @@
 #include "rows/json_row.hpp"
 #include "rows/list_parser.hpp"
 #include "rows/quote.hpp"
+#include "rows/search_band.hpp"
+#include "rows/search_options.hpp"
 #include "rows/spur_columns.hpp"
 #include "sweep/block_output.hpp"
 #include "sweep/parallel_band.hpp"
@@ -48,6 +55,18 @@ rule rule_of(const sweep_args& args) {
   return r;
 }
 
+// The search the arguments ask for, under --max-loop-spur where it is
+// given; none without --r1-range, --ndiv-range, --pfd-range or
+// --alternatives.
+std::optional<search> search_of(const sweep_args& args) {
+  if (!args.searched) {
+    return std::nullopt;
+  }
+  search s = *args.searched;
+  s.loop_spur = rule_of(args).loop_spur;
+  return s;
+}
+
 // Writes the rows in the chosen format: the header, then a row per plan.
 struct row_format {
   const sweep_args& args;
@@ -57,10 +76,47 @@ struct row_format {
   // The spur columns, with --phase-bits in CSV and JSON Lines.
   std::optional<spur_columns> spurs;
   rule chosen_rule = rule_of(args);
+  std::optional<search> searched = search_of(args);
 
   plan plan_of(std::int32_t desired) const { return plan_under(plans, chosen_rule, desired); }
 
-  char* write(char* out, const plan& p) const {
+  // The row of a search's choice: its rank (with --alternatives) and r1
+  // (with --r1-range) after desired_hz, then the row of its plan.
+  char* write_choice(char* out, std::size_t rank, const choice& c) const {
+    if (args.format == sweep_format::c) {
+      return args.r1_column ? write_c_r1_row(out, c.r1, c.p) : write_c_row(out, c.p);
+    }
+    char row[row_max];
+    const char* const row_end = write(row, c.p, c.r1);
+    const auto* comma =
+        static_cast<const char*>(std::memchr(row, ',', static_cast<std::size_t>(row_end - row)));
+    const auto head = static_cast<std::size_t>(comma + 1 - row);
+    std::memcpy(out, row, head);
+    out += head;
+    const bool json = args.format == sweep_format::jsonl;
+    const auto field = [&](std::string_view name, std::uint32_t value) {
+      if (json) {
+        *out++ = '"';
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+        *out++ = '"';
+        *out++ = ':';
+      }
+      out = detail::digits::put_decimal32(out, value);
+      *out++ = ',';
+    };
+    if (args.alternatives != 0) {
+      field(rank_column_name, static_cast<std::uint32_t>(rank));
+    }
+    if (args.r1_column) {
+      field(r1_column_name, static_cast<std::uint32_t>(c.r1));
+    }
+    const auto tail = static_cast<std::size_t>(row_end - (comma + 1));
+    std::memcpy(out, comma + 1, tail);
+    return out + tail;
+  }
+
+  char* write(char* out, const plan& p, std::int32_t r1 = 0) const {
     if (args.format == sweep_format::c) {
       return write_c_row(out, p);
     }
@@ -74,7 +130,7 @@ struct row_format {
       *end++ = '\n';
     }
     if (spurs) {
-      end = spurs->write(end - 1, p); // over the newline
+      end = spurs->write(end - 1, p, r1); // over the newline
       *end++ = '\n';
     }
     return args.format == sweep_format::jsonl ? write_json_row(out, csv, end, args.in_band) : end;
@@ -84,7 +140,8 @@ struct row_format {
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
   const planner plans = planner_for(args.plan_board);
   if (args.format == sweep_format::c) {
-    return {args, c_table_start(command, args.name), c_table_end(args.name), plans, {}};
+    return {
+        args, c_table_start(command, args.name, args.r1_column), c_table_end(args.name), plans, {}};
   }
   std::optional<spur_columns> spurs;
   if (args.phase_bits != 0) {
@@ -97,6 +154,15 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
   if (spurs) {
     header.insert(header.size() - 1, spur_header);
   }
+  // A search's columns, after desired_hz.
+  std::string search_columns;
+  if (args.alternatives != 0) {
+    search_columns.append(",").append(rank_column_name);
+  }
+  if (args.r1_column) {
+    search_columns.append(",").append(r1_column_name);
+  }
+  header.insert(column_names[0].size(), search_columns);
   return {args, header, {}, plans, spurs};
 }
 
@@ -109,6 +175,40 @@ struct row_output {
   bool flush() { return block.flush() && system.flush_out(system.context); }
 };
 
+// The desired values a search kept no setting for: how many, and the
+// first with its reason, packed as desired * 8 + reason so that the least
+// is the first however the band's chunks finish.
+struct fallback_tally {
+  std::atomic<std::uint64_t> count{0};
+  std::atomic<std::uint64_t> first{std::numeric_limits<std::uint64_t>::max()};
+
+  void add(const choice& c) {
+    if (c.reason == search_reason::kept) {
+      return;
+    }
+    count.fetch_add(1, std::memory_order_relaxed);
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(c.p.desired) * 8 + static_cast<std::uint64_t>(c.reason);
+    std::uint64_t seen = first.load(std::memory_order_relaxed);
+    while (key < seen && !first.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
+    }
+  }
+
+  // "N of TOTAL frequencies ...", once, where any row took the fallback.
+  void report_to(const sweep_system& system, const search& s, std::uint64_t total) const {
+    const std::uint64_t none = count.load();
+    if (none == 0) {
+      return;
+    }
+    const std::uint64_t key = first.load();
+    const auto reason = static_cast<search_reason>(key % 8);
+    report(system, std::to_string(none) + " of " + std::to_string(total) +
+                       " frequencies have no setting the search keeps, the first " +
+                       std::to_string(key / 8) + " Hz: " + search_reason_text(reason, s) +
+                       "; their rows are the board's ordinary plans");
+  }
+};
+
 // The rows of a band, each written by Row(out, plan).
 template <class Row>
 void write_band(const sweep_args& args, const sweep_system& system, block_output& output,
@@ -118,7 +218,13 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   const band_block band{args.from, args.step, static_cast<std::int64_t>(total)};
   terminal_progress progress(system, !args.quiet, total, 0);
   if (args.jobs > 1) {
-    write_band_parallel(band, args.jobs, output, progress, format.plans, format.chosen_rule, row);
+    write_band_parallel(band, args.jobs, output, progress, 1, [&](band_block chunk, char* out) {
+      plan_band(format.plans, format.chosen_rule, chunk, [&out, &row](const plan& p) {
+        out = row(out, p);
+        return true;
+      });
+      return out;
+    });
     return;
   }
   std::uint64_t rows = 0;
@@ -134,13 +240,70 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   });
 }
 
+// The rows of a band under a search: each desired value's choices, best
+// first, and the fallbacks told once at the end.
+void write_search_band(const sweep_args& args, const sweep_system& system, block_output& output,
+                       const row_format& format) {
+  const search& s = *format.searched;
+  const std::uint64_t total =
+      static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
+  const band_block band{args.from, args.step, static_cast<std::int64_t>(total)};
+  terminal_progress progress(system, !args.quiet, total, 0);
+  fallback_tally fallbacks;
+  // The rows of one desired value's choices.
+  const auto rows_of = [&](char* out, const choice* best_first, std::size_t count) {
+    fallbacks.add(best_first[0]);
+    for (std::size_t i = 0; i < count; ++i) {
+      out = format.write_choice(out, i + 1, best_first[i]);
+    }
+    return out;
+  };
+  const auto per_desired = static_cast<std::int64_t>(std::max<std::size_t>(1, args.alternatives));
+  bool written = true;
+  if (args.jobs > 1) {
+    written = write_band_parallel(band, args.jobs, output, progress, per_desired,
+                                  [&](band_block chunk, char* out) {
+                                    plan_search_band(format.plans, s, args.alternatives, chunk,
+                                                     [&](const choice* best, std::size_t count) {
+                                                       out = rows_of(out, best, count);
+                                                       return true;
+                                                     });
+                                    return out;
+                                  });
+  } else {
+    std::uint64_t rows = 0;
+    plan_search_band(format.plans, s, args.alternatives, band,
+                     [&](const choice* best, std::size_t count) {
+                       // A row at a time: the block has room for one.
+                       fallbacks.add(best[0]);
+                       for (std::size_t i = 0; i < count; ++i) {
+                         output.advance(format.write_choice(output.cursor(), i + 1, best[i]));
+                       }
+                       if (++rows % rows_per_tick == 0) {
+                         if (!output.all_written()) {
+                           written = false;
+                           return false;
+                         }
+                         progress.tick(rows, 0);
+                       }
+                       return true;
+                     });
+    written = written && output.all_written();
+  }
+  if (written) {
+    fallbacks.report_to(system, s, total);
+  }
+}
+
 // The band in the format asked for, by the rule asked for: the nominal
 // board's CSV rows and any C rows straight, every other the format's own
 // way.
 void write_band_rows(const sweep_args& args, const sweep_system& system, block_output& output,
                      const row_format& format) {
-  if (format.plans.nominal() && !args.in_band && !format.spurs &&
-      args.format == sweep_format::csv) {
+  if (format.searched) {
+    write_search_band(args, system, output, format);
+  } else if (format.plans.nominal() && !args.in_band && !format.spurs &&
+             args.format == sweep_format::csv) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
   } else if (args.format == sweep_format::c) {
@@ -149,6 +312,25 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
   } else {
     write_band(args, system, output, format,
                [&format](char* out, const plan& p) { return format.write(out, p); });
+  }
+}
+
+// The rows of one desired value under the search, best first.
+void write_search_rows(const row_format& format, block_output& output, std::int32_t desired,
+                       fallback_tally& fallbacks) {
+  const board& b = format.plans.board_of();
+  const search& s = *format.searched;
+  if (format.args.alternatives == 0) {
+    const choice best = *search_plan(b, desired, s);
+    fallbacks.add(best);
+    output.advance(format.write_choice(output.cursor(), 1, best));
+    return;
+  }
+  choice ranked[search_plans_max];
+  const std::size_t count = search_plans(b, desired, s, ranked, format.args.alternatives);
+  fallbacks.add(ranked[0]);
+  for (std::size_t i = 0; i < count; ++i) {
+    output.advance(format.write_choice(output.cursor(), i + 1, ranked[i]));
   }
 }
 
@@ -205,6 +387,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   const std::int32_t lowest = lowest_desired_of(args.plan_board);
   std::uint64_t rows = 0, bytes = 0;
   std::string failure;
+  fallback_tally fallbacks;
   const auto on_line = [&](const list_line& line) {
     failure = fault_of(line, args.plan_board, lowest);
     if (!failure.empty()) {
@@ -214,8 +397,12 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     if (line.kind == list_line::line_kind::skip) {
       return true;
     }
-    output.block.advance(
-        format.write(output.block.cursor(), format.plan_of(static_cast<std::int32_t>(line.value))));
+    const auto desired = static_cast<std::int32_t>(line.value);
+    if (format.searched) {
+      write_search_rows(format, output.block, desired, fallbacks);
+    } else {
+      output.block.advance(format.write(output.block.cursor(), format.plan_of(desired)));
+    }
     if (++rows % rows_per_tick == 0) {
       progress.tick(rows, bytes);
     }
@@ -262,6 +449,9 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     return 2;
   }
   output.block.append(format.end);
+  if (format.searched && output.block.all_written()) {
+    fallbacks.report_to(system, *format.searched, rows);
+  }
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "rows/c_table.hpp"
 #include "rows/fixed_point.hpp"
 #include "rows/quote.hpp"
+#include "rows/search_options.hpp"
 #include "rows/spur_options.hpp"
 
 namespace synthplan {
@@ -76,6 +77,10 @@ enum class option {
   phase_bits,
   loop_bw,
   max_loop_spur,
+  r1_range,
+  ndiv_range,
+  pfd_range,
+  alternatives,
   max_offset_ppm,
   jobs,
   quiet,
@@ -106,6 +111,10 @@ constexpr option_info known_options[] = {
     {option::phase_bits, "--phase-bits", 0, true},
     {option::loop_bw, "--loop-bw", 0, true},
     {option::max_loop_spur, "--max-loop-spur", 0, true},
+    {option::r1_range, "--r1-range", 0, true},
+    {option::ndiv_range, "--ndiv-range", 0, true},
+    {option::pfd_range, "--pfd-range", 0, true},
+    {option::alternatives, "--alternatives", 0, true},
     {option::max_offset_ppm, "--max-offset-ppm", 0, true},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
@@ -224,6 +233,36 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
   // A C table has no place for the columns; only the limit changes its rows.
   if (options.phase_bits != 0 && options.format == sweep_format::c && !options.max_loop_spur) {
     return "--phase-bits adds CSV columns, and a C table has none for them";
+  }
+  return {};
+}
+
+// The search's options into options, or what is wrong with them.
+std::string read_search_options(const given_options& read, sweep_args& options) {
+  const auto value_of = [&](option id) -> std::optional<std::string_view> {
+    if (!read.has(id)) {
+      return std::nullopt;
+    }
+    return read.of(id);
+  };
+  search_choice choice =
+      search_options_of({value_of(option::r1_range), value_of(option::ndiv_range),
+                         value_of(option::pfd_range), value_of(option::alternatives)},
+                        options.plan_board, options.nearest);
+  if (!choice.error.empty()) {
+    return std::move(choice.error);
+  }
+  options.searched = choice.chosen;
+  options.r1_column = choice.r1_column;
+  options.alternatives = choice.alternatives;
+  if (options.alternatives != 0 && options.format == sweep_format::c) {
+    return "--alternatives writes several rows a frequency, and a C table has one";
+  }
+  // The fit re-plans each reading by the rule, and knows no search yet:
+  // refused, rather than fitted against settings the board was not given.
+  if (options.searched && read.has(option::calibrate)) {
+    return "--calibrate fits plans of the board's own rule: no --r1-range, --ndiv-range, "
+           "--pfd-range or --alternatives";
   }
   return {};
 }
@@ -410,6 +449,9 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   }
   if (fault.empty()) {
     fault = read_spur_options(read, options);
+  }
+  if (fault.empty()) {
+    fault = read_search_options(read, options);
   }
   if (fault.empty() && options.in_band && options.format == sweep_format::c) {
     fault = "--in-band adds a CSV column, and a C table has none for it";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <synthplan/plan.hpp>
+#include <synthplan/search.hpp>
 
 namespace synthplan {
 
@@ -50,6 +51,13 @@ inline constexpr std::string_view sweep_help =
     "  --loop-bw HZ       the PLL's loop bandwidth, for the loop columns\n"
     "  --max-loop-spur DBC  with --nearest: weigh only settings whose in-loop\n"
     "                     spur is at most DBC\n"
+    "  --r1-range A:B     with --nearest: search every reference divider from A\n"
+    "                     to B, and name each row's in an r1 column\n"
+    "  --ndiv-range A:B   with --nearest: weigh only dividers from A to B\n"
+    "  --pfd-range MIN:MAX  with --nearest: weigh only settings whose phase\n"
+    "                     detector runs at MIN to MAX Hz, up to 3 decimals\n"
+    "  --alternatives K   with --nearest: the K best settings of each frequency,\n"
+    "                     ranked in a rank column\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
     "                     at most 4); lists take one\n"
@@ -83,6 +91,9 @@ struct sweep_args {
   std::int32_t phase_bits = 0;                      // the spur columns' phase width, 0 for none
   std::optional<double> loop_bw_hz;                 // the loop spur's bandwidth, if given
   std::optional<double> max_loop_spur;              // dBc: the nearest rule's limit, if given
+  std::optional<search> searched;                   // the search's ranges, where one is asked for
+  bool r1_column = false;                           // --r1-range: rows name their r1
+  std::size_t alternatives = 0;                     // --alternatives K, 0 for the best alone
   std::optional<std::int64_t> max_offset_milli_ppm; // --max-offset-ppm, in 0.001 ppm
   unsigned jobs = 0;                                // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                               // no progress line

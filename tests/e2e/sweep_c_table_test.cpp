@@ -178,6 +178,46 @@ int main(void) {
   EXPECT_EQ(run_process(program, {}).out, "3 2 1 462815 4640 60000000\n");
 }
 
+// A search over r1 writes rows of their own type, which a table of the
+// plain type can stand beside, each type defined once.
+TEST(SweepCTable, SearchedTablesNameTheirR1BesidePlainTables) {
+  scratch_dir dir;
+  const process_result searched =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--name", "low", "--nearest", "--r1-range",
+                                        "1:32", "3000000", "3000004"});
+  const process_result again =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--name", "again", "--nearest",
+                                        "--r1-range", "30:32", "3000000", "3000000"});
+  const process_result plain =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format=c", "60000000", "60000000"});
+  ASSERT_EQ(searched.status + again.status + plain.status, 0) << searched.err << again.err;
+  EXPECT_NE(searched.out.find("static const struct synthplan_r1_row low[] = {\n"
+                              "  {3000000, 32, 9, 572662306},\n"),
+            std::string::npos)
+      << searched.out;
+  dir.file("low.h", searched.out);
+  dir.file("again.h", again.out);
+  dir.file("plain.h", plain.out);
+  const std::string source = dir.file("both.c", R"(#include <stdio.h>
+
+#include "low.h"
+#include "plain.h"
+#include "again.h"
+
+int main(void) {
+  printf("%d %ld %ld %ld %ld\n", (int)low_COUNT, (long)low[4].r1, (long)low[0].ndiv,
+         (long)again[0].r1, (long)synthplan_rows[0].desired_hz);
+  return 0;
+}
+)");
+  const std::string program = dir.file("both");
+  const process_result compiled =
+      run_host_process(SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic",
+                                              "-Werror", "-I" + dir.path(), source, "-o", program});
+  ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+  EXPECT_EQ(run_process(program, {}).out, "5 25 9 32 60000000\n");
+}
+
 TEST(SweepCTable, CommentsKeepEveryLetterAndWordsTakeTheirSuffix) {
   // A and Z, the ends of the letters a comment keeps as they are; a word of
   // exactly 2^31 - 1 with no suffix, and one of 2^31, on a board whose

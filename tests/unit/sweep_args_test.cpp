@@ -328,6 +328,8 @@ TEST(SweepArgs, CNames) {
                            "synthplan_rows", "int32", "COUNT", "Size_max"}) {
     EXPECT_EQ(c_name_fault(name), "") << name;
   }
+  const char* const own_name = "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, "
+                               "synthplan_r1_row, ..._COUNT)";
   const struct {
     const char* name;
     const char* fault;
@@ -354,13 +356,11 @@ TEST(SweepArgs, CNames) {
       {"UINT64_C", "is a name that <stdint.h> defines or reserves"},
       {"INT_FAST16_MIN", "is a name that <stdint.h> defines or reserves"},
       {"WCHAR_WIDTH", "is a name that <stdint.h> defines or reserves"},
-      {"SYNTHPLAN_ROW_DEFINED",
-       "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
-      {"SYNTHPLAN_ROWS_H",
-       "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
-      {"synthplan_row",
-       "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
-      {"hop_COUNT", "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, ..._COUNT)"},
+      {"SYNTHPLAN_ROW_DEFINED", own_name},
+      {"SYNTHPLAN_ROWS_H", own_name},
+      {"synthplan_row", own_name},
+      {"synthplan_r1_row", own_name},
+      {"hop_COUNT", own_name},
   };
   for (const auto& r : refused) {
     EXPECT_EQ(c_name_fault(r.name), r.fault) << r.name;
