@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The other limits, each where its bit says.
   const auto ndiv_low = take<std::uint32_t>(data);
   const auto ndiv_span = take<std::uint32_t>(data);
-  const auto limits = take<std::uint8_t>(data);
+  // Half the inputs search the r1 range alone, which the band carries.
+  const auto given = take<std::uint8_t>(data);
+  const unsigned limits = (given & 16) != 0 ? given : 0;
   if (limits & 1) {
     s.ndiv_low = static_cast<std::int32_t>(1 + ndiv_low % 100'000);
     s.ndiv_high = static_cast<std::int32_t>(s.ndiv_low + ndiv_span % 100'000);
@@ -68,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (limits & 4) {
-    s.loop_spur = synthplan::spur_limit{8 + (limits >> 4), 10'000, -60.0 - (limits >> 3 & 1) * 40};
+    s.loop_spur = synthplan::spur_limit{static_cast<std::int32_t>(8 + (limits >> 5)), 10'000,
+                                        -60.0 - ((limits >> 5) & 1) * 40};
   }
   const std::size_t alternatives = (limits & 8) != 0 ? 1 + ndiv_span % 7 : 0;
   const std::int32_t lowest = synthplan::lowest_desired_of(b);

@@ -417,16 +417,6 @@ void nearest_band::offer_edges(candidate& best) const {
 
 plan nearest_band::next() {
   const auto desired = static_cast<std::int32_t>(desired_);
-  const detail::nearest_setting setting = next_setting();
-  // The ordinary plan only where no setting is kept; else its first fields.
-  return setting.found ? detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
-                             board_, plans_.nominal(),
-                             detail::plan_fields(board_, plans_.nominal(), desired), setting)
-                       : *plans_.plan_of(desired);
-}
-
-detail::nearest_setting nearest_band::next_setting() {
-  const auto desired = static_cast<std::int32_t>(desired_);
   detail::nearest_setting setting;
   if (words_.first <= words_.last && blocks_) {
     // The dividers nearest_dividers gives for this desired.
@@ -458,7 +448,11 @@ detail::nearest_setting nearest_band::next_setting() {
     setting = detail::nearest_search(board_, desired, ftwbase_);
   }
   desired_ += step_;
-  return setting;
+  // The ordinary plan only where no setting is kept; else its first fields.
+  return setting.found ? detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
+                             board_, plans_.nominal(),
+                             detail::plan_fields(board_, plans_.nominal(), desired), setting)
+                       : *plans_.plan_of(desired);
 }
 
 } // namespace synthplan

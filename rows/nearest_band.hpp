@@ -37,10 +37,6 @@ public:
   // The plan of the current desired; then moves to the next.
   plan next();
 
-  // Or the setting alone, found false where none is in band: what a search
-  // over several r1 weighs before it makes one plan.
-  detail::nearest_setting next_setting();
-
 private:
   // floor(numerator / divisor) of a numerator that only grows, kept by
   // counting up where it moves a little and dividing where it jumps.
