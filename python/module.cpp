@@ -17,11 +17,14 @@
 #include <vector>
 
 #include <synthplan/plan.hpp>
+#include <synthplan/search.hpp>
 
 #include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
 #include "rows/calibration.hpp"
 #include "rows/columns.hpp"
+#include "rows/search_band.hpp"
+#include "rows/search_options.hpp"
 
 namespace py = pybind11;
 
@@ -156,6 +159,87 @@ void fill(const synthplan::planner& plans, const synthplan::rule& r, const std::
   for (std::size_t i = first; i < last; ++i) {
     put_row(out + i * row_size, b, synthplan::plan_under(plans, r, desired[i]));
   }
+}
+
+// The rows of a search, laid out as row_fields with the search's own
+// fields after desired_hz: rank where alternatives are ranked, then r1.
+// Made once per layout, so that the package's dtypes are read from here.
+struct search_layout {
+  std::vector<row_field> fields;
+  std::size_t size = 0;
+  std::size_t rank_offset = 0, r1_offset = 0; // where they are, if any
+  bool ranked = false;
+};
+
+search_layout search_layout_of(bool ranked) {
+  search_layout layout;
+  layout.ranked = ranked;
+  std::size_t at = 0;
+  const auto add = [&](std::string_view name, const char* format, std::size_t size) {
+    layout.fields.push_back({name, format, at, size});
+    at += size;
+  };
+  add(row_fields[0].name, row_fields[0].format, row_fields[0].size);
+  if (ranked) {
+    layout.rank_offset = at;
+    add(synthplan::rank_column_name, "<i4", 4);
+  }
+  layout.r1_offset = at;
+  add(synthplan::r1_column_name, "<i4", 4);
+  for (std::size_t i = 1; i < sizeof row_fields / sizeof row_fields[0]; ++i) {
+    add(row_fields[i].name, row_fields[i].format, row_fields[i].size);
+  }
+  layout.size = at;
+  return layout;
+}
+
+const search_layout& searched_rows() {
+  static const search_layout layout = search_layout_of(false);
+  return layout;
+}
+
+const search_layout& ranked_rows() {
+  static const search_layout layout = search_layout_of(true);
+  return layout;
+}
+
+py::list dtype_fields(const std::vector<row_field>& fields) {
+  py::list list;
+  for (const row_field& field : fields) {
+    list.append(py::make_tuple(field.name, field.format));
+  }
+  return list;
+}
+
+// A choice's row in layout at at, its rank where the layout has one.
+void put_choice(char* at, const search_layout& layout, const synthplan::board& b,
+                const synthplan::choice& c, std::int32_t rank) {
+  char row[row_size];
+  put_row(row, b, c.p);
+  const std::size_t head = row_fields[1].offset; // desired_hz
+  std::memcpy(at, row, head);
+  if (layout.ranked) {
+    std::memcpy(at + layout.rank_offset, &rank, 4);
+  }
+  std::memcpy(at + layout.r1_offset, &c.r1, 4);
+  std::memcpy(at + layout.r1_offset + 4, row + head, row_size - head);
+}
+
+// The search of the package's Search on board b, or ValueError naming what
+// b refuses of it.
+synthplan::search search_on(const synthplan::board& b, std::int32_t r1_low, std::int32_t r1_high,
+                            std::int32_t ndiv_low, std::int32_t ndiv_high, std::int64_t pfd_low,
+                            std::int64_t pfd_high) {
+  synthplan::search s{r1_low, r1_high, ndiv_low, ndiv_high};
+  if (pfd_low != 0) {
+    s.pfd = synthplan::pfd_range{pfd_low, pfd_high};
+  }
+  if (!synthplan::search_check(b, s)) {
+    throw py::value_error("r1_range reaches r1 " + std::to_string(r1_high) +
+                          ", and r1 must stay below the board's base, " +
+                          std::to_string(b.ddsbase) + " Hz");
+  }
+  return s;
 }
 
 // Readings from their desired values (as make_plan takes them, with its
@@ -296,6 +380,105 @@ PYBIND11_MODULE(_synthplan, m) {
         fitted);
     const synthplan::clock_offset offset = synthplan::offset_of(b, fitted);
     return py::make_tuple(fitted, text.substr(text.find('\n') + 1), offset.ppm, offset.ppb);
+  });
+
+  m.attr("_search_row_fields") = dtype_fields(searched_rows().fields);
+  m.attr("_ranked_row_fields") = dtype_fields(ranked_rows().fields);
+
+  // The search's choice of desired: (r1, plan, reason text or None).
+  m.def("_search_plan", [](const synthplan::board& b, const py::handle& d, std::int32_t r1_low,
+                           std::int32_t r1_high, std::int32_t ndiv_low, std::int32_t ndiv_high,
+                           std::int64_t pfd_low, std::int64_t pfd_high) {
+    const synthplan::search s =
+        search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
+    const std::optional<synthplan::choice> c = synthplan::search_plan(b, checked_desired(d), s);
+    if (!c) {
+      throw py::value_error(synthplan::no_plan_below(b));
+    }
+    py::object reason = py::none();
+    if (c->reason != synthplan::search_reason::kept) {
+      reason = py::str(synthplan::search_reason_text(c->reason, s));
+    }
+    return py::make_tuple(c->r1, c->p, reason);
+  });
+
+  // The k best settings of desired as a structured array of the ranked
+  // layout.
+  m.def("_search_plans", [](const synthplan::board& b, const py::handle& d, std::int32_t r1_low,
+                            std::int32_t r1_high, std::int32_t ndiv_low, std::int32_t ndiv_high,
+                            std::int64_t pfd_low, std::int64_t pfd_high, py::array out) {
+    const synthplan::search s =
+        search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
+    const std::int32_t desired = checked_desired(d);
+    if (desired < synthplan::lowest_desired_of(b)) {
+      throw py::value_error(synthplan::no_plan_below(b));
+    }
+    const auto k = static_cast<std::size_t>(out.size());
+    if (out.itemsize() != static_cast<py::ssize_t>(ranked_rows().size) || k == 0 ||
+        k > synthplan::search_plans_max || !(out.flags() & py::array::c_style)) {
+      throw py::value_error("the alternatives' array is not search_plans'");
+    }
+    synthplan::choice ranked[synthplan::search_plans_max];
+    const std::size_t count = synthplan::search_plans(b, desired, s, ranked, k);
+    char* rows = static_cast<char*>(out.mutable_data());
+    for (std::size_t i = 0; i < count; ++i) {
+      put_choice(rows + i * ranked_rows().size, ranked_rows(), b, ranked[i],
+                 static_cast<std::int32_t>(i + 1));
+    }
+    return count;
+  });
+
+  // Fills out (the searched layout) with the search's choices of desired:
+  // a band carried by the search band, else each on its own.
+  m.def("_search_sweep", [](const synthplan::board& b,
+                            py::array_t<std::int32_t, py::array::c_style> desired, py::array out,
+                            std::int32_t r1_low, std::int32_t r1_high, std::int32_t ndiv_low,
+                            std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high) {
+    const synthplan::search s =
+        search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
+    const search_layout& layout = searched_rows();
+    const auto count = static_cast<std::size_t>(desired.size());
+    if (out.itemsize() != static_cast<py::ssize_t>(layout.size) ||
+        static_cast<std::size_t>(out.size()) != count || !(out.flags() & py::array::c_style)) {
+      throw py::value_error("the rows' array is not synthplan.sweep's");
+    }
+    const std::int32_t* d = desired.data();
+    char* rows = static_cast<char*>(out.mutable_data());
+    std::int64_t step = count > 1 ? std::int64_t{d[1]} - d[0] : 1;
+    for (std::size_t i = 1; i < count && step > 0; ++i) {
+      if (std::int64_t{d[i]} - d[i - 1] != step) {
+        step = 0;
+      }
+    }
+    bool stopped = false;
+    {
+      py::gil_scoped_release unlocked;
+      const synthplan::planner plans = synthplan::planner_for(b);
+      std::size_t i = 0;
+      // Blocks of rows, and between them a look for a signal (Ctrl-C).
+      constexpr std::size_t block = 1 << 12;
+      while (i < count && !stopped) {
+        const std::size_t last = std::min(count, i + block);
+        if (step > 0) {
+          synthplan::plan_search_band(plans, s, 0,
+                                      {d[i], step, static_cast<std::int64_t>(last - i)},
+                                      [&](const synthplan::choice* c, std::size_t) {
+                                        put_choice(rows + i * layout.size, layout, b, *c, 1);
+                                        ++i;
+                                        return true;
+                                      });
+        } else {
+          for (; i < last; ++i) {
+            put_choice(rows + i * layout.size, layout, b, *synthplan::search_plan(b, d[i], s), 1);
+          }
+        }
+        py::gil_scoped_acquire locked;
+        stopped = PyErr_CheckSignals() != 0;
+      }
+    }
+    if (stopped) {
+      throw py::error_already_set();
+    }
   });
 
   // Fills the structured array out (row_size bytes a row) with the plans of

@@ -21,8 +21,8 @@ from . import _synthplan
 from ._synthplan import Plan
 
 __version__ = _synthplan.version
-__all__ = ["Board", "CalibrationRow", "ClockFit", "NOMINAL", "Plan", "ROW_DTYPE", "calibrate", "fit_clock",
-           "fixed6", "make_plan", "sweep", "__version__"]
+__all__ = ["Board", "CalibrationRow", "Choice", "ClockFit", "NOMINAL", "Plan", "ROW_DTYPE", "Search",
+           "calibrate", "fit_clock", "fixed6", "make_plan", "sweep", "__version__"]
 
 
 def _integer(desired):
@@ -164,6 +164,33 @@ class Board:
         included."""
         return self._board.in_band(plan)
 
+    def search_plan(self, desired, search):
+        """The search's choice for desired (a Search): of the nearest rule's
+        settings on this board with each r1 in its range, within its ndiv
+        and PFD ranges, the one closest to desired, exactly (on a tie the
+        smaller r1, the larger ndiv, the smaller ftw). A Choice: its r1, its
+        plan (what the board with that r1 makes of it) and None; or where
+        nothing is kept, this board's ordinary plan at its own r1 and the
+        reason, in synthplan-sweep's words. ValueError below this board's
+        lowest, or for an r1 range this board refuses."""
+        _check_search(search)
+        r1, plan, reason = _synthplan._search_plan(self._board, _integer(desired), *search._limits())
+        return Choice(r1, plan, reason)
+
+    def search_plans(self, desired, search, k):
+        """The k best settings of the search for desired (1 <= k <= 100), in
+        search_plan's order, leaving out a setting whose word and ratio
+        ndiv / r1 equal a better one's: a structured array with the fields
+        of ROW_DTYPE and rank (1 for the best) and r1 after desired_hz;
+        fewer rows where fewer are kept, and where none is, the one
+        fallback search_plan gives."""
+        _check_search(search)
+        if not isinstance(k, int) or isinstance(k, bool) or not 1 <= k <= 100:
+            raise ValueError(f"k is a number of settings from 1 to 100: {k!r}")
+        rows = _np.zeros(k, dtype=_RANKED_ROW_DTYPE)
+        count = _synthplan._search_plans(self._board, _integer(desired), *search._limits(), rows)
+        return rows[:count]
+
     def __eq__(self, other):
         return isinstance(other, Board) and self._key() == other._key()
 
@@ -181,9 +208,128 @@ class Board:
 
 NOMINAL = Board()
 
+
+Choice = _namedtuple("Choice", ["r1", "plan", "reason"])
+Choice.__doc__ = """A search's choice: the reference divider r1 its plan is made with, the
+plan, and None, or where nothing was kept the reason (the plan is then the
+board's ordinary plan at its own r1)."""
+
+_INT32_MAX = 2**31 - 1
+
+
+def _whole_range(name, value, most):
+    """A (low, high) pair of integers from 1 to most, low <= high; else
+    TypeError or ValueError naming the parameter."""
+    try:
+        low, high = value
+        low, high = _operator.index(low), _operator.index(high)
+    except (TypeError, ValueError):
+        raise TypeError(f"{name} is a pair of integers (low, high)") from None
+    if isinstance(value[0], bool) or isinstance(value[1], bool):
+        raise TypeError(f"{name} is a pair of integers (low, high)")
+    if not 1 <= low <= most or not 1 <= high <= most:
+        raise ValueError(f"{name} reaches outside 1 to {most}: {value!r}")
+    if low > high:
+        raise ValueError(f"{name} has low above high: {value!r}")
+    return low, high
+
+
+def _millihertz_of(name, value):
+    """A frequency in hertz (an int, a str of plain decimal digits, a
+    Decimal or a Fraction, up to three decimals by its value) as whole
+    millihertz."""
+    if isinstance(value, (bool, float)):
+        raise TypeError(f"{name} holds ints, strs, Decimals or Fractions of hertz")
+    if isinstance(value, str):
+        if not _PLAIN_DECIMAL.fullmatch(value):
+            raise ValueError(f'{name} is not hertz with up to three decimals: "{value}"')
+        value = _Decimal(value)
+    if isinstance(value, _Decimal):
+        if not value.is_finite() or value < 0:
+            raise ValueError(f'{name} is not hertz with up to three decimals: "{value}"')
+        value = _Fraction(value)
+    elif not isinstance(value, _Fraction):
+        try:
+            value = _Fraction(_operator.index(value))
+        except TypeError:
+            raise TypeError(f"{name} holds ints, strs, Decimals or Fractions of hertz") from None
+    millihertz = value * 1000
+    if millihertz.denominator != 1:
+        raise ValueError(f"{name} is not hertz with up to three decimals: {value}")
+    if millihertz > 999_999_999_999_999:
+        raise ValueError(f"{name} has too many digits, the most is 999999999999.999 Hz")
+    return millihertz.numerator
+
+
+class Search:
+    """What a search weighs: every reference divider r1 in r1_range (low,
+    high), each a board's own with its other values; the feedback dividers
+    in ndiv_range (low, high; None for all, 1 to 2147483647); and, where
+    given, the settings whose phase detector runs within pfd_range_hz (low,
+    high, hertz with up to three decimals, 0 < low <= high). As
+    synthplan-sweep's --r1-range, --ndiv-range and --pfd-range, with the
+    same bounds; its own repr and equality."""
+
+    def __init__(self, r1_range, ndiv_range=None, pfd_range_hz=None):
+        self._r1 = _whole_range("r1_range", r1_range, 65535)
+        self._ndiv = None if ndiv_range is None else _whole_range("ndiv_range", ndiv_range, _INT32_MAX)
+        self._pfd = None
+        if pfd_range_hz is not None:
+            try:
+                low, high = pfd_range_hz
+            except (TypeError, ValueError):
+                raise TypeError("pfd_range_hz is a pair of frequencies (low, high)") from None
+            low, high = _millihertz_of("pfd_range_hz", low), _millihertz_of("pfd_range_hz", high)
+            if low <= 0:
+                raise ValueError(f"pfd_range_hz has a low that is not above 0: {pfd_range_hz!r}")
+            if low > high:
+                raise ValueError(f"pfd_range_hz has low above high: {pfd_range_hz!r}")
+            self._pfd = (low, high)
+
+    @property
+    def r1_range(self):
+        return self._r1
+
+    @property
+    def ndiv_range(self):
+        return self._ndiv
+
+    @property
+    def pfd_range_hz(self):
+        """The PFD range as Decimals of hertz with three decimals, or None."""
+        if self._pfd is None:
+            return None
+        return tuple(_Decimal(m).scaleb(-3) for m in self._pfd)
+
+    def _limits(self):
+        ndiv = self._ndiv or (1, _INT32_MAX)
+        pfd = self._pfd or (0, 0)
+        return (*self._r1, *ndiv, *pfd)
+
+    def _key(self):
+        return (self._r1, self._ndiv, self._pfd)
+
+    def __eq__(self, other):
+        return isinstance(other, Search) and self._key() == other._key()
+
+    def __hash__(self):
+        return hash(self._key())
+
+    def __repr__(self):
+        pfd = None if self._pfd is None else tuple(str(v) for v in self.pfd_range_hz)
+        return f"Search(r1_range={self._r1!r}, ndiv_range={self._ndiv!r}, pfd_range_hz={pfd!r})"
+
+
+def _check_search(search):
+    if not isinstance(search, Search):
+        raise TypeError("search is a synthplan.Search")
+
 # The rows of sweep, field for field the columns of synthplan-sweep's CSV,
 # as the extension lays them out.
 ROW_DTYPE = _np.dtype([tuple(field) for field in _synthplan._row_fields])
+# A search's rows: r1 after desired_hz, and rank before it for alternatives.
+_SEARCH_ROW_DTYPE = _np.dtype([tuple(field) for field in _synthplan._search_row_fields])
+_RANKED_ROW_DTYPE = _np.dtype([tuple(field) for field in _synthplan._ranked_row_fields])
 
 
 # As many as synthplan-sweep's --jobs takes.
@@ -217,7 +363,7 @@ def _desired_values(desired):
     return values
 
 
-def sweep(desired, board=None, rule="ordinary", threads=None, out=None):
+def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=None):
     """The plans of every desired frequency (any integer array-like) on board
     (the nominal one by default), by rule ("ordinary" or "nearest"), as a
     structured array of ROW_DTYPE of desired's shape: bit for bit the values
@@ -232,13 +378,23 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None):
     Raises TypeError for values that are not integers, OverflowError
     (naming the first) outside the signed 32-bit range, ValueError (naming
     the first) below the board's lowest, and for a rule, threads or out
-    that is not one of the above."""
+    that is not one of the above.
+
+    search, a Search with rule="nearest", plans each value by
+    Board.search_plan instead, on one thread, into a new array whose rows
+    have an r1 field after desired_hz (no out)."""
     if board is None:
         board = NOMINAL
     if not isinstance(board, Board):
         raise TypeError("board is a synthplan.Board")
     if rule not in ("ordinary", "nearest"):
         raise ValueError(f'rule is "ordinary" or "nearest", not {rule!r}')
+    if search is not None:
+        _check_search(search)
+        if rule != "nearest":
+            raise ValueError('a search weighs the nearest rule\'s settings: give rule="nearest"')
+        if out is not None:
+            raise ValueError("a search's rows have an r1 field: no out")
     values = _desired_values(desired)
     shape = values.shape
     values = values.reshape(-1)
@@ -256,6 +412,11 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None):
         threads = min(_os.cpu_count() or 1, 4)
     if not isinstance(threads, int) or isinstance(threads, bool) or not 1 <= threads <= _THREADS_MAX:
         raise ValueError(f"threads is a number of threads from 1 to {_THREADS_MAX}: {threads!r}")
+    if search is not None:
+        rows = _np.empty(values.size, dtype=_SEARCH_ROW_DTYPE)
+        _synthplan._search_sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
+                                 *search._limits())
+        return rows if len(shape) == 1 else rows.reshape(shape)
     if out is None:
         rows = _np.empty(values.size, dtype=ROW_DTYPE)
     else:

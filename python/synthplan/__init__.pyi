@@ -52,6 +52,29 @@ class Board:
     def plan(self, desired: int) -> Plan: ...
     def nearest_plan(self, desired: int) -> Plan: ...
     def in_band(self, plan: Plan) -> bool: ...
+    def search_plan(self, desired: int, search: Search) -> Choice: ...
+    def search_plans(self, desired: int, search: Search, k: int) -> numpy.ndarray: ...
+
+_Hertz = Union[int, str, Decimal, Fraction]
+
+class Search:
+    def __init__(
+        self,
+        r1_range: "tuple[int, int]",
+        ndiv_range: "Optional[tuple[int, int]]" = ...,
+        pfd_range_hz: "Optional[tuple[_Hertz, _Hertz]]" = ...,
+    ) -> None: ...
+    @property
+    def r1_range(self) -> "tuple[int, int]": ...
+    @property
+    def ndiv_range(self) -> "Optional[tuple[int, int]]": ...
+    @property
+    def pfd_range_hz(self) -> "Optional[tuple[Decimal, Decimal]]": ...
+
+class Choice(NamedTuple):
+    r1: int
+    plan: Plan
+    reason: Optional[str]
 
 NOMINAL: Board
 ROW_DTYPE: numpy.dtype
@@ -87,4 +110,5 @@ def sweep(
     rule: Literal["ordinary", "nearest"] = ...,
     threads: Optional[int] = ...,
     out: Optional[numpy.ndarray] = ...,
+    search: Optional[Search] = ...,
 ) -> numpy.ndarray: ...

@@ -387,7 +387,8 @@ def test_every_public_name_is_documented_and_has_a_signature():
             assert thing.__doc__ and len(thing.__doc__) > 40, name
             inspect.signature(thing)
     assert "OverflowError" in synthplan.make_plan.__doc__
-    assert list(inspect.signature(synthplan.sweep).parameters) == ["desired", "board", "rule", "threads", "out"]
+    assert list(inspect.signature(synthplan.sweep).parameters) == ["desired", "board", "rule", "threads", "out",
+                                                                   "search"]
     assert synthplan.ROW_DTYPE.names == ("desired_hz", "ndiv", "ftw", "ddsout_hz", "pllout_hz", "error_hz", "in_band")
     assert synthplan.ROW_DTYPE.itemsize == 41
 
@@ -407,3 +408,116 @@ def test_the_readmes_bench_script_runs_as_it_says():
     assert lines[-1].endswith(" Hz at worst")
     worst = synthplan.sweep(np.arange(50_000_000, 60_000_001, 25_000), synthplan.Board(ppb=2), rule="nearest")
     assert lines[-1] == synthplan.fixed6(abs(worst["error_hz"]).max()) + " Hz at worst"
+
+
+def search_model(desired, r1_low, r1_high, pfd_mhz=None):
+    """The search on the nominal board by brute force in exact integers: for
+    each r1, every divider of its window whose words could be in band, both
+    words around the exact one, in band as the DDS's double says and at
+    least ftwbase, within the PFD range; the least |error| as a Fraction,
+    then the smaller r1, the larger n, the smaller w."""
+    m = 80_000_000_000
+    best = None
+    for r1 in range(r1_low, r1_high + 1):
+        k = desired * r1 * 1000 * 2**32
+        nc = desired * r1 // (1000 * 10700)
+        # Words around the band's edges, 10,645,000 and 10,755,000 Hz.
+        low_word, high_word = 10645000 * 1000 * 2**32 // m - 1, 10755000 * 1000 * 2**32 // m + 2
+        first = max(1, nc - 32767, k // (m * (high_word + 1)))
+        last = min(nc + 32768, 2**31 - 1, k // (m * (low_word - 1)) + 1)
+        for n in range(first, last + 1):
+            w = k // (m * n)
+            for word in (w, w + 1):
+                ddsout = float(Fraction(m * word, 1000 * 2**32))
+                if not (10645000 <= ddsout <= 10755000 and 571482496 <= word <= 2**32 - 1):
+                    continue
+                if pfd_mhz and not pfd_mhz[0] <= Fraction(m * word, 2**32 * r1) <= pfd_mhz[1]:
+                    continue
+                key = (Fraction(abs(m * n * word - k), 2**32 * 1000 * r1), r1, -n, word)
+                best = min(best, key) if best else key
+    return best
+
+
+@pytest.mark.parametrize("desired", [3000000, 5000000, 10000000, 59826086, 2147483000])
+def test_the_search_is_the_model(desired):
+    search = synthplan.Search(r1_range=(1, 32))
+    choice = synthplan.NOMINAL.search_plan(desired, search)
+    best = search_model(desired, 1, 32)
+    assert best is not None and choice.reason is None
+    assert (choice.r1, choice.plan.ndiv, choice.plan.ftw) == (best[1], -best[2], best[3])
+    # The PFD range, exactly: C * w / (2^32 * 1000 * r1) Hz.
+    limited = synthplan.Search((1, 32), pfd_range_hz=("400000", Decimal("470000.5")))
+    best = search_model(desired, 1, 32, (400_000_000, 470_000_500))
+    choice = synthplan.NOMINAL.search_plan(desired, limited)
+    if best is None:
+        assert choice.reason == "no setting in band and range has a PFD in 400000 to 470000.500 Hz"
+        assert choice.r1 == 23 and fields(choice.plan) == fields(synthplan.NOMINAL.plan(desired))
+    else:
+        assert (choice.r1, choice.plan.ndiv, choice.plan.ftw) == (best[1], -best[2], best[3])
+
+
+def test_the_search_is_the_sweeps_rows():
+    search = synthplan.Search((1, 32), ndiv_range=(1, 150))
+    options = ["--nearest", "--r1-range", "1:32", "--ndiv-range", "1:150"]
+    listed = [3000000, 500000, 60000000, 2147483647, 5000000]
+    out = subprocess.run([SWEEP, *options, "--list", "-"], input=("\n".join(map(str, listed)) + "\n").encode(),
+                         capture_output=True, check=True).stdout.decode()
+    rows = [line.split(",") for line in out.splitlines()[1:]]
+    choices = [synthplan.NOMINAL.search_plan(d, search) for d in listed]
+    assert [[str(c.plan.desired), str(c.r1), str(c.plan.ndiv), str(c.plan.ftw), synthplan.fixed6(c.plan.ddsout),
+             synthplan.fixed6(c.plan.pllout), synthplan.fixed6(c.plan.pllout - c.plan.desired)]
+            for c in choices] == rows
+    assert choices[1].reason == "no setting puts the DDS in band"
+    assert choices[3].reason == "no in-band setting has ndiv in 1 to 150"
+    # sweep(search=) holds the same rows, the r1 after desired_hz; a band
+    # (carried from one to the next) as well as a list.
+    swept = synthplan.sweep(listed, rule="nearest", search=search)
+    assert swept.dtype.names[:3] == ("desired_hz", "r1", "ndiv")
+    assert [(int(r["r1"]), int(r["ndiv"]), int(r["ftw"])) for r in swept] == [
+        (c.r1, c.plan.ndiv, c.plan.ftw) for c in choices]
+    band = np.arange(2147480000, 2147483647, 3)
+    carried = synthplan.sweep(band, rule="nearest", search=synthplan.Search((1, 32)))
+    alone = [synthplan.NOMINAL.search_plan(int(d), synthplan.Search((1, 32))) for d in band[::97]]
+    assert [(int(r["r1"]), int(r["ndiv"]), int(r["ftw"])) for r in carried[::97]] == [
+        (c.r1, c.plan.ndiv, c.plan.ftw) for c in alone]
+
+
+def test_alternatives_and_the_search_value():
+    search = synthplan.Search((1, 32))
+    ranked = synthplan.NOMINAL.search_plans(5000000, search, 5)
+    assert ranked.dtype.names[:4] == ("desired_hz", "rank", "r1", "ndiv")
+    assert 2 <= len(ranked) <= 5 and list(ranked["rank"]) == list(range(1, len(ranked) + 1))
+    # r1 30 and ndiv 14 make what r1 15 and ndiv 7 make, and never stand.
+    assert not any(r["r1"] == 30 and r["ndiv"] == 14 for r in ranked)
+    first = synthplan.NOMINAL.search_plan(5000000, search)
+    assert (int(ranked[0]["r1"]), int(ranked[0]["ftw"])) == (first.r1, first.plan.ftw)
+    errors = [abs(Fraction(80_000_000_000 * int(r["ndiv"]) * int(r["ftw"]), 2**32 * 1000 * int(r["r1"])) - 5000000)
+              for r in ranked]
+    assert errors == sorted(errors)
+    assert len(synthplan.NOMINAL.search_plans(500000, synthplan.Search((20, 23)), 5)) == 1
+    assert repr(synthplan.Search((1, 32), (2, 9), (1, "2.5"))) == (
+        "Search(r1_range=(1, 32), ndiv_range=(2, 9), pfd_range_hz=('1.000', '2.500'))")
+    assert synthplan.Search((1, 32)) == synthplan.Search([1, 32]) != synthplan.Search((1, 31))
+    assert len({synthplan.Search((1, 32)), synthplan.Search((1, 32))}) == 1
+
+
+@pytest.mark.parametrize("make, error, message", [
+    (lambda: synthplan.Search((0, 4)), ValueError, r"r1_range reaches outside 1 to 65535"),
+    (lambda: synthplan.Search((5, 4)), ValueError, r"r1_range has low above high"),
+    (lambda: synthplan.Search((1, True)), TypeError, r"r1_range is a pair of integers"),
+    (lambda: synthplan.Search(7), TypeError, r"r1_range is a pair of integers"),
+    (lambda: synthplan.Search((1, 2), ndiv_range=(1, 2**31)), ValueError, r"ndiv_range reaches outside"),
+    (lambda: synthplan.Search((1, 2), pfd_range_hz=(0, 1)), ValueError, r"not above 0"),
+    (lambda: synthplan.Search((1, 2), pfd_range_hz=(2, 1)), ValueError, r"low above high"),
+    (lambda: synthplan.Search((1, 2), pfd_range_hz=("1.0001", 2)), ValueError, r"up to three decimals"),
+    (lambda: synthplan.Search((1, 2), pfd_range_hz=(1.0, 2)), TypeError, r"hertz"),
+    (lambda: synthplan.Board(base=100).search_plan(3000000, synthplan.Search((90, 100))), ValueError,
+     r"r1_range reaches r1 100, and r1 must stay below the board's base, 100 Hz"),
+    (lambda: synthplan.NOMINAL.search_plan(462812, synthplan.Search((1, 2))), ValueError, r"no plan exists below"),
+    (lambda: synthplan.NOMINAL.search_plan(3000000, (1, 32)), TypeError, r"synthplan.Search"),
+    (lambda: synthplan.NOMINAL.search_plans(3000000, synthplan.Search((1, 2)), 101), ValueError, r"k is"),
+    (lambda: synthplan.sweep([3000000], search=synthplan.Search((1, 2))), ValueError, r'rule="nearest"'),
+])
+def test_search_errors(make, error, message):
+    with pytest.raises(error, match=message):
+        make()
