@@ -65,15 +65,29 @@ into_null() { "$@" >/dev/null; }
 # thread each, into /dev/null, medians of five runs taken in turn.
 top_from=2137483647 top_to=2147483646
 # And the spur columns of a 14-bit sine table and a 20 kHz loop, against
-# the same band without them.
+# the same band without them; and the search of r1 1 to 32 over it.
 for i in 1 2 3 4 5; do
   echo "ordinary $(elapsed into_null "$sweep" -j 1 $top_from $top_to)"
   echo "nearest $(elapsed into_null "$sweep" -j 1 --nearest $top_from $top_to)"
   echo "spurs $(elapsed into_null "$sweep" -j 1 --phase-bits 14 --loop-bw 20000 $top_from $top_to)"
+  echo "searched $(elapsed into_null "$sweep" -j 1 --nearest --r1-range 1:32 $top_from $top_to)"
 done >"$work/rules.times"
 ordinary_time=$(awk '$1 == "ordinary" { print $2 }' "$work/rules.times" | median)
 nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/rules.times" | median)
 spurs_time=$(awk '$1 == "spurs" { print $2 }' "$work/rules.times" | median)
+searched_time=$(awk '$1 == "searched" { print $2 }' "$work/rules.times" | median)
+
+# A list of 1,000,000 seeded desired values from 462,813 Hz to 2^31 - 1, by
+# the nearest rule with and without the search of r1 1 to 32: medians of
+# three runs taken in turn.
+awk 'BEGIN { srand(36); for (i = 0; i < 1000000; i++) printf "%d\n", 462813 + int(rand() * (2147483647 - 462813)) }' \
+  >"$work/seeded.txt"
+for i in 1 2 3; do
+  echo "nearest $(elapsed into_null "$sweep" --nearest --list "$work/seeded.txt")"
+  echo "searched $(elapsed into_null "$sweep" --nearest --r1-range 1:32 --list "$work/seeded.txt")"
+done 2>/dev/null >"$work/list.times"
+list_nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/list.times" | median)
+list_searched_time=$(awk '$1 == "searched" { print $2 }' "$work/list.times" | median)
 
 for sink in into_file into_pipe; do
   for i in 1 2 3 4 5 6 7; do
@@ -122,4 +136,6 @@ echo "synthplan-sweep into a pipe to wc -c / the same:              $(sink_ratio
 echo "synthplan-sweep into /dev/null, 10,000,000 rows:$rates"
 echo "synthplan-sweep --nearest / without it, top 10,000,000 rows:  $(ratio "$nearest_time" "$ordinary_time")  ($(seconds "$nearest_time") / $(seconds "$ordinary_time"), -j 1, goal <= 2)"
 echo "synthplan-sweep --phase-bits 14 --loop-bw 20000 / without, same band: $(ratio "$spurs_time" "$ordinary_time")  ($(seconds "$spurs_time") / $(seconds "$ordinary_time"), -j 1, goal <= 3)"
+echo "synthplan-sweep --nearest --r1-range 1:32 / ordinary, same band:  $(ratio "$searched_time" "$ordinary_time")  ($(seconds "$searched_time") / $(seconds "$ordinary_time"), -j 1, goal <= 30)"
+echo "--nearest --r1-range 1:32 / --nearest, 1,000,000 seeded values: $(ratio "$list_searched_time" "$list_nearest_time")  ($(seconds "$list_searched_time") / $(seconds "$list_nearest_time"), a list, goal <= 10)"
 echo "$python_line"

@@ -201,6 +201,23 @@ TEST(SweepSearch, JsonLinesAndSpurColumnsTakeTheRowsR1) {
   EXPECT_EQ(out.substr(out.size() - std::string(level).size()), level) << out;
 }
 
+// The README's worked example: at 3 MHz r1 = 23 has no setting in band,
+// r1 = 32 has one; under a PFD range, r1 25's two words.
+TEST(SweepSearch, TheWorkedExample) {
+  EXPECT_EQ(sweep({"--nearest", "--in-band", "3000000", "3000000"}).out,
+            "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,in_band\n"
+            "3000000,6,617401546,11499999.947846,2999999.986395,-0.013605,0\n");
+  EXPECT_EQ(sweep({"--nearest", "--in-band", "--r1-range", "1:32", "3000000", "3000000"}).out,
+            "desired_hz,r1,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,in_band\n"
+            "3000000,32,9,572662306,10666666.664183,2999999.999302,-0.000698,1\n");
+  EXPECT_EQ(sweep({"--nearest", "--r1-range", "1:32", "--pfd-range", "400000:500000",
+                   "--alternatives", "3", "3000000", "3000000"})
+                .out,
+            "desired_hz,rank,r1,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n"
+            "3000000,1,25,7,575218834,10714285.708964,2999999.998510,-0.001490\n"
+            "3000000,2,25,7,575218835,10714285.727590,3000000.003725,0.003725\n");
+}
+
 TEST(SweepSearch, BadOptionsAreRefusedWithNothingWritten) {
   const struct {
     std::vector<std::string> args;
