@@ -20,6 +20,7 @@
 
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
+#include <synthplan/search.hpp>
 #include <synthplan/spur.hpp>
 
 #include <synthplan/detail/c_board.hpp>
@@ -439,6 +440,27 @@ std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::i
   }
   *out = {p->desired, p->ftwbase, p->ftwwant, p->ftwscaled, p->ndiv, p->ftw, p->ddsout, p->pllout};
   return synthplan::in_band(b, *p) ? 1 : 0;
+}
+
+// The plan of a search's setting (r1, ndiv, ftw) for desired on board
+// (null: the nominal board): what the board with that r1 makes of it, as
+// the sweep's row of it holds, into *out; 1 in band, 0 outside, -1 for a
+// board with that r1 that board_check refuses or a desired below the
+// board's lowest.
+std::int32_t web_choice_plan(const synthplan_board* board, std::int32_t r1, std::int32_t desired,
+                             std::int32_t ndiv, std::int64_t ftw, synthplan_plan* out) {
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  synthplan::board with_r1 = b;
+  with_r1.r1 = r1;
+  if (!synthplan::board_check(with_r1) || ndiv < 1 || ftw < 1 ||
+      desired < synthplan::lowest_desired_of(b)) {
+    return -1;
+  }
+  const synthplan::plan p =
+      synthplan::detail::choice_of(b, desired, synthplan::detail::search_setting{r1, ndiv, ftw, {}})
+          .p;
+  *out = {p.desired, p.ftwbase, p.ftwwant, p.ftwscaled, p.ndiv, p.ftw, p.ddsout, p.pllout};
+  return synthplan::in_band(b, p) ? 1 : 0;
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal

@@ -16,6 +16,14 @@
   const BOARD_FIELDS = ["clock", "ppb", "r1", "base", "center", "bw"];
   // The spur fields: their names in the address and their ids.
   const SPUR_FIELDS = [["phase_bits", "phase-bits"], ["loop_bw", "loop-bw"], ["spur_limit", "spur-limit"]];
+  // The search's fields: their names in the address, their ids, and the
+  // sweep's option each stands for.
+  const SEARCH_FIELDS = [["r1_range", "r1-range", "--r1-range"], ["ndiv_range", "ndiv-range", "--ndiv-range"],
+                         ["pfd_range", "pfd-range", "--pfd-range"]];
+  // The alternatives shown, and the most settings a search on the page may
+  // weigh (some seconds in a worker): past it the search is cut short.
+  const ALTERNATIVES = 5;
+  const SEARCH_BUDGET = 2e8;
 
   const $ = (id) => document.getElementById(id);
   const field = $("desired");
@@ -241,7 +249,18 @@
       })));
     }
 
-    return { fixed6, board, spurOptions, plan, spurs, band, run, desired, sweep, errorColumns, calibrate };
+    // The plan of a search's setting (r1, ndiv, ftw) for desired, as plan()
+    // gives one; null where the board with that r1 has none.
+    function choicePlan(b, r1, desired, ndiv, ftw) {
+      return withBoard(b, (boardAt) => withRoom(layout.plan.size, (at) => {
+        const band = exports.web_choice_plan(boardAt, r1, desired, ndiv, BigInt(ftw), at);
+        if (band < 0) return null;
+        const record = readRecord(new DataView(memory.buffer), at, layout.plan.fields);
+        return { ...record, inBand: band === 1, bytes: bytesAt(at, layout.plan.size).slice() };
+      }));
+    }
+
+    return { fixed6, board, spurOptions, plan, spurs, band, run, desired, sweep, errorColumns, calibrate, choicePlan };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -547,7 +566,11 @@
     const spurInputs = Object.fromEntries(SPUR_FIELDS.map(([name, id]) => [name, $(id)]));
     fields.spurInputs = spurInputs;
     for (const [name] of SPUR_FIELDS) fillFromAddress(spurInputs[name], name);
-    if ([...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)].some((input) => input.value !== "")) {
+    const searchInputs = Object.fromEntries(SEARCH_FIELDS.map(([name, id]) => [name, $(id)]));
+    fields.searchInputs = searchInputs;
+    for (const [name] of SEARCH_FIELDS) fillFromAddress(searchInputs[name], name);
+    if ([...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs), ...Object.values(searchInputs)]
+      .some((input) => input.value !== "")) {
       $("board").open = true;
     }
     // rule=nearest plans by the nearest rule.
@@ -578,11 +601,15 @@
     // The sweep's spur columns for the CSV table, where the fields hold them.
     fields.spurTableOptions = () => [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", textOf(spurInputs.loop_bw)]]
       .filter(([, value]) => value !== "").flat();
+    // The sweep's search options of the fields that hold one, each one value.
+    fields.searchOptions = () => SEARCH_FIELDS.filter(([name]) => textOf(searchInputs[name]) !== "")
+      .flatMap(([name, , option]) => [option, textOf(searchInputs[name])]);
     // The fields as the address keeps them.
     fields.addressValues = () => {
       const values = { desired: field.value };
       for (const name of BOARD_FIELDS) values[name] = textOf(boardInputs[name]);
       for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
+      for (const [name] of SEARCH_FIELDS) values[name] = textOf(searchInputs[name]);
       values.rule = $("nearest").checked ? "nearest" : "";
       values.span = fields.plotSpan() === PLOT_SPAN_DEFAULT ? "" : String(fields.plotSpan());
       return values;
@@ -674,7 +701,182 @@
       });
     }
 
-    return { update, askPlot, plan: () => state };
+    // Shows a search's setting (its plan q, from choicePlan, and its row's
+    // spur texts) in the settings in place of the board's own plan.
+    function showChoice(b, q, spurTexts) {
+      const error = q.pllout - q.desired;
+      show("ndiv", String(q.ndiv));
+      show("ftw", q.ftw.toString());
+      show("ftw-hex", "0x" + q.ftw.toString(16).toUpperCase().padStart(8, "0"));
+      show("error-hz", p.fixed6(error));
+      show("error-ppm", p.fixed6(error / q.desired * 1e6));
+      show("spur-dds", spurTexts.dds);
+      show("spur-loop", spurTexts.loop);
+      const edges = p.band(b);
+      const band = $("band");
+      band.dataset.inBand = q.inBand ? "1" : "0";
+      band.textContent = `ddsout, ${p.fixed6(q.ddsout)} Hz, is ${q.inBand ? "inside" : "outside"} the DDS band: `
+        + `${edges.low} to ${edges.high} Hz (centre ${edges.center} kHz, width ${edges.width} kHz).`;
+    }
+
+    return { update, askPlot, showChoice, plan: () => state };
+  }
+
+  // The exact PFD of a setting, C * ftw / (2^32 * 1000 * r1) Hz, C the
+  // clock in mHz, with six decimals correctly rounded (a tie to even).
+  function pfdText(clockMillihertz, ftw, r1) {
+    const numerator = clockMillihertz * BigInt(ftw) * 1000000n;
+    const denominator = (1n << 32n) * 1000n * BigInt(r1);
+    let units = numerator / denominator;
+    const twice = 2n * (numerator % denominator);
+    if (twice > denominator || (twice === denominator && units % 2n === 1n)) units += 1n;
+    return `${units / 1000000n}.${String(units % 1000000n).padStart(6, "0")}`;
+  }
+
+  // The search's best settings for the report's plan, made by the sweep
+  // (--alternatives) in a worker, never on the page's thread; each can be
+  // shown in the settings. update() asks anew.
+  function alternativesView(p, fields, report) {
+    const { searchInputs, spurInputs, textOf, boardOptions, spurOptionsOfFields, spurTableOptions, searchOptions } = fields;
+    const searches = offThread(p, true, false);
+    const section = $("alternatives-section");
+    const table = $("alternatives");
+    let asked = 0;
+    const note = (text) => show("alternatives-note", text);
+
+    // About how many settings the search weighs: for each r1, the dividers
+    // that put the DDS in band, at most the nearest rule's window.
+    function work(b, desired) {
+      const range = /^([0-9]+):([0-9]+)$/.exec(textOf(searchInputs.r1_range));
+      const board = b ? b : null;
+      const r1 = board ? new DataView(board.bytes.buffer, board.bytes.byteOffset).getInt32(12, true) : 23;
+      const [low, high] = range ? [Number(range[1]), Number(range[2])] : [r1, r1];
+      const edges = p.band(b);
+      let total = 0;
+      for (let r = low; r <= high && total <= SEARCH_BUDGET; r++) {
+        const dividers = edges.low <= 0 ? 65536 : desired * r / edges.low - desired * r / edges.high;
+        total += 2 + Math.min(dividers, 65536);
+      }
+      return total;
+    }
+
+    function clear() {
+      table.tHead.rows[0].replaceChildren();
+      table.tBodies[0].replaceChildren();
+      show("shown-choice", "");
+      delete section.dataset.cut;
+    }
+
+    function update() {
+      const mine = ++asked;
+      clear();
+      if (searchOptions().length === 0) {
+        section.hidden = true;
+        section.dataset.state = "ready";
+        return;
+      }
+      section.hidden = false;
+      const state = report.plan();
+      section.dataset.state = "ready";
+      if (!$("nearest").checked) {
+        note("The search weighs the nearest rule's settings: tick the nearest rule.");
+        return;
+      }
+      if (!state) {
+        note("No plan to search for.");
+        return;
+      }
+      const { b, desired } = state;
+      const weighed = work(b, desired);
+      if (weighed > SEARCH_BUDGET) {
+        section.dataset.cut = "1";
+        note(`Cut short: this search would weigh more than ${SEARCH_BUDGET.toExponential(0).replace("e+", "·10^")} `
+          + "settings, too many for the page. Narrow the r1 range.");
+        return;
+      }
+      const spurOptions = spurOptionsOfFields();
+      const good = spurOptions && !spurOptions.error;
+      const spurColumns = good ? spurTableOptions() : [];
+      const limit = good && spurOptions.marked && textOf(spurInputs.loop_bw) !== ""
+        ? ["--max-loop-spur", textOf(spurInputs.spur_limit)] : [];
+      const args = ["--nearest", ...boardOptions(), ...spurColumns, ...limit, ...searchOptions(),
+                    "--alternatives", String(ALTERNATIVES), String(desired), String(desired)];
+      section.dataset.state = "making";
+      note("Searching…");
+      searches({ kind: "sweeps", jobs: [args], input: "" }, (results) => {
+        if (mine !== asked) return;
+        section.dataset.state = "ready";
+        if (!results) {
+          note("This browser gives the page no worker, and the search is not run on the page's thread.");
+          return;
+        }
+        showRows(b, desired, results[0]);
+      });
+    }
+
+    function showRows(b, desired, result) {
+      if (result.status !== 0) {
+        note("Search: " + sweepMessage(result.err));
+        return;
+      }
+      const lines = new TextDecoder().decode(result.out).split("\n").filter((line) => line !== "");
+      const names = lines[0].split(",");
+      const rows = lines.slice(1).map((line) => Object.fromEntries(line.split(",").map((v, i) => [names[i], v])));
+      const clock = b ? new DataView(b.bytes.buffer, b.bytes.byteOffset).getBigInt64(0, true) : 80000000000n;
+      const ownR1 = b ? new DataView(b.bytes.buffer, b.bytes.byteOffset).getInt32(12, true) : 23;
+      const spurs = names.includes("spur_dbc");
+      const columns = [["rank", "rank"], ["r1", "r1"], ["ndiv", "ndiv"], ["ftw", "ftw"], ["error_hz", "error, Hz"],
+                       ["pfd", "PFD, Hz"],
+                       ...(spurs ? [["spur_dds", "worst spur at the DDS"], ["spur_loop", "worst spur in the loop"]] : []),
+                       ["show", "settings"]];
+      const head = table.tHead.rows[0];
+      for (const [, title] of columns) {
+        const th = document.createElement("th");
+        th.scope = "col";
+        th.textContent = title;
+        head.appendChild(th);
+      }
+      const spurText = (offset, level, asked) => !asked ? "—" : offset ? `${level} dBc at ${offset} Hz` : "none";
+      const body = table.tBodies[0];
+      rows.forEach((row) => {
+        const r1 = Number(row.r1 || ownR1);
+        const cells = { ...row, r1: String(r1), pfd: pfdText(clock, row.ftw, r1),
+                        spur_dds: spurText(row.spur_offset_hz, row.spur_dbc, spurs),
+                        spur_loop: spurText(row.loop_spur_offset_hz, row.loop_spur_dbc,
+                                            spurs && textOf(spurInputs.loop_bw) !== "") };
+        const tr = document.createElement("tr");
+        tr.dataset.rank = row.rank;
+        for (const [name] of columns) {
+          const td = document.createElement("td");
+          if (name === "show") {
+            const button = document.createElement("button");
+            button.type = "button";
+            button.textContent = "Show";
+            button.setAttribute("aria-label", `Show alternative ${row.rank} in the settings`);
+            button.addEventListener("click", () => {
+              const q = p.choicePlan(b, r1, desired, Number(row.ndiv), row.ftw);
+              if (!q) return;
+              report.showChoice(b, q, { dds: cells.spur_dds, loop: cells.spur_loop });
+              for (const other of body.rows) delete other.dataset.shown;
+              tr.dataset.shown = "1";
+              show("shown-choice", `Shown: alternative ${row.rank}, r1 ${r1}, of the search's settings.`);
+            });
+            td.appendChild(button);
+          } else {
+            td.textContent = cells[name];
+          }
+          tr.appendChild(td);
+        }
+        body.appendChild(tr);
+      });
+      // The sweep's line on standard error where no setting was kept.
+      const none = /the first [0-9]+ Hz: (.*); their rows are/.exec(result.err);
+      note(none ? `No setting is kept: ${none[1]}. The row is the board's ordinary plan at its own r1.`
+        : `The ${rows.length} best of the settings the search keeps, nearest first.`);
+      section.dataset.kept = none ? "0" : "1";
+    }
+
+    return { update };
   }
 
   // The three tables of the list field, made by the sweep: update() asks
@@ -717,7 +919,7 @@
         return;
       }
       const nearest = $("nearest").checked;
-      const options = [...boardOptions(), ...(nearest ? ["--nearest"] : [])];
+      const options = [...boardOptions(), ...(nearest ? ["--nearest", ...fields.searchOptions()] : [])];
       // The CSV and JSON Lines tables take the spur columns where the fields
       // are good, and with the nearest rule every table takes the limit,
       // which picks its settings; the C table has no columns for the spurs.
@@ -788,9 +990,12 @@
 
   function start(p) {
     const fields = pageFields(p);
-    const report = reportView(p, fields);
+    const reportOnly = reportView(p, fields);
+    const alternatives = alternativesView(p, fields, reportOnly);
+    // The report and, after it, the search's alternatives of its plan.
+    const report = { ...reportOnly, update: () => { reportOnly.update(); alternatives.update(); } };
     const tables = tablesView(p, fields);
-    const { boardInputs, spurInputs, unshown, addressValues } = fields;
+    const { boardInputs, spurInputs, searchInputs, unshown, addressValues } = fields;
     report.update();
     tables.update();
     field.addEventListener("input", () => {
@@ -799,7 +1004,8 @@
       report.update();
       keepInAddress(addressValues());
     });
-    for (const input of [...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs)]) {
+    for (const input of [...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs),
+                         ...Object.values(searchInputs)]) {
       input.addEventListener("input", () => {
         unshown.delete(input);
         report.update();
@@ -844,10 +1050,11 @@
 
   // Answers requests (serve's) in a worker that has the module of its own,
   // calling done with each answer; on the page's thread where no worker can
-  // be made or the worker fails. Where latestOnly, a request that comes
+  // be made or the worker fails (or, where onPageThread is false, calling
+  // done with null instead). Where latestOnly, a request that comes
   // while another is still being answered ends that one (its worker is
   // stopped and a new one made): only the newest answer is wanted.
-  function offThread(p, latestOnly) {
+  function offThread(p, latestOnly, onPageThread = true) {
     const source = [
       `const synthplanModuleBase64 = ${JSON.stringify(synthplanModuleBase64)};`,
       `const EBADF = ${EBADF};`,
@@ -863,7 +1070,9 @@
     let worker = null;
     const waiting = new Map();
     let next = 0;
-    const here = ({ request, done }) => done(serve(p, request));
+    // Without a worker, answered here, or with null where the work must
+    // never hold up the page.
+    const here = ({ request, done }) => done(onPageThread ? serve(p, request) : null);
     function begin() {
       try {
         url = url || URL.createObjectURL(new Blob([source], { type: "text/javascript" }));

@@ -10,6 +10,8 @@ const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-co
 async function violations(browser, query, { list, width } = {}) {
   const page = await openPage(browser, query, { width });
   if (list) await type(page, "list", list);
+  await page.waitForFunction(() => document.getElementById("alternatives-section").dataset.state === "ready",
+                             { timeout: 120000, polling: 50 });
   await page.evaluate(axeSource);
   const found = await page.evaluate(async () => {
     const results = await window.axe.run(document);
@@ -23,6 +25,9 @@ await runChecks([
   ["the default plan", async (browser) => assert.deepEqual(await violations(browser, ""), [])],
   ["a board's plan, out of its band, with a list", async (browser) => assert.deepEqual(
     await violations(browser, "desired=1000000&ppb=2000&r1=46&base=21289382", { list: "60000000\n1000000\n" }), [])],
+  ["a search's alternatives, on a phone", async (browser) => assert.deepEqual(
+    await violations(browser, "desired=3000000&rule=nearest&r1_range=1:32&phase_bits=14&loop_bw=10000", { width: 375 }),
+    [])],
   ["no plan, a bad list, on a phone", async (browser) => assert.deepEqual(
     await violations(browser, "desired=5", { list: "abc\n", width: 375 }), [])],
 ]);
