@@ -1,7 +1,8 @@
 // Any bytes as a board, a search and a short band: the choices the search
-// band makes (each r1's nearest band carried where only the r1 range
-// limits, each row searched on its own otherwise) are search_plan's, or
-// search_plans' with alternatives, each made on its own, bit for bit.
+// band makes (from lattices in doubles where only the r1 range limits, each
+// row searched on its own otherwise), and those the list's kernel makes of
+// the same values, are search_plan's, or search_plans' with alternatives,
+// each made on its own, bit for bit.
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "rows/search_band.hpp"
+#include "rows/search_rows.hpp"
 
 namespace {
 
@@ -85,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t from = lowest + start % (room + 1);
 
   synthplan::search_band band(synthplan::planner_for(b), s, alternatives, from, step);
+  synthplan::search_rows list(synthplan::planner_for(b), s);
   synthplan::choice carried[synthplan::search_plans_max], alone[synthplan::search_plans_max];
   for (std::int64_t i = 0; i < rows; ++i) {
     const auto desired = static_cast<std::int32_t>(from + i * step);
@@ -94,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(single.has_value(), "a search plan from the board's lowest up");
       require(count == 1 && same(carried[0], *single),
               "the band's choice is the single search plan, bit for bit");
+      require(same(list.plan_of(desired), *single),
+              "the list's choice is the single search plan, bit for bit");
     } else {
       const std::size_t ranked = synthplan::search_plans(b, desired, s, alone, alternatives);
       require(count == ranked, "as many alternatives as search_plans gives");

@@ -25,6 +25,7 @@
 #include "rows/columns.hpp"
 #include "rows/search_band.hpp"
 #include "rows/search_options.hpp"
+#include "rows/search_rows.hpp"
 
 namespace py = pybind11;
 
@@ -454,6 +455,7 @@ PYBIND11_MODULE(_synthplan, m) {
     {
       py::gil_scoped_release unlocked;
       const synthplan::planner plans = synthplan::planner_for(b);
+      synthplan::search_rows list(plans, s);
       std::size_t i = 0;
       // Blocks of rows, and between them a look for a signal (Ctrl-C).
       constexpr std::size_t block = 1 << 12;
@@ -469,7 +471,7 @@ PYBIND11_MODULE(_synthplan, m) {
                                       });
         } else {
           for (; i < last; ++i) {
-            put_choice(rows + i * layout.size, layout, b, *synthplan::search_plan(b, d[i], s), 1);
+            put_choice(rows + i * layout.size, layout, b, list.plan_of(d[i]), 1);
           }
         }
         py::gil_scoped_acquire locked;

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "rows/search_doubles.hpp"
 
 namespace synthplan {
 
 namespace {
+
+using detail::error_share;
+using detail::round_shift;
 
 // Rows a block lists its lattices for: a few hundred divisions per block
 // against a few hundred products a row.
@@ -21,14 +22,6 @@ constexpr std::int64_t block_rows = 4096;
 constexpr std::size_t lattices_max = std::size_t{1} << 16;
 
 constexpr std::int64_t window_below = 32'767, window_above = 32'768;
-
-// 2^52: t + 2^52 - 2^52 rounds 0 <= t < 2^52 to an integer in doubles.
-constexpr double round_shift = 4503599627370496.0;
-
-// 2^-47: what a row's doubles may miss the exact error by, as a share of
-// desired, with room to spare (each error is a few roundings of parts in
-// 2^53 of about desired).
-constexpr double error_share = 1.0 / 140737488355328.0;
 
 std::int64_t gcd(std::int64_t a, std::int64_t b) {
   while (b != 0) {
@@ -101,38 +94,12 @@ double lattice_errors(double d, const double* per, const double* step, std::size
   return least;
 }
 
-// weigh(i) of each lattice whose error is at most within.
-template <class Weigh>
-void each_within(const double* error, std::size_t count, double within, Weigh&& weigh) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128d bound = _mm_set1_pd(within);
-  for (; i + 2 <= count; i += 2) {
-    const int close = _mm_movemask_pd(_mm_cmple_pd(_mm_loadu_pd(error + i), bound));
-    if (close != 0) {
-      if ((close & 1) != 0) {
-        weigh(i);
-      }
-      if ((close & 2) != 0) {
-        weigh(i + 1);
-      }
-    }
-  }
-#endif
-  for (; i < count; ++i) {
-    if (error[i] <= within) {
-      weigh(i);
-    }
-  }
-}
-
 } // namespace
 
 search_band::search_band(const planner& plans, const search& s, std::size_t alternatives,
                          std::int64_t from, std::int64_t step)
     : plans_(plans), search_(s), alternatives_(alternatives), desired_(from), step_(step),
-      carried_(alternatives == 0 && !s.pfd && !s.loop_spur && s.ndiv_low == 1 &&
-               s.ndiv_high == std::numeric_limits<std::int32_t>::max()) {
+      carried_(alternatives == 0 && detail::r1_range_alone(s)) {
   if (carried_) {
     words_ = detail::nearest_words(plans.board_of(),
                                    plans.plan_of(static_cast<std::int32_t>(from))->ftwbase);
@@ -211,31 +178,15 @@ bool search_band::choose(std::int32_t desired, choice& out) const {
   const double least = lattice_errors(d, per, step, count, word_first, word_last, error);
   // Only a least well inside half a step is sure to be no word held at
   // an edge.
-  if (!(least < 0.49 * least_step_hz_)) {
+  if (!(least < detail::sure_share * least_step_hz_)) {
     return false;
   }
   // Every lattice the doubles cannot tell from the least is weighed
   // exactly, in integers: most rows have the least alone.
-  const double within = least + 2 * d * error_share;
   detail::search_setting best;
-  const auto weigh = [&](std::size_t at) {
-    board with_r1 = b;
-    with_r1.r1 = r1_[at];
-    const detail::nearest_target target = detail::nearest_target_of(with_r1, desired);
-    const std::int64_t n = ndiv_[at];
-    const auto w0 = static_cast<std::int64_t>(target.quotient / static_cast<std::uint64_t>(n));
-    for (const std::int64_t w : {w0, w0 + 1}) {
-      if (w < words_.first || w > words_.last) {
-        continue;
-      }
-      const detail::search_setting candidate{r1_[at], n, w,
-                                             detail::setting_error(with_r1, target, n, w)};
-      if (best.r1 == 0 || detail::ranks_before(candidate, best)) {
-        best = candidate;
-      }
-    }
-  };
-  each_within(error, count, within, weigh);
+  detail::each_within(error, count, least + 2 * d * error_share, [&](std::size_t at) {
+    detail::weigh_exactly(b, desired, r1_[at], ndiv_[at], words_, best);
+  });
   if (best.r1 == 0) {
     return false;
   }

@@ -23,6 +23,7 @@
 #include "rows/quote.hpp"
 #include "rows/search_band.hpp"
 #include "rows/search_options.hpp"
+#include "rows/search_rows.hpp"
 #include "rows/spur_columns.hpp"
 #include "sweep/block_output.hpp"
 #include "sweep/parallel_band.hpp"
@@ -315,13 +316,14 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
   }
 }
 
-// The rows of one desired value under the search, best first.
-void write_search_rows(const row_format& format, block_output& output, std::int32_t desired,
-                       fallback_tally& fallbacks) {
+// The rows of one desired value under the search, best first: the best
+// alone by the list's kernel, alternatives by search_plans.
+void write_search_rows(const row_format& format, search_rows& searches, block_output& output,
+                       std::int32_t desired, fallback_tally& fallbacks) {
   const board& b = format.plans.board_of();
   const search& s = *format.searched;
   if (format.args.alternatives == 0) {
-    const choice best = *search_plan(b, desired, s);
+    const choice best = searches.plan_of(desired);
     fallbacks.add(best);
     output.advance(format.write_choice(output.cursor(), 1, best));
     return;
@@ -388,6 +390,10 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   std::uint64_t rows = 0, bytes = 0;
   std::string failure;
   fallback_tally fallbacks;
+  std::optional<search_rows> searches;
+  if (format.searched) {
+    searches.emplace(format.plans, *format.searched);
+  }
   const auto on_line = [&](const list_line& line) {
     failure = fault_of(line, args.plan_board, lowest);
     if (!failure.empty()) {
@@ -399,7 +405,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     }
     const auto desired = static_cast<std::int32_t>(line.value);
     if (format.searched) {
-      write_search_rows(format, output.block, desired, fallbacks);
+      write_search_rows(format, *searches, output.block, desired, fallbacks);
     } else {
       output.block.advance(format.write(output.block.cursor(), format.plan_of(desired)));
     }

@@ -15,6 +15,7 @@
 #include <synthplan/search.hpp>
 
 #include "rows/search_band.hpp"
+#include "rows/search_rows.hpp"
 
 namespace synthplan {
 namespace {
@@ -65,6 +66,42 @@ TEST(SearchBand, EveryRowIsItsDesiredsSearch) {
       for (std::size_t k = 0; k < count; ++k) {
         ASSERT_TRUE(same_choice(made[k], alone[k])) << desired << " rank " << k + 1;
       }
+    }
+  }
+}
+
+// A list's kernel, desired values in no order: seeded values over the whole
+// range and low ones where few r1 have a setting in band, on boards whose
+// words and steps differ, with ranges that start above 1; and a search
+// under other limits, which the kernel hands to search_plan.
+TEST(SearchRows, EachRowIsItsDesiredsSearch) {
+  board calibrated = nominal_board;
+  calibrated.ddsclk_millihertz = 80'000'000'160;
+  const board wide = {100'000'000'000, 21'289'382, 46, 21'400, 220};
+  const board from_zero = {1'012'867'072, 27'837, 1, 0, 1'902};
+  const struct {
+    board b;
+    search s;
+  } cases[] = {
+      {nominal_board, {1, 32}}, {nominal_board, {7, 130}}, {calibrated, {20, 26}},
+      {wide, {1, 64}},          {from_zero, {1, 3}},       {nominal_board, {1, 32, 100, 400}},
+  };
+  std::uint64_t state = 36;
+  const auto next = [&state] { // a 64-bit linear congruential generator
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 11;
+  };
+  for (const auto& c : cases) {
+    search_rows rows(planner_for(c.b), c.s);
+    const std::int64_t lowest = lowest_desired_of(c.b);
+    for (int i = 0; i < 1000; ++i) {
+      // A third of the values below 20 MHz, where r1 23 has few in band.
+      const std::int64_t top =
+          i % 3 == 0 ? std::max<std::int64_t>(lowest, 20'000'000) : 2'147'483'647;
+      const auto desired = static_cast<std::int32_t>(
+          lowest +
+          static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(top - lowest + 1)));
+      ASSERT_TRUE(same_choice(rows.plan_of(desired), *search_plan(c.b, desired, c.s))) << desired;
     }
   }
 }
