@@ -1,6 +1,7 @@
 #include "rows/calibration.hpp"
 
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 #include "rows/board_options.hpp"
@@ -108,23 +109,38 @@ struct residual {
   u256 fa;  // F * a
   u256 mfa; // 10^6 * F * a
   u256 m;   // the measured output, micro-units
+  u256 d;   // D of its r1
 };
 
-residual residual_of(const board& b, plan_rule rule, const calibration_reading& reading,
-                     std::uint64_t fitted, const u256& d) {
-  const plan p = *make_plan(b, reading.desired, rule);
-  const u256 made = detail::times(detail::to_u256(static_cast<std::uint64_t>(p.ndiv)),
-                                  static_cast<std::uint64_t>(p.ftw));
+// The setting a reading was planned with: its r1 and n * w (below 2^63).
+struct planned_setting {
+  std::int32_t r1;
+  std::uint64_t made;
+};
+
+planned_setting setting_of(const board& b, const readings_planned& rule, std::int32_t desired) {
+  if (rule.searched) {
+    const choice c = *search_plan(b, desired, *rule.searched);
+    return {c.r1, static_cast<std::uint64_t>(c.p.ndiv) * static_cast<std::uint64_t>(c.p.ftw)};
+  }
+  const plan p = *make_plan(b, desired, rule.rule);
+  return {b.r1, static_cast<std::uint64_t>(p.ndiv) * static_cast<std::uint64_t>(p.ftw)};
+}
+
+u256 d_of(std::int32_t r1) {
+  return detail::to_u256((std::uint64_t{1000} << 32) * static_cast<std::uint64_t>(r1));
+}
+
+residual residual_of(const planned_setting& setting, const calibration_reading& reading,
+                     std::uint64_t fitted) {
+  const u256 d = d_of(setting.r1);
+  const u256 made = detail::to_u256(setting.made);
   const u256 m = detail::to_u256(static_cast<std::uint64_t>(reading.measured_microhertz));
   const u256 fa = detail::times(made, fitted);
   const u256 md = detail::times(m, d);
   const u256 mfa = detail::times(fa, 1'000'000);
   const bool negative = detail::is_less(md, mfa);
-  return {negative, negative ? detail::minus(mfa, md) : detail::minus(md, mfa), fa, mfa, m};
-}
-
-u256 d_of(const board& b) {
-  return detail::to_u256((std::uint64_t{1000} << 32) * static_cast<std::uint64_t>(b.r1));
+  return {negative, negative ? detail::minus(mfa, md) : detail::minus(md, mfa), fa, mfa, m, d};
 }
 
 // The clock in hertz with its three decimals, always.
@@ -192,7 +208,7 @@ calibration_readings read_calibration(std::string_view text, std::string_view na
   return result;
 }
 
-std::string calibration_text(const board& b, plan_rule rule,
+std::string calibration_text(const board& b, const readings_planned& rule,
                              const std::vector<calibration_reading>& readings,
                              std::int64_t fitted_millihertz) {
   std::string text = "--clock " + clock_text(fitted_millihertz) + "\n";
@@ -201,14 +217,13 @@ std::string calibration_text(const board& b, plan_rule rule,
   // units: expected = F * a * 10^6 / D; residual = (m * D - 10^6 * F * a)
   // / D; in ppb, 10^9 * residual / expected = 10^9 * (m * D - 10^6 * F *
   // a) / (F * a) micro-ppb.
-  const u256 d = d_of(b);
   for (const calibration_reading& reading : readings) {
-    const residual r =
-        residual_of(b, rule, reading, static_cast<std::uint64_t>(fitted_millihertz), d);
+    const residual r = residual_of(setting_of(b, rule, reading.desired), reading,
+                                   static_cast<std::uint64_t>(fitted_millihertz));
     text += std::to_string(reading.desired) + ",";
     text += six_decimals(false, r.m, detail::to_u256(1)) + ",";
-    text += six_decimals(false, r.mfa, d) + ",";
-    text += six_decimals(r.negative, r.gap, d) + ",";
+    text += six_decimals(false, r.mfa, r.d) + ",";
+    text += six_decimals(r.negative, r.gap, r.d) + ",";
     text += six_decimals(r.negative, detail::times(r.gap, 1'000'000'000), r.fa) + "\n";
   }
   return text;
@@ -243,17 +258,18 @@ clock_offset offset_of(const board& b, std::int64_t fitted_millihertz) {
           detail::is_less(g.clock, detail::times(g.gap, 1000))};
 }
 
-fit_summary summarize_fit(const board& b, plan_rule rule,
+fit_summary summarize_fit(const board& b, const readings_planned& rule,
                           const std::vector<calibration_reading>& readings,
                           std::int64_t fitted_millihertz, std::string_view name) {
-  const u256 d = d_of(b);
   const auto fitted = static_cast<std::uint64_t>(fitted_millihertz);
-  // The worst residual: the largest gap / (F * a), the first of equals;
-  // gap_i * fa_j against gap_j * fa_i, each below 2^230.
+  // The worst residual: the largest gap / (F * a), the first of equals (D
+  // cancels from the share, whatever each reading's r1); gap_i * fa_j
+  // against gap_j * fa_i, each below 2^230.
   std::size_t worst = 0;
-  residual worst_residual = residual_of(b, rule, readings[0], fitted, d);
+  residual worst_residual =
+      residual_of(setting_of(b, rule, readings[0].desired), readings[0], fitted);
   for (std::size_t i = 1; i < readings.size(); ++i) {
-    const residual r = residual_of(b, rule, readings[i], fitted, d);
+    const residual r = residual_of(setting_of(b, rule, readings[i].desired), readings[i], fitted);
     if (detail::is_less(detail::times(worst_residual.gap, r.fa),
                         detail::times(r.gap, worst_residual.fa))) {
       worst = i;
@@ -267,7 +283,7 @@ fit_summary summarize_fit(const board& b, plan_rule rule,
   summary.line =
       "fitted clock " + clock_text(fitted_millihertz) + " Hz, " + offset.ppm + " ppm (" +
       offset.ppb + " ppb) from the board's " + clock_text(board_clock) + " Hz; worst residual " +
-      six_decimals(worst_residual.negative, worst_residual.gap, d) + " Hz (" +
+      six_decimals(worst_residual.negative, worst_residual.gap, worst_residual.d) + " Hz (" +
       signed_three_decimals(worst_residual.negative, detail::times(worst_residual.gap, 1'000'000),
                             worst_residual.fa) +
       " ppb) at " + std::to_string(at.desired) + " Hz";
@@ -305,8 +321,66 @@ std::string offset_fault(const board& b, std::int64_t fitted_millihertz,
          unsigned_decimals(detail::to_u256(static_cast<std::uint64_t>(max_milli_ppm)), 3);
 }
 
-std::string fit_readings(const board& b, plan_rule rule,
+namespace {
+
+std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
+  while (b != 0) {
+    const std::uint64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// The fit of readings of a search, exactly. Reading i's output at clock C
+// (mHz) is C * a_i / D_i, a_i = n * w and D_i = 2^32 * 1000 * r1_i; least
+// squares gives C = sum(M * a / D) / sum(a^2 / D^2) with M in hertz. Over
+// L = lcm(r1_i), e_i = a_i * L / r1_i, that is
+//   C = 2^32 * 1000 * L * sum(M * e) / (10^6 * sum(e * e)) mHz,
+// M in microhertz (below 2^52), rounded to the nearest, a tie to even. e is
+// below 2^95 for L <= 2^32, so with fewer than 2^20 readings the numerator
+// stays below 2^241 and the denominator below 2^230.
+std::string fit_searched(const board& b, const search& s,
                          const std::vector<calibration_reading>& readings, std::int64_t& fitted) {
+  std::vector<planned_setting> settings;
+  std::uint64_t l = 1;
+  for (const calibration_reading& reading : readings) {
+    settings.push_back(setting_of(b, readings_planned(plan_rule::nearest, s), reading.desired));
+    const auto r1 = static_cast<std::uint64_t>(settings.back().r1);
+    l = l / gcd(l, r1) * r1;
+    if (l > (std::uint64_t{1} << 32)) {
+      return "the readings' settings have reference dividers whose least common multiple is "
+             "above 2^32: fit fewer of them at once";
+    }
+  }
+  if (readings.size() >= (std::size_t{1} << 20)) {
+    return "the readings fit no clock below 2^63 mHz";
+  }
+  u256 weighted = detail::to_u256(0), squares = detail::to_u256(0);
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const u256 e = detail::times(detail::to_u256(settings[i].made),
+                                 l / static_cast<std::uint64_t>(settings[i].r1));
+    weighted = detail::plus(
+        weighted, detail::times(e, static_cast<std::uint64_t>(readings[i].measured_microhertz)));
+    squares = detail::plus(squares, detail::times(e, e));
+  }
+  const u256 numerator = detail::times(detail::times(weighted, std::uint64_t{1000} << 32), l);
+  const u256 clock = detail::divide_nearest(numerator, detail::times(squares, 1'000'000));
+  if (clock.limb[1] != 0 || clock.limb[2] != 0 || clock.limb[3] != 0 ||
+      clock.limb[0] > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return "the readings fit no clock below 2^63 mHz";
+  }
+  fitted = static_cast<std::int64_t>(clock.limb[0]);
+  return fitted_clock_fault(b, fitted);
+}
+
+} // namespace
+
+std::string fit_readings(const board& b, const readings_planned& rule,
+                         const std::vector<calibration_reading>& readings, std::int64_t& fitted) {
+  if (rule.searched) {
+    return fit_searched(b, *rule.searched, readings, fitted);
+  }
   std::vector<std::int32_t> desired;
   std::vector<std::int64_t> measured;
   for (const calibration_reading& r : readings) {
@@ -314,7 +388,7 @@ std::string fit_readings(const board& b, plan_rule rule,
     measured.push_back(r.measured_microhertz);
   }
   const std::optional<std::int64_t> clock =
-      fit_clock(b, desired.data(), measured.data(), desired.size(), rule);
+      fit_clock(b, desired.data(), measured.data(), desired.size(), rule.rule);
   if (!clock) {
     return "the readings fit no clock below 2^63 mHz";
   }

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
 #include <synthplan/plan.hpp>
+#include <synthplan/search.hpp>
 
 namespace synthplan {
 
@@ -34,13 +37,24 @@ struct calibration_readings {
 // --list takes them. name is the file as messages show it.
 calibration_readings read_calibration(std::string_view text, std::string_view name, const board& b);
 
+// How the readings were planned: by a rule, or by a search (the nearest
+// rule over its r1 range and limits), each reading then with the r1 its
+// choice names.
+struct readings_planned {
+  plan_rule rule = plan_rule::ordinary;
+  std::optional<search> searched;
+
+  readings_planned(plan_rule by) : rule(by) {} // NOLINT: a rule is how they were planned
+  readings_planned(plan_rule by, std::optional<search> over) : rule(by), searched(over) {}
+};
+
 // What synthplan-sweep --calibrate writes for readings planned on b by
 // rule and the fitted clock: "--clock HZ.ddd", the header, and a row a
 // reading of desired_hz, measured_hz, expected_hz, residual_hz and
 // residual_ppb, each with six decimals correctly rounded from the exact
 // value (a tie to even, and 0.000000 with no sign for a value that rounds
 // to 0). The readings each have a plan on b.
-std::string calibration_text(const board& b, plan_rule rule,
+std::string calibration_text(const board& b, const readings_planned& rule,
                              const std::vector<calibration_reading>& readings,
                              std::int64_t fitted_millihertz);
 
@@ -64,7 +78,7 @@ struct fit_summary {
   std::string line;
   std::vector<std::string> warnings;
 };
-fit_summary summarize_fit(const board& b, plan_rule rule,
+fit_summary summarize_fit(const board& b, const readings_planned& rule,
                           const std::vector<calibration_reading>& readings,
                           std::int64_t fitted_millihertz, std::string_view name);
 
@@ -77,8 +91,10 @@ std::string offset_fault(const board& b, std::int64_t fitted_millihertz,
 // The clock in millihertz that readings planned on b by rule fit, into
 // *fitted: "", or why there is none (no clock below 2^63 mHz fits, or
 // fitted_clock_fault's reason), without the readings' name. The one fit of
-// the command, the page and the Python package.
-std::string fit_readings(const board& b, plan_rule rule,
+// the command, the page and the Python package. Readings of a search, whose
+// outputs are C * n * w / (2^32 * 1000 * r1) with r1 their own, are fitted
+// exactly over L, the least common multiple of their r1, at most 2^32.
+std::string fit_readings(const board& b, const readings_planned& rule,
                          const std::vector<calibration_reading>& readings, std::int64_t& fitted);
 
 // Why a fitted clock is refused with b's other values, naming the fitted

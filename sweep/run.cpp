@@ -499,7 +499,9 @@ int write_calibration(const sweep_args& args, const sweep_system& system, block_
     report(system, readings.error);
     return 2;
   }
-  const plan_rule rule = args.nearest ? plan_rule::nearest : plan_rule::ordinary;
+  // Readings of searched plans are fitted against the same plans.
+  const readings_planned rule(args.nearest ? plan_rule::nearest : plan_rule::ordinary,
+                              search_of(args));
   std::int64_t fitted = 0;
   const std::string fault = fit_readings(args.plan_board, rule, readings.readings, fitted);
   if (!fault.empty()) {

@@ -258,11 +258,8 @@ std::string read_search_options(const given_options& read, sweep_args& options) 
   if (options.alternatives != 0 && options.format == sweep_format::c) {
     return "--alternatives writes several rows a frequency, and a C table has one";
   }
-  // The fit re-plans each reading by the rule, and knows no search yet:
-  // refused, rather than fitted against settings the board was not given.
-  if (options.searched && read.has(option::calibrate)) {
-    return "--calibrate fits plans of the board's own rule: no --r1-range, --ndiv-range, "
-           "--pfd-range or --alternatives";
+  if (options.alternatives != 0 && read.has(option::calibrate)) {
+    return "--calibrate fits the plans themselves: no --alternatives";
   }
   return {};
 }

@@ -218,6 +218,38 @@ TEST(SweepSearch, TheWorkedExample) {
             "3000000,2,25,7,575218835,10714285.727590,3000000.003725,0.003725\n");
 }
 
+// Readings of searched plans are fitted against the same plans: each
+// measured value below is the exact output, to the microhertz, of the
+// nominal board's search of r1 1 to 32 at a clock of 80000000.160 Hz (r1
+// 32, 32, 11 and 27), so the fit gives that clock back and every residual
+// is 0; fitted against the nearest rule's plans at r1 23 they are not.
+TEST(SweepSearch, CalibrationFitsTheSearchedPlans) {
+  testing::scratch_dir dir;
+  const std::string readings =
+      dir.file("readings", "3000000 3000000.005302\n5000000 5000000.008836\n"
+                           "60000000 60000000.116613\n2147483000 2147483004.288661\n");
+  const process_result searched =
+      sweep({"--nearest", "--r1-range", "1:32", "--calibrate", readings});
+  ASSERT_EQ(searched.status, 0) << searched.err;
+  EXPECT_EQ(searched.out.substr(0, searched.out.find('\n')), "--clock 80000000.160");
+  std::size_t rows = 0;
+  for (std::size_t at = searched.out.find('\n', searched.out.find('\n') + 1);
+       at + 1 < searched.out.size(); at = searched.out.find('\n', at + 1)) {
+    const std::string row = searched.out.substr(at + 1, searched.out.find('\n', at + 1) - at - 1);
+    EXPECT_NE(row.find(",0.000000,"), std::string::npos) << row; // residual_hz
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4u);
+  const process_result nearest = sweep({"--nearest", "--calibrate", readings});
+  ASSERT_EQ(nearest.status, 0) << nearest.err;
+  EXPECT_NE(nearest.out.substr(0, nearest.out.find('\n')), "--clock 80000000.160");
+  // Alternatives have no one plan to fit.
+  EXPECT_EQ(
+      sweep({"--nearest", "--r1-range", "1:32", "--alternatives", "2", "--calibrate", readings})
+          .status,
+      2);
+}
+
 TEST(SweepSearch, BadOptionsAreRefusedWithNothingWritten) {
   const struct {
     std::vector<std::string> args;
@@ -259,10 +291,6 @@ TEST(SweepSearch, BadOptionsAreRefusedWithNothingWritten) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "synthplan-sweep: " + c.message)
         << shown(args);
   }
-  const process_result calibrate =
-      sweep({"--nearest", "--r1-range", "1:32", "--calibrate", "/dev/null"});
-  EXPECT_EQ(calibrate.status, 2);
-  EXPECT_EQ(calibrate.out, "");
 }
 
 } // namespace
