@@ -10,6 +10,7 @@
 
 #include <synthplan/plan.hpp>
 
+#include "fuzz/folded_board.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "rows/nearest_band.hpp"
 
@@ -46,17 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Boards folded into board_check's bounds, with a band near the floor,
   // where the DDS outputs lie.
-  synthplan::board b = synthplan::nominal_board;
-  b.ddsclk_millihertz =
-      static_cast<std::int64_t>(1'000'000'000 + take<std::uint64_t>(data) % 4'293'967'296'000);
-  b.r1 = static_cast<std::int32_t>(1 + take<std::uint32_t>(data) % 1'000);
-  const std::int64_t base_room = (b.ddsclk_millihertz - 1) / 2000 - b.r1;
-  const auto base = take<std::uint32_t>(data);
-  b.ddsbase = static_cast<std::int32_t>(b.r1 + 1 + (base_room > 0 ? base % base_room : 0));
-  const auto centre_offset = take<std::int16_t>(data);
-  b.ddscenter =
-      static_cast<std::int32_t>(std::max<std::int64_t>(0, b.ddsbase / 1000 + centre_offset / 64));
-  b.ddsbw = take<std::uint16_t>(data) % 2'000;
+  const synthplan::board b = synthplan_fuzz::folded_board(data, 1'000);
   const std::int32_t lowest = synthplan::lowest_desired_of(b);
   const auto start = take<std::uint32_t>(data);
   const std::int64_t step = 1 + take<std::uint16_t>(data) % 5'000;

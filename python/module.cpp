@@ -141,6 +141,18 @@ void put_row(char* at, const synthplan::board& b, const synthplan::plan& p) {
   put(6, &inside);
 }
 
+// The step between desired values that are a band, each one step above
+// the one before; 0 for any other array.
+std::int64_t band_step(const std::int32_t* d, std::size_t count) {
+  std::int64_t step = count > 1 ? std::int64_t{d[1]} - d[0] : 1;
+  for (std::size_t i = 1; i < count && step > 0; ++i) {
+    if (std::int64_t{d[i]} - d[i - 1] != step) {
+      step = 0;
+    }
+  }
+  return step;
+}
+
 // The rows of desired[first, last) into out under rule r: a band (values
 // one step apart) as plan_band makes it, the nearest rule's carried from one
 // to the next, else each on its own.
@@ -445,12 +457,7 @@ PYBIND11_MODULE(_synthplan, m) {
     }
     const std::int32_t* d = desired.data();
     char* rows = static_cast<char*>(out.mutable_data());
-    std::int64_t step = count > 1 ? std::int64_t{d[1]} - d[0] : 1;
-    for (std::size_t i = 1; i < count && step > 0; ++i) {
-      if (std::int64_t{d[i]} - d[i - 1] != step) {
-        step = 0;
-      }
-    }
+    const std::int64_t step = band_step(d, count);
     bool stopped = false;
     {
       py::gil_scoped_release unlocked;
@@ -495,13 +502,7 @@ PYBIND11_MODULE(_synthplan, m) {
     }
     const std::int32_t* d = desired.data();
     char* rows = static_cast<char*>(out.mutable_data());
-    // One step between all values: a band.
-    std::int64_t step = count > 1 ? std::int64_t{d[1]} - d[0] : 1;
-    for (std::size_t i = 1; i < count && step > 0; ++i) {
-      if (std::int64_t{d[i]} - d[i - 1] != step) {
-        step = 0;
-      }
-    }
+    const std::int64_t step = band_step(d, count);
     // Blocks of rows handed out in turn, so that between two of them the
     // calling thread can look for a signal (Ctrl-C) with the GIL taken: a
     // block is some milliseconds of plans by either rule.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "rows/board_options.hpp"
@@ -323,15 +324,6 @@ std::string offset_fault(const board& b, std::int64_t fitted_millihertz,
 
 namespace {
 
-std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
-  while (b != 0) {
-    const std::uint64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 // The fit of readings of a search, exactly. Reading i's output at clock C
 // (mHz) is C * a_i / D_i, a_i = n * w and D_i = 2^32 * 1000 * r1_i; least
 // squares gives C = sum(M * a / D) / sum(a^2 / D^2) with M in hertz. Over
@@ -347,7 +339,7 @@ std::string fit_searched(const board& b, const search& s,
   for (const calibration_reading& reading : readings) {
     settings.push_back(setting_of(b, readings_planned(plan_rule::nearest, s), reading.desired));
     const auto r1 = static_cast<std::uint64_t>(settings.back().r1);
-    l = l / gcd(l, r1) * r1;
+    l = l / std::gcd(l, r1) * r1;
     if (l > (std::uint64_t{1} << 32)) {
       return "the readings' settings have reference dividers whose least common multiple is "
              "above 2^32: fit fewer of them at once";

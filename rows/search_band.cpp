@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "rows/search_doubles.hpp"
 
@@ -22,15 +23,6 @@ constexpr std::int64_t block_rows = 4096;
 constexpr std::size_t lattices_max = std::size_t{1} << 16;
 
 constexpr std::int64_t window_below = 32'767, window_above = 32'768;
-
-std::int64_t gcd(std::int64_t a, std::int64_t b) {
-  while (b != 0) {
-    const std::int64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
 
 std::int64_t smallest_prime_factor(std::int64_t g) {
   for (std::int64_t p = 2; p * p <= g; ++p) {
@@ -147,7 +139,7 @@ bool search_band::build(std::int64_t first) {
     }
     for (std::int64_t n = n_first; n <= n_last; ++n) {
       // (r1 / p, n / p) makes the same outputs, and wins the tie.
-      const std::int64_t g = gcd(n, r1);
+      const std::int64_t g = std::gcd(n, r1);
       if (g > 1 && r1 / smallest_prime_factor(g) >= search_.r1_low) {
         continue;
       }
