@@ -153,6 +153,19 @@ search_choice search_options_of(const search_option_values& values, const board&
   return choice;
 }
 
+std::string pfd_text(const board& b, std::int32_t r1, std::int64_t ftw) {
+  // In microhertz: M * ftw * 1000 / (2^32 * r1), the numerator below 2^84
+  // and the quotient below 2^64.
+  const detail::u256 made =
+      detail::times(detail::times(detail::to_u256(static_cast<std::uint64_t>(b.ddsclk_millihertz)),
+                                  static_cast<std::uint64_t>(ftw)),
+                    1000);
+  const std::uint64_t micro =
+      detail::divide_nearest(made, detail::to_u256(static_cast<std::uint64_t>(r1) << 32)).limb[0];
+  const std::string fraction = std::to_string(1'000'000 + micro % 1'000'000);
+  return std::to_string(micro / 1'000'000) + "." + fraction.substr(1);
+}
+
 std::string search_reason_text(search_reason reason, const search& s) {
   switch (reason) {
   case search_reason::kept:

@@ -47,6 +47,11 @@ struct search_choice {
 // which needs the nearest rule.
 search_choice search_options_of(const search_option_values& values, const board& b, bool nearest);
 
+// The phase detector's frequency of word ftw with r1 on board b (which
+// passes board_check with that r1), exactly C * ftw / (2^32 * 1000 * r1) Hz,
+// with six decimals correctly rounded (a tie to even): what no row holds.
+std::string pfd_text(const board& b, std::int32_t r1, std::int64_t ftw);
+
 // Why a search kept no setting, as one line: "no setting puts the DDS in
 // band", or the limit named with the search's values.
 std::string search_reason_text(search_reason reason, const search& s);

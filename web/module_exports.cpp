@@ -33,6 +33,7 @@
 #include "rows/board_options.hpp"
 #include "rows/calibration.hpp"
 #include "rows/quote.hpp"
+#include "rows/search_options.hpp"
 #include "rows/spur_columns.hpp"
 #include "rows/spur_options.hpp"
 #include "sweep/memory_system.hpp"
@@ -461,6 +462,15 @@ std::int32_t web_choice_plan(const synthplan_board* board, std::int32_t r1, std:
           .p;
   *out = {p.desired, p.ftwbase, p.ftwwant, p.ftwscaled, p.ndiv, p.ftw, p.ddsout, p.pllout};
   return synthplan::in_band(b, p) ? 1 : 0;
+}
+
+// The phase detector's frequency of word ftw with r1 on board (null: the
+// nominal board), exactly, with six decimals, into *out; nothing where the
+// board with that r1 is refused.
+void web_pfd(const synthplan_board* board, std::int32_t r1, std::int64_t ftw, web_text* out) {
+  synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  b.r1 = r1;
+  *out = to_page(synthplan::board_check(b) && ftw > 0 ? synthplan::pfd_text(b, r1, ftw) : "");
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal

@@ -260,7 +260,17 @@
       }));
     }
 
-    return { fixed6, board, spurOptions, plan, spurs, band, run, desired, sweep, errorColumns, calibrate, choicePlan };
+    // The phase detector's frequency of a setting, exactly, with six
+    // decimals; "" where the board with that r1 is refused.
+    function pfd(b, r1, ftw) {
+      return withBoard(b, (boardAt) => withRoom(8, (at) => {
+        exports.web_pfd(boardAt, r1, BigInt(ftw), at);
+        return latin1.decode(takeTexts(at, 1)[0]);
+      }));
+    }
+
+    return { fixed6, board, spurOptions, plan, spurs, band, run, desired, sweep, errorColumns, calibrate, choicePlan,
+             pfd };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -722,17 +732,6 @@
     return { update, askPlot, showChoice, plan: () => state };
   }
 
-  // The exact PFD of a setting, C * ftw / (2^32 * 1000 * r1) Hz, C the
-  // clock in mHz, with six decimals correctly rounded (a tie to even).
-  function pfdText(clockMillihertz, ftw, r1) {
-    const numerator = clockMillihertz * BigInt(ftw) * 1000000n;
-    const denominator = (1n << 32n) * 1000n * BigInt(r1);
-    let units = numerator / denominator;
-    const twice = 2n * (numerator % denominator);
-    if (twice > denominator || (twice === denominator && units % 2n === 1n)) units += 1n;
-    return `${units / 1000000n}.${String(units % 1000000n).padStart(6, "0")}`;
-  }
-
   // The search's best settings for the report's plan, made by the sweep
   // (--alternatives) in a worker, never on the page's thread; each can be
   // shown in the settings. update() asks anew.
@@ -822,7 +821,6 @@
       const lines = new TextDecoder().decode(result.out).split("\n").filter((line) => line !== "");
       const names = lines[0].split(",");
       const rows = lines.slice(1).map((line) => Object.fromEntries(line.split(",").map((v, i) => [names[i], v])));
-      const clock = b ? new DataView(b.bytes.buffer, b.bytes.byteOffset).getBigInt64(0, true) : 80000000000n;
       const ownR1 = b ? new DataView(b.bytes.buffer, b.bytes.byteOffset).getInt32(12, true) : 23;
       const spurs = names.includes("spur_dbc");
       const columns = [["rank", "rank"], ["r1", "r1"], ["ndiv", "ndiv"], ["ftw", "ftw"], ["error_hz", "error, Hz"],
@@ -840,7 +838,7 @@
       const body = table.tBodies[0];
       rows.forEach((row) => {
         const r1 = Number(row.r1 || ownR1);
-        const cells = { ...row, r1: String(r1), pfd: pfdText(clock, row.ftw, r1),
+        const cells = { ...row, r1: String(r1), pfd: p.pfd(b, r1, row.ftw),
                         spur_dds: spurText(row.spur_offset_hz, row.spur_dbc, spurs),
                         spur_loop: spurText(row.loop_spur_offset_hz, row.loop_spur_dbc,
                                             spurs && textOf(spurInputs.loop_bw) !== "") };
