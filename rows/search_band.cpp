@@ -33,8 +33,8 @@ std::int64_t smallest_prime_factor(std::int64_t g) {
   return g;
 }
 
-// Whether the centre divider of desired on b with r1 (0 for a centre of
-// 0), as nearest_dividers has it.
+// The centre divider of desired on b (0 for a centre of 0), as
+// nearest_dividers has it.
 std::int64_t centre_divider(const board& b, std::int64_t desired) {
   return b.ddscenter == 0
              ? 0
