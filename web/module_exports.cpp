@@ -153,6 +153,9 @@ constexpr record_field column_fields[] = {
     SYNTHPLAN_FIELD(error_column, spur_count, "spurCount", 0),
     SYNTHPLAN_FIELD(error_column, desired_last, "desiredLast", 0),
 };
+constexpr record_field board_fields[] = {
+    SYNTHPLAN_FIELD(synthplan_board, r1, "r1", 0),
+};
 constexpr record_field calibration_fields[] = {
     SYNTHPLAN_FIELD(web_calibration, fitted_millihertz, "fitted", 0),
     SYNTHPLAN_FIELD(web_calibration, text, "text", 2),
@@ -249,7 +252,7 @@ void web_layout(web_text* out) {
       record_layout("column", sizeof(error_column), column_fields, std::size(column_fields)),
       record_layout("calibration", sizeof(web_calibration), calibration_fields,
                     std::size(calibration_fields)),
-      record_layout("board", sizeof(synthplan_board)),
+      record_layout("board", sizeof(synthplan_board), board_fields, std::size(board_fields)),
       record_layout("spurOptions", sizeof(web_spur_options)),
   };
   std::string text = "{";

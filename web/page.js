@@ -260,6 +260,12 @@
       }));
     }
 
+    // The board's own r1, read as the module lays the board out; the
+    // nominal board's for none.
+    function boardR1(b) {
+      return b ? readRecord(new DataView(b.bytes.buffer, b.bytes.byteOffset), 0, layout.board.fields).r1 : 23;
+    }
+
     // The phase detector's frequency of a setting, exactly, with six
     // decimals; "" where the board with that r1 is refused.
     function pfd(b, r1, ftw) {
@@ -270,7 +276,7 @@
     }
 
     return { fixed6, board, spurOptions, plan, spurs, band, run, desired, sweep, errorColumns, calibrate, choicePlan,
-             pfd };
+             pfd, boardR1 };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -745,10 +751,11 @@
 
     // About how many settings the search weighs: for each r1, the dividers
     // that put the DDS in band, at most the nearest rule's window.
+    const r1Of = p.boardR1;
+
     function work(b, desired) {
       const range = /^([0-9]+):([0-9]+)$/.exec(textOf(searchInputs.r1_range));
-      const board = b ? b : null;
-      const r1 = board ? new DataView(board.bytes.buffer, board.bytes.byteOffset).getInt32(12, true) : 23;
+      const r1 = r1Of(b);
       const [low, high] = range ? [Number(range[1]), Number(range[2])] : [r1, r1];
       const edges = p.band(b);
       let total = 0;
@@ -821,7 +828,7 @@
       const lines = new TextDecoder().decode(result.out).split("\n").filter((line) => line !== "");
       const names = lines[0].split(",");
       const rows = lines.slice(1).map((line) => Object.fromEntries(line.split(",").map((v, i) => [names[i], v])));
-      const ownR1 = b ? new DataView(b.bytes.buffer, b.bytes.byteOffset).getInt32(12, true) : 23;
+      const ownR1 = r1Of(b);
       const spurs = names.includes("spur_dbc");
       const columns = [["rank", "rank"], ["r1", "r1"], ["ndiv", "ndiv"], ["ftw", "ftw"], ["error_hz", "error, Hz"],
                        ["pfd", "PFD, Hz"],

@@ -36,17 +36,19 @@ async function readAlternatives(page) {
   });
 }
 
-// [name, query, the sweep's options, desired, clock in mHz]
+// [name, query, the sweep's options, desired, clock in mHz, the board's r1]
 const cases = [
   ["r1 1 to 32 at 3 MHz", "desired=3000000&rule=nearest&r1_range=1:32", ["--r1-range", "1:32"], "3000000",
-   80000000000n],
+   80000000000n, "23"],
   ["a PFD range on a board 2 ppm fast", "desired=5000000&rule=nearest&ppb=2000&r1_range=10:32&pfd_range=300000:460000.5",
-   ["--ppb", "2000", "--r1-range", "10:32", "--pfd-range", "300000:460000.5"], "5000000", 80000160000n],
-  ["an ndiv range with the spurs", "desired=59826086&rule=nearest&ndiv_range=120:128&phase_bits=14&loop_bw=10000",
-   ["--phase-bits", "14", "--loop-bw", "10000", "--ndiv-range", "120:128"], "59826086", 80000000000n],
+   ["--ppb", "2000", "--r1-range", "10:32", "--pfd-range", "300000:460000.5"], "5000000", 80000160000n, "23"],
+  ["an ndiv range with the spurs, the board's own r1 22",
+   "desired=59826086&rule=nearest&r1=22&ndiv_range=120:128&phase_bits=14&loop_bw=10000",
+   ["--r1", "22", "--phase-bits", "14", "--loop-bw", "10000", "--ndiv-range", "120:128"], "59826086", 80000000000n,
+   "22"],
 ];
 
-async function check(browser, query, sweepOptions, desired, clock) {
+async function check(browser, query, sweepOptions, desired, clock, ownR1) {
   const page = await openPage(browser, query);
   const shown = await readAlternatives(page);
   // The second alternative, shown in the settings.
@@ -63,7 +65,7 @@ async function check(browser, query, sweepOptions, desired, clock) {
   assert.equal(shown.hidden, false);
   assert.equal(shown.rows.length, rows.length);
   rows.forEach((row, i) => {
-    const r1 = row.r1 || "23";
+    const r1 = row.r1 || ownR1;
     const cells = shown.rows[i];
     assert.deepEqual(cells.slice(0, 6), [row.rank, r1, row.ndiv, row.ftw, row.error_hz, exactPfd(clock, row.ftw, r1)]);
     if (row.loop_spur_dbc !== undefined) {
@@ -111,8 +113,8 @@ async function checkCutAndRule(browser) {
 }
 
 await runChecks([
-  ...cases.map(([name, query, sweepOptions, desired, clock]) =>
-    [name, (browser) => check(browser, query, sweepOptions, desired, clock)]),
+  ...cases.map(([name, query, sweepOptions, desired, clock, ownR1]) =>
+    [name, (browser) => check(browser, query, sweepOptions, desired, clock, ownR1)]),
   ["nothing kept, and the limit that removed the last", checkNothingKept],
   ["cut short, and none without the nearest rule", checkCutAndRule],
 ]);
