@@ -44,35 +44,25 @@ std::string c_table_start(const std::vector<std::string_view>& command, std::str
   text += "\n"
           "#include <stdint.h>\n"
           "\n";
+  // The rows of a search name their reference divider: a type of their
+  // own, so tables of either kind can be included together.
+  const std::string_view type = r1_rows ? "synthplan_r1_row" : "synthplan_row";
+  const std::string_view type_guard =
+      r1_rows ? "SYNTHPLAN_R1_ROW_DEFINED" : "SYNTHPLAN_ROW_DEFINED";
+  text += r1_rows ? "/* The row type of a table whose r1 varies, defined once for any number of "
+                    "tables. */\n"
+                  : "/* The row type, defined once for any number of tables. */\n";
+  text.append("#ifndef ").append(type_guard).append("\n#define ").append(type_guard);
+  text.append("\nstruct ").append(type).append(" {\n  int32_t desired_hz;\n");
   if (r1_rows) {
-    // The rows of a search name their reference divider: a type of their
-    // own, so tables of either kind can be included together.
-    text += "/* The row type of a table whose r1 varies, defined once for any number of "
-            "tables. */\n"
-            "#ifndef SYNTHPLAN_R1_ROW_DEFINED\n"
-            "#define SYNTHPLAN_R1_ROW_DEFINED\n"
-            "struct synthplan_r1_row {\n"
-            "  int32_t desired_hz;\n"
-            "  int32_t r1;\n"
-            "  int32_t ndiv;\n"
-            "  uint32_t ftw;\n"
-            "};\n"
-            "#endif\n"
-            "\n";
-    text.append("static const struct synthplan_r1_row ").append(name).append("[] = {\n");
-    return text;
+    text += "  int32_t r1;\n";
   }
-  text += "/* The row type, defined once for any number of tables. */\n"
-          "#ifndef SYNTHPLAN_ROW_DEFINED\n"
-          "#define SYNTHPLAN_ROW_DEFINED\n"
-          "struct synthplan_row {\n"
-          "  int32_t desired_hz;\n"
-          "  int32_t ndiv;\n"
+  text += "  int32_t ndiv;\n"
           "  uint32_t ftw;\n"
           "};\n"
           "#endif\n"
           "\n";
-  text.append("static const struct synthplan_row ").append(name).append("[] = {\n");
+  text.append("static const struct ").append(type).append(" ").append(name).append("[] = {\n");
   return text;
 }
 

@@ -5,6 +5,7 @@
 // doubles, then the few the doubles cannot tell apart weighed exactly.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include <synthplan/search.hpp>
 
