@@ -13,12 +13,16 @@
 namespace {
 
 synthplan::search from_c(const synthplan_search& s) {
-  synthplan::search made{s.r1_low, s.r1_high, s.ndiv_low, s.ndiv_high, std::nullopt, std::nullopt};
+  synthplan::search made{s.r1_low,     s.r1_high,    s.ndiv_low,  s.ndiv_high,
+                         std::nullopt, std::nullopt, std::nullopt};
   if (s.has_pfd != 0) {
     made.pfd = synthplan::pfd_range{s.pfd_low_millihertz, s.pfd_high_millihertz};
   }
   if (s.has_spur_limit != 0) {
     made.loop_spur = synthplan::spur_limit{s.phase_bits, s.loop_bw_hz, s.max_loop_spur_dbc};
+  }
+  if (s.has_alias_limit != 0) {
+    made.aliases = synthplan::alias_limit{s.harmonics, s.min_alias_offset_hz};
   }
   return made;
 }

@@ -182,6 +182,9 @@ std::string search_reason_text(search_reason reason, const search& s) {
   case search_reason::spur_limit:
     return "every setting left has an in-loop spur above " +
            short_decimal(s.loop_spur ? s.loop_spur->max_dbc : 0) + " dBc";
+  case search_reason::alias_limit:
+    return "every setting left has a harmonic alias within " +
+           short_decimal(s.aliases ? s.aliases->min_offset_hz : 0) + " Hz";
   }
   return {};
 }

@@ -29,6 +29,7 @@ set(expected
     ${INCLUDEDIR}/synthplan/plan.hpp
     ${INCLUDEDIR}/synthplan/search.hpp
     ${INCLUDEDIR}/synthplan/spur.hpp
+    ${INCLUDEDIR}/synthplan/alias.hpp
     ${INCLUDEDIR}/synthplan/text.hpp
     ${INCLUDEDIR}/synthplan/version.h
     ${LIBDIR}/cmake/synthplan/synthplanConfig.cmake

@@ -19,6 +19,7 @@
 #include <synthplan/search.hpp>
 #include <synthplan/spur.hpp>
 
+#include "tests/alias_model.hpp"
 #include "tests/exact.hpp"
 #include "tests/nearest_model.hpp"
 #include "tests/util.hpp"
@@ -51,7 +52,8 @@ bool model_before(const model_candidate& a, const model_candidate& b) {
 }
 
 // Every candidate in band, with how far the limits let it go: 1 past the
-// ndiv range, 2 past the PFD range, 3 past the spur limit.
+// ndiv range, 2 past the PFD range, 3 past the spur limit, 4 past the
+// alias limit.
 struct model_weighed {
   model_candidate candidate;
   int passed;
@@ -109,6 +111,10 @@ std::vector<model_weighed> model_candidates(const board& b, std::int32_t desired
                     : std::nullopt;
             if (!loop || loop->dbc <= s.loop_spur->max_dbc) {
               ++passed;
+              if (!s.aliases || testing::alias_model::clear(m, word, s.aliases->harmonics,
+                                                            s.aliases->min_offset_hz)) {
+                ++passed;
+              }
             }
           }
         }
@@ -125,7 +131,7 @@ std::vector<model_weighed> model_candidates(const board& b, std::int32_t desired
 std::vector<model_candidate> model_ranked(const std::vector<model_weighed>& all) {
   std::vector<model_candidate> kept;
   for (const model_weighed& c : all) {
-    if (c.passed == 3) {
+    if (c.passed == 4) {
       kept.push_back(c.candidate);
     }
   }
@@ -156,8 +162,8 @@ search_reason model_reason(const std::vector<model_weighed>& all) {
     most = std::max(most, c.passed);
   }
   constexpr search_reason reasons[] = {search_reason::not_in_band, search_reason::ndiv_range,
-                                       search_reason::pfd_range, search_reason::spur_limit,
-                                       search_reason::kept};
+                                       search_reason::pfd_range,   search_reason::spur_limit,
+                                       search_reason::alias_limit, search_reason::kept};
   return reasons[most + 1];
 }
 
@@ -237,7 +243,11 @@ TEST(SearchPlan, AgreesWithTheBruteForceModel) {
                                                     lowest_desired_of(b), 2'147'483'647)(generator)
                                               : std::uniform_int_distribution<std::int32_t>(
                                                     lowest_desired_of(b), 60'000'000)(generator);
-      switch (i % 4) {
+      switch (i % 5) {
+      case 4: // the aliases of 16 orders kept 200 kHz off: a quarter of the
+              // settings in band fail
+        s.aliases = alias_limit{16, 200'000};
+        break;
       case 1: // an ndiv range
         s.ndiv_low = std::uniform_int_distribution<std::int32_t>(1, 20)(generator);
         s.ndiv_high = s.ndiv_low + std::uniform_int_distribution<std::int32_t>(0, 200)(generator);
@@ -247,6 +257,9 @@ TEST(SearchPlan, AgreesWithTheBruteForceModel) {
         break;
       case 3:
         s.loop_spur = spur_limit{14, 20'000, -95};
+        if (i == 3) {
+          s.aliases = alias_limit{24, 50'000};
+        }
         break;
       }
       const std::optional<choice> c = expect_model(b, desired, s);
@@ -278,6 +291,16 @@ TEST(SearchPlan, OneR1IsTheNearestRuleBitForBit) {
       ASSERT_TRUE(c.has_value()) << d;
       EXPECT_EQ(c->r1, b.r1);
       expect_same_plan(c->p, *make_nearest_plan(b, d));
+      // And under each limit, the nearest rule's own way with it.
+      search limited = r1_range(b.r1, b.r1);
+      limited.aliases = alias_limit{16, 200'000};
+      const std::optional<choice> clear = expect_model(b, d, limited, 1);
+      ASSERT_TRUE(clear.has_value()) << d;
+      expect_same_plan(clear->p, *make_nearest_plan(b, d, *limited.aliases));
+      limited.loop_spur = spur_limit{12, 10'000, -80};
+      const std::optional<choice> both = expect_model(b, d, limited, 1);
+      ASSERT_TRUE(both.has_value()) << d;
+      expect_same_plan(both->p, *make_nearest_plan(b, d, *limited.loop_spur, *limited.aliases));
       if (c->reason == search_reason::kept) {
         EXPECT_TRUE(in_band(b, c->p)) << d;
       } else {
@@ -300,12 +323,15 @@ TEST(SearchPlan, EachReasonNothingIsKept) {
   pfd.pfd = pfd_range{1, 1'000}; // at most 1 Hz
   search spurs = r1_range(20, 26);
   spurs.loop_spur = spur_limit{14, 0, -1000}; // any offset, and no level passes
+  search aliases = r1_range(20, 26);
+  aliases.aliases = alias_limit{64, 1e9}; // no alias is a GHz away
   const reason_case cases[] = {
       // At 1 MHz no divider of r1 20 to 26 puts the DDS near 10.7 MHz.
       {"not in band", r1_range(20, 26), 1'000'000, search_reason::not_in_band},
       {"ndiv range", ndiv, 60'000'000, search_reason::ndiv_range},
       {"PFD range", pfd, 60'000'000, search_reason::pfd_range},
       {"spur limit", spurs, 60'000'001, search_reason::spur_limit},
+      {"alias limit", aliases, 60'000'001, search_reason::alias_limit},
   };
   for (const reason_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -417,6 +443,24 @@ TEST(SearchPlan, TheCInterface) {
   EXPECT_EQ(c.reason, SYNTHPLAN_NO_PFD);
   EXPECT_EQ(c.r1, 23);
   s.has_pfd = 0;
+
+  // The alias limit: what the C++ search keeps, and none a GHz away.
+  s.has_alias_limit = 1;
+  s.harmonics = 16;
+  s.min_alias_offset_hz = 200'000;
+  search limited = r1_range(1, 32);
+  limited.aliases = alias_limit{16, 200'000};
+  ASSERT_TRUE(synthplan_search_plan(&board, &s, desired, &c));
+  const choice clear = *search_plan(nominal_board, desired, limited);
+  EXPECT_EQ(c.r1, clear.r1);
+  EXPECT_EQ(c.plan.ndiv, clear.p.ndiv);
+  EXPECT_EQ(c.plan.ftw, clear.p.ftw);
+  s.min_alias_offset_hz = 1e9;
+  ASSERT_TRUE(synthplan_search_plan(&board, &s, desired, &c));
+  EXPECT_EQ(c.reason, SYNTHPLAN_NO_ALIAS);
+  s.harmonics = 65;
+  EXPECT_FALSE(synthplan_search_plan(&board, &s, desired, &c));
+  s.has_alias_limit = 0;
 
   synthplan_choice ranked[SYNTHPLAN_SEARCH_PLANS_MAX] = {};
   const std::size_t count = synthplan_search_plans(&board, &s, desired, ranked, 5);

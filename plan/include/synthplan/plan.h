@@ -133,6 +133,27 @@ SYNTHPLAN_API bool synthplan_worst_spur(const struct synthplan_board* board, int
                                         int32_t phase_bits, double within_hz,
                                         struct synthplan_spur* out);
 
+/* A harmonic's alias beside the carrier: the DAC's harmonic m of the DDS
+ * output, folded by the sampling into the first Nyquist zone, and its
+ * offset from the carrier (Hz, negative below it). */
+struct synthplan_alias {
+  int32_t harmonic;
+  double offset_hz;
+};
+
+/* The most harmonics the alias model weighs. */
+#define SYNTHPLAN_HARMONICS_MAX 64
+
+/* The nearest alias of tuning word ftw on board among the harmonics 2 to
+ * harmonics: with c = min(ftw, 2^32 - ftw) and a_m = min(t, 2^32 - t), t =
+ * m * ftw mod 2^32, the m with the least |a_m - c| (on a tie the smaller
+ * m), and its offset (a_m - c) * clock / 2^32, the nearest double. See
+ * alias.hpp for the model. True with *out filled, or false with *out
+ * untouched for a board that synthplan_board_check refuses, ftw outside 1
+ * ... 2^32 - 1, harmonics outside 2 ... SYNTHPLAN_HARMONICS_MAX, or a NULL. */
+SYNTHPLAN_API bool synthplan_nearest_alias(const struct synthplan_board* board, int64_t ftw,
+                                           int32_t harmonics, struct synthplan_alias* out);
+
 /* A search over the PLL's reference divider, as search.hpp's search: every
  * r1 from r1_low to r1_high (1 <= r1_low <= r1_high <= 65535, each a board
  * that synthplan_board_check takes), the dividers from ndiv_low to
@@ -140,7 +161,10 @@ SYNTHPLAN_API bool synthplan_worst_spur(const struct synthplan_board* board, int
  * nonzero a phase-detector range of pfd_low_millihertz to
  * pfd_high_millihertz (0 < low <= high), and where has_spur_limit is
  * nonzero a limit on the in-loop spur at phase_bits (1 to 32) within
- * loop_bw_hz (0: any offset) of max_loop_spur_dbc. */
+ * loop_bw_hz (0: any offset) of max_loop_spur_dbc, and where
+ * has_alias_limit is nonzero a limit on the DAC's harmonic aliases: every
+ * alias of order 2 to harmonics (at most SYNTHPLAN_HARMONICS_MAX) more than
+ * min_alias_offset_hz (0 or more) from the carrier. */
 struct synthplan_search {
   int32_t r1_low, r1_high;
   int32_t ndiv_low, ndiv_high;
@@ -150,6 +174,9 @@ struct synthplan_search {
   int32_t phase_bits;
   double loop_bw_hz;
   double max_loop_spur_dbc;
+  int32_t has_alias_limit;
+  int32_t harmonics;
+  double min_alias_offset_hz;
 };
 
 /* Why a search kept no setting (struct synthplan_choice's reason; 0 where
@@ -158,6 +185,7 @@ struct synthplan_search {
 #define SYNTHPLAN_NO_NDIV 2    /* no in-band setting has its ndiv in range */
 #define SYNTHPLAN_NO_PFD 3     /* no setting in band and range has its PFD in range */
 #define SYNTHPLAN_NO_SPUR 4    /* every setting left has an in-loop spur above the limit */
+#define SYNTHPLAN_NO_ALIAS 5   /* every setting left has a harmonic alias within the minimum */
 
 /* The most settings synthplan_search_plans ranks. */
 #define SYNTHPLAN_SEARCH_PLANS_MAX 100

@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 
+#include "alias.hpp"
 #include "board.hpp"
 #include "detail/wide_integer.hpp"
 #include "nearest.hpp"
@@ -31,13 +32,14 @@ struct pfd_range {
 
 // What a search weighs: every r1 from r1_low to r1_high, each making with
 // the board's other values a board that board_check takes; the dividers
-// from ndiv_low to ndiv_high; and where given, the PFD range and the limit
-// on the in-loop spur.
+// from ndiv_low to ndiv_high; and where given, the PFD range, the limit
+// on the in-loop spur and the limit on the DAC's harmonic aliases.
 struct search {
   std::int32_t r1_low, r1_high;
   std::int32_t ndiv_low = 1, ndiv_high = std::numeric_limits<std::int32_t>::max();
   std::optional<pfd_range> pfd = std::nullopt;
   std::optional<spur_limit> loop_spur = std::nullopt;
+  std::optional<alias_limit> aliases = std::nullopt;
 };
 
 // The most settings search_plans ranks.
@@ -51,6 +53,7 @@ enum class search_reason : std::int32_t {
   ndiv_range = 2,  // "no in-band setting has ndiv in A to B"
   pfd_range = 3,   // "no setting in band and range has a PFD in MIN to MAX Hz"
   spur_limit = 4,  // "every setting left has an in-loop spur above DBC dBc"
+  alias_limit = 5, // "every setting left has a harmonic alias within HZ Hz"
 };
 
 // A search's result: the r1 its plan is made with, the plan, and why no
@@ -66,7 +69,7 @@ struct choice {
 // ranges in bounds and not empty, every r1 in range a board that
 // board_check takes (r1 < ddsbase, so both ends tell), and a spur limit of
 // 1 to 32 phase bits, a loop bandwidth of 0 (any offset) or more and a
-// level that is a number.
+// level that is a number, and an alias limit that alias_limit_check takes.
 constexpr bool search_check(const board& b, const search& s) {
   board low = b, high = b;
   low.r1 = s.r1_low;
@@ -78,7 +81,8 @@ constexpr bool search_check(const board& b, const search& s) {
           (s.pfd->low_millihertz > 0 && s.pfd->low_millihertz <= s.pfd->high_millihertz)) &&
          (!s.loop_spur || (s.loop_spur->phase_bits >= 1 && s.loop_spur->phase_bits <= 32 &&
                            s.loop_spur->loop_bw_hz >= 0 &&
-                           s.loop_spur->max_dbc == s.loop_spur->max_dbc)); // not NaN
+                           s.loop_spur->max_dbc == s.loop_spur->max_dbc)) && // not NaN
+         (!s.aliases || detail::alias_limit_check(*s.aliases));
 }
 
 namespace detail {
@@ -119,7 +123,10 @@ constexpr bool pfd_within(const board& b, const pfd_range& range, std::int32_t r
 }
 
 // The limits a setting is kept by, the first `limits` of them in the
-// order the reasons name: the ndiv range, the PFD range, the spur limit.
+// order the reasons name: the ndiv range, the PFD range, the spur limit,
+// the alias limit.
+inline constexpr int search_limits = 4;
+
 struct search_keep {
   const board& with_r1; // the board with the candidate's r1
   const search& s;
@@ -132,7 +139,10 @@ struct search_keep {
     if (limits >= 2 && s.pfd && !pfd_within(with_r1, *s.pfd, with_r1.r1, w)) {
       return false;
     }
-    return limits < 3 || !s.loop_spur || within_limit(with_r1, *s.loop_spur, n, w);
+    if (limits >= 3 && s.loop_spur && !within_limit(with_r1, *s.loop_spur, n, w)) {
+      return false;
+    }
+    return limits < 4 || !s.aliases || within_alias_limit(with_r1, *s.aliases, w);
   }
 };
 
@@ -178,13 +188,13 @@ constexpr search_setting search_best(const board& b, std::int32_t desired, std::
 constexpr search_reason reason_none_kept(const board& b, std::int32_t desired, std::int64_t ftwbase,
                                          const search& s) {
   constexpr search_reason after[] = {search_reason::not_in_band, search_reason::ndiv_range,
-                                     search_reason::pfd_range};
-  for (int limits = 0; limits < 3; ++limits) {
+                                     search_reason::pfd_range, search_reason::spur_limit};
+  for (int limits = 0; limits < search_limits; ++limits) {
     if (search_best(b, desired, ftwbase, s, limits).r1 == 0) {
       return after[limits];
     }
   }
-  return search_reason::spur_limit;
+  return search_reason::alias_limit;
 }
 
 // The plan of a kept setting: what the board with that r1 makes of (n, w),
@@ -204,8 +214,8 @@ constexpr choice choice_of(const board& b, std::int32_t desired, const search_se
 // The search's plan of desired on board b: of the settings the nearest
 // rule weighs on the board with each r1 in range (its window of dividers
 // around that r1's centre divider, the two words around the exact one, in
-// band), those within the ndiv range, the PFD range and the spur limit
-// where given; the one with the least exact error, on a tie the smaller
+// band), those within the ndiv range, the PFD range, the spur limit and
+// the alias limit where given; the one with the least exact error, on a tie the smaller
 // r1, then the larger divider, then the smaller word. Its plan is what the
 // board with that r1 makes of it. Where none is kept, the board's ordinary
 // plan at its own r1, and the reason. Nothing for a board that board_check
@@ -221,7 +231,8 @@ constexpr std::optional<choice> search_plan(const board& b, std::int32_t desired
     return std::nullopt;
   }
   // ftwbase and the words in band are the same for every r1.
-  const detail::search_setting best = detail::search_best(b, desired, ordinary->ftwbase, s, 3);
+  const detail::search_setting best =
+      detail::search_best(b, desired, ordinary->ftwbase, s, detail::search_limits);
   if (best.r1 == 0) {
     return choice{b.r1, *ordinary, detail::reason_none_kept(b, desired, ordinary->ftwbase, s)};
   }
@@ -254,7 +265,7 @@ constexpr std::size_t search_plans(const board& b, std::int32_t desired, const s
     const detail::nearest_target target = detail::nearest_target_of(with_r1, desired);
     const detail::divider_span dividers =
         detail::nearest_dividers(with_r1, desired, target.quotient, words);
-    const detail::search_keep keep{with_r1, s, 3};
+    const detail::search_keep keep{with_r1, s, detail::search_limits};
     for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
       const auto w0 = static_cast<std::int64_t>(target.quotient / static_cast<std::uint64_t>(n));
       for (const std::int64_t w : {w0, w0 + 1}) {
