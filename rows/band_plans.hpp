@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <synthplan/alias.hpp>
 #include <synthplan/plan.hpp>
 #include <synthplan/spur.hpp>
 
@@ -17,20 +18,35 @@ namespace synthplan {
 
 // The rule a table's plans follow: the ordinary one (make_plan) or the
 // nearest (make_nearest_plan), and for the nearest a limit on the in-loop
-// spur where one is given (make_nearest_plan under a spur_limit).
+// spur and one on the harmonics' aliases where given (make_nearest_plan
+// under a spur_limit, an alias_limit or both).
 struct rule {
   plan_rule kind = plan_rule::ordinary;
-  std::optional<spur_limit> loop_spur; // the nearest rule's alone
+  std::optional<spur_limit> loop_spur;  // the nearest rule's alone
+  std::optional<alias_limit> aliases{}; // the nearest rule's alone
 
   constexpr bool nearest() const { return kind == plan_rule::nearest; }
-  constexpr bool limited() const { return nearest() && loop_spur.has_value(); }
+  constexpr bool limited() const {
+    return nearest() && (loop_spur.has_value() || aliases.has_value());
+  }
 };
+
+namespace detail {
+// The nearest plan of desired under the limits of rule r, which limited().
+inline plan limited_plan(const board& b, const rule& r, std::int32_t desired) {
+  if (r.loop_spur && r.aliases) {
+    return *make_nearest_plan(b, desired, *r.loop_spur, *r.aliases);
+  }
+  return r.loop_spur ? *make_nearest_plan(b, desired, *r.loop_spur)
+                     : *make_nearest_plan(b, desired, *r.aliases);
+}
+} // namespace detail
 
 // The plan of desired under rule r on the planner's board, for desired at
 // least its lowest_desired_of.
 inline plan plan_under(const planner& plans, const rule& r, std::int32_t desired) {
   if (r.limited()) {
-    return *make_nearest_plan(plans.board_of(), desired, *r.loop_spur);
+    return detail::limited_plan(plans.board_of(), r, desired);
   }
   return r.nearest() ? *make_nearest_plan(plans.board_of(), desired) : *plans.plan_of(desired);
 }
@@ -72,13 +88,32 @@ struct ordinary_plans {
 // its own: the limit weighs settings the carried band does not.
 struct limited_plans {
   board b;
-  spur_limit limit;
+  rule limits;
   std::int64_t desired, step;
 
   plan next() {
     const auto d = static_cast<std::int32_t>(desired);
     desired += step;
-    return *make_nearest_plan(b, d, limit);
+    return limited_plan(b, limits, d);
+  }
+};
+
+// A band's nearest plans under an alias limit alone: the carried band's
+// plan where its word passes (the nearest of all settings is then the
+// nearest of those kept), else the row planned on its own. Only desired
+// values near a crossing of the band (within 1.3 kHz of 2 * fclk / 15 at
+// the DDS, for 16 orders kept 20 kHz off) take the second way.
+struct alias_limited_plans {
+  nearest_band band;
+  board b;
+  alias_limit limit;
+  std::int64_t desired, step;
+
+  plan next() {
+    const auto d = static_cast<std::int32_t>(desired);
+    desired += step;
+    const plan p = band.next();
+    return within_alias_limit(b, limit, p.ftw) ? p : *make_nearest_plan(b, d, limit);
   }
 };
 
@@ -108,17 +143,23 @@ SYNTHPLAN_BAND_LOOP std::int64_t each_plan(Plans plans, std::int64_t count, Row&
 
 // Plans the block under rule r, in order, and hands each plan to row(const
 // plan&), which returns whether to go on: the nearest plans carried from
-// one desired to the next (nearest_band), the limited ones each on its own,
-// the ordinary ones inline. Returns the number of rows handed.
+// one desired to the next (nearest_band), under an alias limit alone
+// carried too, under a spur limit each on its own, the ordinary ones
+// inline. Returns the number of rows handed.
 template <class Row>
 std::int64_t plan_band(const planner& plans, const rule& r, band_block block, Row&& row) {
   if (block.count <= 0) {
     return 0;
   }
-  if (r.limited()) {
+  if (r.limited() && !r.loop_spur) {
     return detail::each_plan(
-        detail::limited_plans{plans.board_of(), *r.loop_spur, block.from, block.step}, block.count,
-        row);
+        detail::alias_limited_plans{nearest_band(plans, block.from, block.step), plans.board_of(),
+                                    *r.aliases, block.from, block.step},
+        block.count, row);
+  }
+  if (r.limited()) {
+    return detail::each_plan(detail::limited_plans{plans.board_of(), r, block.from, block.step},
+                             block.count, row);
   }
   if (r.nearest()) {
     return detail::each_plan(nearest_band(plans, block.from, block.step), block.count, row);

@@ -9,14 +9,44 @@
 namespace synthplan {
 
 // In the order a row holds them: the plan's six, in_band where the band
-// check is asked for, then the four spur columns of --phase-bits.
-inline constexpr std::string_view column_names[] = {
-    "desired_hz", "ndiv",           "ftw",      "ddsout_hz",           "pllout_hz",    "error_hz",
-    "in_band",    "spur_offset_hz", "spur_dbc", "loop_spur_offset_hz", "loop_spur_dbc"};
+// check is asked for, the four spur columns of --phase-bits, then the
+// alias columns of --harmonics, the last of them with --harmonic-dbc.
+inline constexpr std::string_view column_names[] = {"desired_hz",
+                                                    "ndiv",
+                                                    "ftw",
+                                                    "ddsout_hz",
+                                                    "pllout_hz",
+                                                    "error_hz",
+                                                    "in_band",
+                                                    "spur_offset_hz",
+                                                    "spur_dbc",
+                                                    "loop_spur_offset_hz",
+                                                    "loop_spur_dbc",
+                                                    "alias_harmonic",
+                                                    "alias_offset_hz",
+                                                    "loop_alias_dbc"};
 inline constexpr std::size_t plan_column_count = 6;
 inline constexpr std::size_t in_band_column = 6;
 inline constexpr std::size_t first_spur_column = 7;
+inline constexpr std::size_t first_alias_column = 11;
+inline constexpr std::size_t loop_alias_column = 13;
 inline constexpr std::size_t column_count = sizeof column_names / sizeof column_names[0];
+
+// Which of the optional columns a table's rows hold.
+struct row_columns {
+  bool in_band = false;
+  bool spurs = false;
+  bool aliases = false;
+  bool loop_alias = false;
+
+  // Whether column i (an index of column_names) is in the rows.
+  constexpr bool holds(std::size_t i) const {
+    return i < in_band_column || (i == in_band_column && in_band) ||
+           (i >= first_spur_column && i < first_alias_column && spurs) ||
+           (i >= first_alias_column && i < loop_alias_column && aliases) ||
+           (i == loop_alias_column && loop_alias);
+  }
+};
 
 // The columns a search adds right after desired_hz: rank (1 for the best)
 // where alternatives are asked for, then r1 where the search ranges over it.
@@ -55,7 +85,11 @@ inline constexpr header_text csv_header_text = header_of(0, plan_column_count, f
 inline constexpr header_text csv_header_in_band_text =
     header_of(0, in_band_column + 1, false, true);
 inline constexpr header_text spur_header_text =
-    header_of(first_spur_column, column_count, true, false);
+    header_of(first_spur_column, first_alias_column, true, false);
+inline constexpr header_text alias_header_text =
+    header_of(first_alias_column, loop_alias_column, true, false);
+inline constexpr header_text loop_alias_header_text =
+    header_of(loop_alias_column, column_count, true, false);
 
 } // namespace detail
 
@@ -64,6 +98,10 @@ inline constexpr std::string_view csv_header = detail::csv_header_text.view();
 inline constexpr std::string_view csv_header_in_band = detail::csv_header_in_band_text.view();
 // The columns --phase-bits adds, after in_band where both are given.
 inline constexpr std::string_view spur_header = detail::spur_header_text.view();
+// The columns --harmonics adds, after the spur columns where both are
+// given, and the one --harmonic-dbc adds after them.
+inline constexpr std::string_view alias_header = detail::alias_header_text.view();
+inline constexpr std::string_view loop_alias_header = detail::loop_alias_header_text.view();
 
 static_assert(csv_header == "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n" &&
                   spur_header == ",spur_offset_hz,spur_dbc,loop_spur_offset_hz,loop_spur_dbc",

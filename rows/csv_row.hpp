@@ -5,6 +5,7 @@
 
 #include <synthplan/plan.hpp>
 
+#include "rows/alias_columns.hpp"
 #include "rows/columns.hpp"
 #include "rows/spur_columns.hpp"
 
@@ -12,8 +13,9 @@ namespace synthplan {
 
 // Longest row the writers here can produce: three integers of at most
 // twenty characters, three six-decimal numbers, five commas, the newline,
-// room for ",1" of the band check and the spur columns.
-inline constexpr int csv_row_max = 3 * 20 + 3 * fixed6_max + 6 + 2 + spur_columns_max;
+// room for ",1" of the band check, the spur columns and the alias columns.
+inline constexpr int csv_row_max =
+    3 * 20 + 3 * fixed6_max + 6 + 2 + spur_columns_max + alias_columns_max;
 
 // Writes one CSV row of a plan, newline included: desired_hz, ndiv and ftw
 // as integers, then ddsout, pllout and pllout - desired with six decimals.

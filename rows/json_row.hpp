@@ -7,10 +7,10 @@
 
 namespace synthplan {
 
-// The longest JSON Lines row: a CSV row's fields, its eleven keys and
+// The longest JSON Lines row: a CSV row's fields, its fourteen keys and
 // their quotes, colons, braces, "false" for the band check and "null" for
-// each missing spur.
-inline constexpr int json_row_max = csv_row_max + 192;
+// each missing spur or alias.
+inline constexpr int json_row_max = csv_row_max + 256;
 
 // Writes a CSV row (text to end, ending in its newline, as write_csv_row,
 // --in-band and --phase-bits make it) as one JSON object on one line: the
@@ -18,6 +18,9 @@ inline constexpr int json_row_max = csv_row_max + 192;
 // it) as true or false, an empty spur field as null. out must have room for
 // json_row_max characters; returns the end.
 char* write_json_row(char* out, const char* csv, const char* csv_end, bool with_in_band);
+
+// The same for rows that hold the optional columns columns says.
+char* write_json_row(char* out, const char* csv, const char* csv_end, const row_columns& columns);
 
 // The most a search's two columns add to a row: "\"rank\":100,\"r1\":65535,".
 inline constexpr int search_columns_max = 32;

@@ -75,7 +75,7 @@ inline void weigh_exactly(const board& b, std::int32_t desired, std::int32_t r1,
 // Whether the search weighs nothing but the r1 range, in band: what the
 // kernels in doubles take.
 constexpr bool r1_range_alone(const search& s) {
-  return !s.pfd && !s.loop_spur && s.ndiv_low == 1 &&
+  return !s.pfd && !s.loop_spur && !s.aliases && s.ndiv_low == 1 &&
          s.ndiv_high == std::numeric_limits<std::int32_t>::max();
 }
 

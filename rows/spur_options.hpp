@@ -27,20 +27,34 @@ std::string level_fault(std::string_view what, std::string_view text, double& le
 // The spur options as read: the phase width (0 for none), the loop
 // bandwidth and the limit on the in-loop spur where given; or the message
 // of the first that is wrong, in the sweep's words (no newline).
+// With them the alias options: the number of harmonics (0 for none), the
+// DAC's harmonic level and the limit on the aliases' offset where given.
 struct spur_choice {
   std::int32_t phase_bits = 0;
   std::optional<double> loop_bw_hz;
   std::optional<double> max_loop_spur;
+  std::int32_t harmonics = 0;
+  std::optional<double> harmonic_dbc;
+  std::optional<double> min_alias_offset_hz;
   std::string error;
 };
 
-// --phase-bits P (1 to 32), --loop-bw HZ (above 0, needs a phase width) and
-// --max-loop-spur DBC (needs the nearest rule, a phase width and a loop
-// bandwidth), each its text where given: the sweep's options, which the
-// page's fields are read by too.
+// The alias options' texts, where given.
+struct alias_option_texts {
+  std::optional<std::string_view> harmonics, harmonic_dbc, min_alias_offset;
+};
+
+// --phase-bits P (1 to 32), --loop-bw HZ (above 0, needs a phase width or
+// harmonics, one bandwidth serving both) and --max-loop-spur DBC (needs the
+// nearest rule, a phase width and a loop bandwidth); --harmonics M (2 to
+// 64), --harmonic-dbc L (-200 < L < 0, two decimals; needs a loop
+// bandwidth and harmonics) and --min-alias-offset HZ (0 or more; needs
+// harmonics and the nearest rule): each its text where given, the sweep's
+// options, which the page's fields are read by too.
 spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
                             std::optional<std::string_view> loop_bw,
-                            std::optional<std::string_view> max_loop_spur, bool nearest);
+                            std::optional<std::string_view> max_loop_spur, bool nearest,
+                            const alias_option_texts& aliases = {});
 
 } // namespace synthplan
 

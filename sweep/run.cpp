@@ -13,6 +13,7 @@
 #include <synthplan/plan.hpp>
 
 #include "io/stdio_sink.hpp" // cannot_write_message
+#include "rows/alias_columns.hpp"
 #include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
 #include "rows/c_table.hpp"
@@ -46,25 +47,30 @@ void report(const sweep_system& system, std::string_view text) {
 // How often, in rows, the clock is read for the progress line.
 constexpr std::uint64_t rows_per_tick = 1 << 16;
 
-// The rule the arguments ask for: --nearest, under --max-loop-spur where
-// it is given.
+// The rule the arguments ask for: --nearest, under --max-loop-spur and
+// --min-alias-offset where they are given.
 rule rule_of(const sweep_args& args) {
   rule r{args.nearest ? plan_rule::nearest : plan_rule::ordinary, std::nullopt};
   if (args.max_loop_spur) {
     r.loop_spur = spur_limit{args.phase_bits, *args.loop_bw_hz, *args.max_loop_spur};
   }
+  if (args.min_alias_offset_hz) {
+    r.aliases = alias_limit{args.harmonics, *args.min_alias_offset_hz};
+  }
   return r;
 }
 
-// The search the arguments ask for, under --max-loop-spur where it is
-// given; none without --r1-range, --ndiv-range, --pfd-range or
-// --alternatives.
+// The search the arguments ask for, under --max-loop-spur and
+// --min-alias-offset where they are given; none without --r1-range,
+// --ndiv-range, --pfd-range or --alternatives.
 std::optional<search> search_of(const sweep_args& args) {
   if (!args.searched) {
     return std::nullopt;
   }
   search s = *args.searched;
-  s.loop_spur = rule_of(args).loop_spur;
+  const rule limits = rule_of(args);
+  s.loop_spur = limits.loop_spur;
+  s.aliases = limits.aliases;
   return s;
 }
 
@@ -76,6 +82,8 @@ struct row_format {
   planner plans;
   // The spur columns, with --phase-bits in CSV and JSON Lines.
   std::optional<spur_columns> spurs;
+  // The alias columns, with --harmonics in CSV and JSON Lines.
+  std::optional<alias_columns> aliases;
   rule chosen_rule = rule_of(args);
   std::optional<search> searched = search_of(args);
 
@@ -134,7 +142,15 @@ struct row_format {
       end = spurs->write(end - 1, p, r1); // over the newline
       *end++ = '\n';
     }
-    return args.format == sweep_format::jsonl ? write_json_row(out, csv, end, args.in_band) : end;
+    if (aliases) {
+      end = aliases->write(end - 1, p, r1);
+      *end++ = '\n';
+    }
+    return args.format == sweep_format::jsonl
+               ? write_json_row(out, csv, end,
+                                row_columns{args.in_band, spurs.has_value(), aliases.has_value(),
+                                            aliases && aliases->loop_level()})
+               : end;
   }
 };
 
@@ -142,18 +158,29 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
   const planner plans = planner_for(args.plan_board);
   if (args.format == sweep_format::c) {
     return {
-        args, c_table_start(command, args.name, args.r1_column), c_table_end(args.name), plans, {}};
+        args, c_table_start(command, args.name, args.r1_column), c_table_end(args.name), plans, {},
+        {}};
   }
   std::optional<spur_columns> spurs;
   if (args.phase_bits != 0) {
     spurs.emplace(plans, args.phase_bits, args.loop_bw_hz);
   }
+  std::optional<alias_columns> aliases;
+  if (args.harmonics != 0) {
+    aliases.emplace(plans, args.harmonics, args.loop_bw_hz, args.harmonic_dbc);
+  }
   if (args.format == sweep_format::jsonl) {
-    return {args, {}, {}, plans, spurs}; // no header: every line an object
+    return {args, {}, {}, plans, spurs, aliases}; // no header: every line an object
   }
   std::string header(args.in_band ? csv_header_in_band : csv_header);
   if (spurs) {
     header.insert(header.size() - 1, spur_header);
+  }
+  if (aliases) {
+    header.insert(header.size() - 1, alias_header);
+    if (aliases->loop_level()) {
+      header.insert(header.size() - 1, loop_alias_header);
+    }
   }
   // A search's columns, after desired_hz.
   std::string search_columns;
@@ -164,7 +191,7 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
     search_columns.append(",").append(r1_column_name);
   }
   header.insert(column_names[0].size(), search_columns);
-  return {args, header, {}, plans, spurs};
+  return {args, header, {}, plans, spurs, aliases};
 }
 
 // What the rows go to, and whether all of it went out so far.
@@ -303,7 +330,7 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
                      const row_format& format) {
   if (format.searched) {
     write_search_band(args, system, output, format);
-  } else if (format.plans.nominal() && !args.in_band && !format.spurs &&
+  } else if (format.plans.nominal() && !args.in_band && !format.spurs && !format.aliases &&
              args.format == sweep_format::csv) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_csv_row(out, p); });

@@ -77,6 +77,9 @@ enum class option {
   phase_bits,
   loop_bw,
   max_loop_spur,
+  harmonics,
+  harmonic_dbc,
+  min_alias_offset,
   r1_range,
   ndiv_range,
   pfd_range,
@@ -111,6 +114,9 @@ constexpr option_info known_options[] = {
     {option::phase_bits, "--phase-bits", 0, true},
     {option::loop_bw, "--loop-bw", 0, true},
     {option::max_loop_spur, "--max-loop-spur", 0, true},
+    {option::harmonics, "--harmonics", 0, true},
+    {option::harmonic_dbc, "--harmonic-dbc", 0, true},
+    {option::min_alias_offset, "--min-alias-offset", 0, true},
     {option::r1_range, "--r1-range", 0, true},
     {option::ndiv_range, "--ndiv-range", 0, true},
     {option::pfd_range, "--pfd-range", 0, true},
@@ -223,16 +229,27 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
     return read.of(id);
   };
   spur_choice choice = spur_options_of(value_of(option::phase_bits), value_of(option::loop_bw),
-                                       value_of(option::max_loop_spur), options.nearest);
+                                       value_of(option::max_loop_spur), options.nearest,
+                                       {value_of(option::harmonics), value_of(option::harmonic_dbc),
+                                        value_of(option::min_alias_offset)});
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }
   options.phase_bits = choice.phase_bits;
   options.loop_bw_hz = choice.loop_bw_hz;
   options.max_loop_spur = choice.max_loop_spur;
-  // A C table has no place for the columns; only the limit changes its rows.
-  if (options.phase_bits != 0 && options.format == sweep_format::c && !options.max_loop_spur) {
-    return "--phase-bits adds CSV columns, and a C table has none for them";
+  options.harmonics = choice.harmonics;
+  options.harmonic_dbc = choice.harmonic_dbc;
+  options.min_alias_offset_hz = choice.min_alias_offset_hz;
+  // A C table has no place for the columns; only a limit changes its rows.
+  const bool limited = options.max_loop_spur || options.min_alias_offset_hz;
+  if (options.format == sweep_format::c && !limited) {
+    if (options.phase_bits != 0) {
+      return "--phase-bits adds CSV columns, and a C table has none for them";
+    }
+    if (options.harmonics != 0) {
+      return "--harmonics adds CSV columns, and a C table has none for them";
+    }
   }
   return {};
 }
@@ -395,6 +412,9 @@ sweep_args with_action(const given_options& read, sweep_args options) {
     }
     if (options.phase_bits != 0) {
       return failure("--calibrate writes rows of its own: no --phase-bits");
+    }
+    if (options.harmonics != 0) {
+      return failure("--calibrate writes rows of its own: no --harmonics");
     }
     options.action = sweep_action::calibrate;
     options.list = std::string(read.of(option::calibrate));

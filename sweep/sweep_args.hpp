@@ -51,6 +51,14 @@ inline constexpr std::string_view sweep_help =
     "  --loop-bw HZ       the PLL's loop bandwidth, for the loop columns\n"
     "  --max-loop-spur DBC  with --nearest: weigh only settings whose in-loop\n"
     "                     spur is at most DBC\n"
+    "  --harmonics M      two more CSV columns: the nearest alias of the DAC's\n"
+    "                     harmonics 2 to M (2 to 64), alias_harmonic and\n"
+    "                     alias_offset_hz\n"
+    "  --harmonic-dbc L   the DAC's harmonic level (-200 < L < 0), for a last\n"
+    "                     column, loop_alias_dbc: the alias's level at the\n"
+    "                     output where it lies inside --loop-bw (empty where not)\n"
+    "  --min-alias-offset HZ  with --nearest: weigh only settings whose aliases\n"
+    "                     of every order up to M lie more than HZ from the carrier\n"
     "  --r1-range A:B     with --nearest: search every reference divider from A\n"
     "                     to B, and name each row's in an r1 column\n"
     "  --ndiv-range A:B   with --nearest: weigh only dividers from A to B\n"
@@ -91,6 +99,9 @@ struct sweep_args {
   std::int32_t phase_bits = 0;                      // the spur columns' phase width, 0 for none
   std::optional<double> loop_bw_hz;                 // the loop spur's bandwidth, if given
   std::optional<double> max_loop_spur;              // dBc: the nearest rule's limit, if given
+  std::int32_t harmonics = 0;                       // the alias columns' orders, 0 for none
+  std::optional<double> harmonic_dbc;               // the DAC's harmonic level, if given
+  std::optional<double> min_alias_offset_hz;        // the nearest rule's alias limit, if given
   std::optional<search> searched;                   // the search's ranges, where one is asked for
   bool r1_column = false;                           // --r1-range: rows name their r1
   std::size_t alternatives = 0;                     // --alternatives K, 0 for the best alone

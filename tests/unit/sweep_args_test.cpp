@@ -103,7 +103,7 @@ TEST(SweepArgs, SpurOptionErrors) {
        "--phase-bits is not a phase width from 1 to 32 bits: \"33\""},
       {{"--phase-bits", "14.0", "462813", "462814"},
        "--phase-bits is not a phase width from 1 to 32 bits: \"14.0\""},
-      {{"--loop-bw", "20000", "462813", "462814"}, "--loop-bw needs --phase-bits"},
+      {{"--loop-bw", "20000", "462813", "462814"}, "--loop-bw needs --phase-bits or --harmonics"},
       {{"--phase-bits=14", "--loop-bw", "0", "462813", "462814"},
        "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"0\""},
       {{"--phase-bits=14", "--loop-bw", "-5", "462813", "462814"},
@@ -145,6 +145,65 @@ TEST(SweepArgs, SpurOptionErrors) {
        "--calibrate writes rows of its own: no --phase-bits"},
   };
   expect_errors(cases);
+}
+
+TEST(SweepArgs, AliasOptionErrors) {
+  const args_case cases[] = {
+      {{"--harmonics", "1", "462813", "462814"},
+       "--harmonics is not a number of harmonics from 2 to 64: \"1\""},
+      {{"--harmonics=65", "462813", "462814"},
+       "--harmonics is not a number of harmonics from 2 to 64: \"65\""},
+      {{"--harmonics=16.0", "462813", "462814"},
+       "--harmonics is not a number of harmonics from 2 to 64: \"16.0\""},
+      {{"--harmonics=16", "--harmonic-dbc=-60", "462813", "462814"},
+       "--harmonic-dbc is the level of the aliases in the loop: give --harmonics and --loop-bw"},
+      {{"--phase-bits=14", "--loop-bw=1", "--harmonic-dbc=-60", "462813", "462814"},
+       "--harmonic-dbc is the level of the aliases in the loop: give --harmonics and --loop-bw"},
+      {{"--harmonics=16", "--loop-bw=1", "--harmonic-dbc=0", "462813", "462814"},
+       "--harmonic-dbc is not a harmonic level above -200 and below 0 dBc, up to 2 decimals: "
+       "\"0\""},
+      {{"--harmonics=16", "--loop-bw=1", "--harmonic-dbc=-200", "462813", "462814"},
+       "--harmonic-dbc is not a harmonic level above -200 and below 0 dBc, up to 2 decimals: "
+       "\"-200\""},
+      {{"--harmonics=16", "--loop-bw=1", "--harmonic-dbc=-60.001", "462813", "462814"},
+       "--harmonic-dbc is not a harmonic level above -200 and below 0 dBc, up to 2 decimals: "
+       "\"-60.001\""},
+      {{"--harmonics=16", "--min-alias-offset=1000", "462813", "462814"},
+       "--min-alias-offset limits the nearest rule's harmonic aliases: give --nearest and "
+       "--harmonics"},
+      {{"--nearest", "--min-alias-offset=1000", "462813", "462814"},
+       "--min-alias-offset limits the nearest rule's harmonic aliases: give --nearest and "
+       "--harmonics"},
+      {{"--nearest", "--harmonics=16", "--min-alias-offset=-1", "462813", "462814"},
+       "--min-alias-offset is not an offset of 0 Hz or more, up to 6 decimals: \"-1\""},
+      {{"--nearest", "--harmonics=16", "--min-alias-offset=1.0000001", "462813", "462814"},
+       "--min-alias-offset is not an offset of 0 Hz or more, up to 6 decimals: \"1.0000001\""},
+      {{"--nearest", "--harmonics=16", "--loop-bw=1", "--max-loop-spur=-80", "462813", "462814"},
+       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, --phase-bits and "
+       "--loop-bw"},
+      {{"--format=c", "--harmonics=16", "462813", "462814"},
+       "--harmonics adds CSV columns, and a C table has none for them"},
+      {{"--harmonics=16", "--calibrate", "-"},
+       "--calibrate writes rows of its own: no --harmonics"},
+  };
+  expect_errors(cases);
+}
+
+TEST(SweepArgs, AliasOptions) {
+  const sweep_args aliases =
+      parse_sweep_args({"--nearest", "--harmonics=16", "--loop-bw=10000", "--harmonic-dbc=-60.25",
+                        "--min-alias-offset=20000.5", "462813", "462814"});
+  ASSERT_EQ(aliases.action, sweep_action::band) << aliases.error;
+  EXPECT_EQ(aliases.harmonics, 16);
+  EXPECT_EQ(aliases.phase_bits, 0);
+  EXPECT_EQ(aliases.loop_bw_hz, 10000.0);
+  EXPECT_EQ(aliases.harmonic_dbc, -60.25);
+  EXPECT_EQ(aliases.min_alias_offset_hz, 20000.5);
+  // A C table takes them where the limit changes its rows.
+  EXPECT_EQ(parse_sweep_args({"--format=c", "--nearest", "--harmonics=64", "--min-alias-offset=0",
+                              "462813", "462814"})
+                .action,
+            sweep_action::band);
 }
 
 TEST(SweepArgs, SpurOptions) {
