@@ -57,22 +57,21 @@ struct alias_word {
 };
 
 constexpr alias_word nearest_alias_word(std::int64_t ftw, std::int32_t harmonics) {
-  constexpr std::uint64_t full = std::uint64_t{1} << 32;
-  const auto w = static_cast<std::uint64_t>(ftw);
-  const auto carrier = static_cast<std::int64_t>(w < full - w ? w : full - w);
-  alias_word best{0, 0};
-  std::int64_t best_size = INT64_MAX;
+  // In 32 bits the product wraps mod 2^32 by itself, and 0 - t is 2^32 - t.
+  const auto w = static_cast<std::uint32_t>(ftw);
+  const auto fold = [](std::uint32_t t) { return t < 0u - t ? t : 0u - t; };
+  const std::int64_t carrier = fold(w);
+  // The least |a_m - c| * 128 + m is the least distance, on a tie the
+  // smaller order (m < 128): a minimum a row of rows takes without a branch.
+  std::uint64_t least = UINT64_MAX;
   for (std::int32_t m = 2; m <= harmonics; ++m) {
-    const std::uint64_t t = static_cast<std::uint64_t>(m) * w & (full - 1);
-    const auto folded = static_cast<std::int64_t>(t < full - t ? t : full - t);
-    const std::int64_t distance = folded - carrier;
-    const std::int64_t size = distance < 0 ? -distance : distance;
-    if (size < best_size) { // on a tie the smaller order stands
-      best = {m, distance};
-      best_size = size;
-    }
+    const std::int64_t distance = fold(static_cast<std::uint32_t>(m) * w) - carrier;
+    const auto size = static_cast<std::uint64_t>(distance < 0 ? -distance : distance);
+    const std::uint64_t key = size << 7 | static_cast<std::uint64_t>(m);
+    least = key < least ? key : least;
   }
-  return best;
+  const auto harmonic = static_cast<std::int32_t>(least & 127);
+  return {harmonic, fold(static_cast<std::uint32_t>(harmonic) * w) - carrier};
 }
 
 // A distance in words as an offset in Hz: |distance| <= 2^31, so it is the
