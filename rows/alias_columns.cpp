@@ -2,6 +2,7 @@
 
 #include <synthplan/detail/decimal_digits.hpp>
 
+#include "rows/alias_lanes.hpp"
 #include "rows/nominal_word.hpp"
 
 namespace synthplan {
@@ -20,7 +21,7 @@ char* alias_columns::write(char* out, const plan& p, std::int32_t r1) const {
     }
     return out;
   }
-  const detail::alias_word nearest = detail::nearest_alias_word(p.ftw, harmonics_);
+  const detail::alias_word nearest = nearest_alias_lanes(p.ftw, harmonics_);
   out = detail::digits::put_decimal32(out, static_cast<std::uint32_t>(nearest.harmonic));
   *out++ = ',';
   if (plans_.nominal()) {

@@ -12,6 +12,7 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/spur.hpp>
 
+#include "rows/alias_lanes.hpp"
 #include "rows/nearest_band.hpp"
 
 namespace synthplan {
@@ -108,12 +109,15 @@ struct alias_limited_plans {
   board b;
   alias_limit limit;
   std::int64_t desired, step;
+  std::int64_t within_words = alias_limit_words(b, limit.min_offset_hz);
 
   plan next() {
     const auto d = static_cast<std::int32_t>(desired);
     desired += step;
     const plan p = band.next();
-    return within_alias_limit(b, limit, p.ftw) ? p : *make_nearest_plan(b, d, limit);
+    const bool clear = p.ftw >= 1 && p.ftw <= 4'294'967'295 &&
+                       alias_clear_lanes(p.ftw, limit.harmonics, within_words);
+    return clear ? p : *make_nearest_plan(b, d, limit);
   }
 };
 

@@ -29,4 +29,27 @@
 #define SYNTHPLAN_AVX2_COPY
 #endif
 
+// SYNTHPLAN_AVX2_VERSIONS is 1 where SYNTHPLAN_AVX2_COPY gives copies: a
+// function may then be written twice, once under
+// __attribute__((target("avx2"))) with AVX2's own instructions and once
+// under __attribute__((target("default"))), and the loader chooses as for
+// a copy. 0 elsewhere, where the portable one is the only one.
+#if defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define SYNTHPLAN_AVX2_HAS_COPIES 1
+#endif
+#endif
+#if SYNTHPLAN_DISPATCH && defined(__x86_64__) && defined(__linux__) &&                             \
+    defined(SYNTHPLAN_AVX2_HAS_COPIES) && !defined(__SANITIZE_THREAD__)
+#define SYNTHPLAN_AVX2_VERSIONS 1
+#else
+#define SYNTHPLAN_AVX2_VERSIONS 0
+#endif
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#undef SYNTHPLAN_AVX2_VERSIONS
+#define SYNTHPLAN_AVX2_VERSIONS 0
+#endif
+#endif
+
 #endif

@@ -56,22 +56,40 @@ struct alias_word {
   std::int64_t distance;
 };
 
+// With f_k = fold(k * ftw), the k-th multiple of the word folded into the
+// first zone, |a_m - c| = |f_m - f_1| = min(f_(m-1), f_(m+1)): on the
+// circle of 2^32 words, | |a| - |b| | is the distance of a from b or from
+// -b, whichever is nearer. So the least |a_m - c| over m = 2 ... M is the
+// least f_k over k = 1 ... M + 1 (k = 2 only where M >= 3, as m = 3's f_(m
+// - 1)), one fold a multiple instead of two and a difference. Its smallest
+// order: k = 1 gives m = 2; k = 2 gives m = 3, or m = 2 where f_3 ties;
+// past them the least k with the least f_k gives m = k - 1, below any
+// other k's.
 constexpr alias_word nearest_alias_word(std::int64_t ftw, std::int32_t harmonics) {
   // In 32 bits the product wraps mod 2^32 by itself, and 0 - t is 2^32 - t.
   const auto w = static_cast<std::uint32_t>(ftw);
   const auto fold = [](std::uint32_t t) { return t < 0u - t ? t : 0u - t; };
-  const std::int64_t carrier = fold(w);
-  // The least |a_m - c| * 128 + m is the least distance, on a tie the
-  // smaller order (m < 128): a minimum a row of rows takes without a branch.
-  std::uint64_t least = UINT64_MAX;
-  for (std::int32_t m = 2; m <= harmonics; ++m) {
-    const std::int64_t distance = fold(static_cast<std::uint32_t>(m) * w) - carrier;
-    const auto size = static_cast<std::uint64_t>(distance < 0 ? -distance : distance);
-    const std::uint64_t key = size << 7 | static_cast<std::uint64_t>(m);
-    least = key < least ? key : least;
+  // The least f_k * 128 + k is the least f_k, on a tie the smaller k (k <
+  // 128): a minimum a row of rows takes without a branch.
+  const auto key_of = [&fold, w](std::uint32_t k) { return std::uint64_t{fold(k * w)} << 7 | k; };
+  // Two minima, of the odd k and of the even, so that neither waits long on
+  // the other.
+  std::uint64_t odd = key_of(1), even = harmonics >= 3 ? key_of(2) : UINT64_MAX;
+  const auto top = static_cast<std::uint32_t>(harmonics) + 1;
+  std::uint32_t next = 3;
+  for (; next + 1 <= top; next += 2) {
+    const std::uint64_t a = key_of(next), b = key_of(next + 1);
+    odd = a < odd ? a : odd;
+    even = b < even ? b : even;
   }
-  const auto harmonic = static_cast<std::int32_t>(least & 127);
-  return {harmonic, fold(static_cast<std::uint32_t>(harmonic) * w) - carrier};
+  if (next <= top) {
+    const std::uint64_t a = key_of(next);
+    odd = a < odd ? a : odd;
+  }
+  const std::uint64_t least = odd < even ? odd : even;
+  const auto k = static_cast<std::int32_t>(least & 127);
+  const std::int32_t m = k == 1 ? 2 : k == 2 ? (fold(3 * w) == fold(2 * w) ? 2 : 3) : k - 1;
+  return {m, std::int64_t{fold(static_cast<std::uint32_t>(m) * w)} - std::int64_t{fold(w)}};
 }
 
 // A distance in words as an offset in Hz: |distance| <= 2^31, so it is the

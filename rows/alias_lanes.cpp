@@ -1,0 +1,102 @@
+#include "rows/alias_lanes.hpp"
+
+#include "rows/cpu_dispatch.hpp"
+
+#if SYNTHPLAN_AVX2_VERSIONS
+#include <immintrin.h>
+#endif
+
+namespace synthplan {
+
+// Not in an unnamed namespace: the loader's choice between the versions
+// needs a name with linkage.
+namespace alias_lanes_detail {
+
+#if SYNTHPLAN_AVX2_VERSIONS
+
+// detail::nearest_alias_word's least f_k, eight multiples k * ftw at a time:
+// in 32-bit lanes the product wraps mod 2^32 by itself and a fold is |t| of
+// t read as signed (2^31 stays 2^31, unsigned); a lane past M + 1 is all
+// ones, above every fold. Then the bits of the k whose f_k is the least,
+// and the same order from them: k = 1 or 3 give m = 2, k = 2 or 4 give m =
+// 3, and past them the least k gives k - 1 (k = 65 alone: m = 64). The
+// same integers, the same alias. For M >= 3.
+__attribute__((target("avx2"))) detail::alias_word nearest_by_multiples(std::uint32_t w,
+                                                                        std::int32_t harmonics) {
+  constexpr int blocks_max = (harmonics_max + 1 + 7) / 8;
+  const int top = harmonics + 1;
+  const int blocks = (top + 7) / 8;
+  const __m256i word = _mm256_set1_epi32(static_cast<std::int32_t>(w));
+  const __m256i eight = _mm256_set1_epi32(8);
+  const __m256i last = _mm256_set1_epi32(top);
+  __m256i k = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+  __m256i least = _mm256_set1_epi32(-1);
+  __m256i folds[blocks_max];
+  for (int block = 0; block < blocks; ++block) {
+    const __m256i fold =
+        _mm256_or_si256(_mm256_abs_epi32(_mm256_mullo_epi32(k, word)), _mm256_cmpgt_epi32(k, last));
+    folds[block] = fold;
+    least = _mm256_min_epu32(least, fold);
+    k = _mm256_add_epi32(k, eight);
+  }
+  __m128i half = _mm_min_epu32(_mm256_castsi256_si128(least), _mm256_extracti128_si256(least, 1));
+  half = _mm_min_epu32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+  half = _mm_min_epu32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m256i smallest = _mm256_broadcastd_epi32(half);
+  std::uint64_t at_least = 0; // bit k - 1 of each k <= 64 with the least f_k
+  for (int block = 0; block < blocks && block < 8; ++block) {
+    const int same =
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(folds[block], smallest)));
+    at_least |= static_cast<std::uint64_t>(static_cast<unsigned>(same)) << (8 * block);
+  }
+  std::int32_t m = 64;
+  if ((at_least & 0b101) != 0) {
+    m = 2;
+  } else if ((at_least & 0b1010) != 0) {
+    m = 3;
+  } else if (at_least != 0) {
+    m = __builtin_ctzll(at_least); // k - 1 of the least such k
+  }
+  const auto fold_of = [](std::uint32_t t) { return t < 0u - t ? t : 0u - t; };
+  return {m, std::int64_t{fold_of(static_cast<std::uint32_t>(m) * w)} - std::int64_t{fold_of(w)}};
+}
+
+__attribute__((target("default"))) detail::alias_word nearest_by_multiples(std::uint32_t w,
+                                                                           std::int32_t harmonics) {
+  return detail::nearest_alias_word(w, harmonics);
+}
+
+#else
+
+detail::alias_word nearest_by_multiples(std::uint32_t w, std::int32_t harmonics) {
+  return detail::nearest_alias_word(w, harmonics);
+}
+
+#endif
+
+} // namespace alias_lanes_detail
+
+detail::alias_word nearest_alias_lanes(std::int64_t ftw, std::int32_t harmonics) {
+  if (harmonics < 3) {
+    return detail::nearest_alias_word(ftw, harmonics); // f_2 is no order's
+  }
+  return alias_lanes_detail::nearest_by_multiples(static_cast<std::uint32_t>(ftw), harmonics);
+}
+
+std::int64_t alias_limit_words(const board& b, double min_offset_hz) {
+  const auto within = [&](std::int64_t distance) {
+    return distance == 0 ||
+           detail::written_at_most(detail::board_ddsout(b, distance), min_offset_hz);
+  };
+  std::int64_t low = 0, high = std::int64_t{1} << 31; // within(low); the answer is at most high
+  if (within(high)) {
+    return high;
+  }
+  while (high - low > 1) { // within(low), not within(high)
+    const std::int64_t mid = low + (high - low) / 2;
+    (within(mid) ? low : high) = mid;
+  }
+  return low;
+}
+
+} // namespace synthplan

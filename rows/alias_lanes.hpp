@@ -1,0 +1,32 @@
+#ifndef SYNTHPLAN_ROWS_ALIAS_LANES_HPP
+#define SYNTHPLAN_ROWS_ALIAS_LANES_HPP
+
+// The nearest alias of a row's word, eight multiples of the word at a time:
+// what the sweep's alias columns and its alias limit take for every row.
+#include <cstdint>
+
+#include <synthplan/alias.hpp>
+
+namespace synthplan {
+
+// detail::nearest_alias_word(ftw, harmonics), the same order and distance,
+// for 1 <= ftw <= 2^32 - 1 and 2 <= harmonics <= 64.
+detail::alias_word nearest_alias_lanes(std::int64_t ftw, std::int32_t harmonics);
+
+// The largest distance in words, |a_m - c|, that lies within min_offset_hz
+// >= 0 of the carrier as alias_clear reads it (the six-decimal text of its
+// offset at most min_offset_hz, and 0 always): offsets grow with the
+// distance, so a word is clear of the limit exactly where its nearest
+// alias's distance is above this. Found once, for every row of a table.
+std::int64_t alias_limit_words(const board& b, double min_offset_hz);
+
+// detail::alias_clear_of(b, ftw, harmonics, min_offset_hz) by the same way,
+// within_words being alias_limit_words(b, min_offset_hz).
+inline bool alias_clear_lanes(std::int64_t ftw, std::int32_t harmonics, std::int64_t within_words) {
+  const detail::alias_word nearest = nearest_alias_lanes(ftw, harmonics);
+  return (nearest.distance < 0 ? -nearest.distance : nearest.distance) > within_words;
+}
+
+} // namespace synthplan
+
+#endif
