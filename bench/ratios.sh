@@ -65,17 +65,23 @@ into_null() { "$@" >/dev/null; }
 # thread each, into /dev/null, medians of five runs taken in turn.
 top_from=2137483647 top_to=2147483646
 # And the spur columns of a 14-bit sine table and a 20 kHz loop, against
-# the same band without them; and the search of r1 1 to 32 over it.
+# the same band without them; the search of r1 1 to 32 over it; and the
+# alias columns of 16 harmonics, alone and with the nearest rule kept 20
+# kHz clear of them.
 for i in 1 2 3 4 5; do
   echo "ordinary $(elapsed into_null "$sweep" -j 1 $top_from $top_to)"
   echo "nearest $(elapsed into_null "$sweep" -j 1 --nearest $top_from $top_to)"
   echo "spurs $(elapsed into_null "$sweep" -j 1 --phase-bits 14 --loop-bw 20000 $top_from $top_to)"
   echo "searched $(elapsed into_null "$sweep" -j 1 --nearest --r1-range 1:32 $top_from $top_to)"
+  echo "aliases $(elapsed into_null "$sweep" -j 1 --harmonics 16 $top_from $top_to)"
+  echo "alias_limited $(elapsed into_null "$sweep" -j 1 --nearest --harmonics 16 --min-alias-offset 20000 $top_from $top_to)"
 done >"$work/rules.times"
 ordinary_time=$(awk '$1 == "ordinary" { print $2 }' "$work/rules.times" | median)
 nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/rules.times" | median)
 spurs_time=$(awk '$1 == "spurs" { print $2 }' "$work/rules.times" | median)
 searched_time=$(awk '$1 == "searched" { print $2 }' "$work/rules.times" | median)
+aliases_time=$(awk '$1 == "aliases" { print $2 }' "$work/rules.times" | median)
+alias_limited_time=$(awk '$1 == "alias_limited" { print $2 }' "$work/rules.times" | median)
 
 # A list of 1,000,000 seeded desired values from 462,813 Hz to 2^31 - 1, by
 # the nearest rule with and without the search of r1 1 to 32: medians of
@@ -137,5 +143,7 @@ echo "synthplan-sweep into /dev/null, 10,000,000 rows:$rates"
 echo "synthplan-sweep --nearest / without it, top 10,000,000 rows:  $(ratio "$nearest_time" "$ordinary_time")  ($(seconds "$nearest_time") / $(seconds "$ordinary_time"), -j 1, goal <= 2)"
 echo "synthplan-sweep --phase-bits 14 --loop-bw 20000 / without, same band: $(ratio "$spurs_time" "$ordinary_time")  ($(seconds "$spurs_time") / $(seconds "$ordinary_time"), -j 1, goal <= 3)"
 echo "synthplan-sweep --nearest --r1-range 1:32 / ordinary, same band:  $(ratio "$searched_time" "$ordinary_time")  ($(seconds "$searched_time") / $(seconds "$ordinary_time"), -j 1, goal <= 30)"
+echo "synthplan-sweep --harmonics 16 / without, same band:          $(ratio "$aliases_time" "$ordinary_time")  ($(seconds "$aliases_time") / $(seconds "$ordinary_time"), -j 1, goal <= 1.5)"
+echo "--nearest --harmonics 16 --min-alias-offset 20000 / --nearest: $(ratio "$alias_limited_time" "$nearest_time")  ($(seconds "$alias_limited_time") / $(seconds "$nearest_time"), -j 1, goal <= 1.5)"
 echo "--nearest --r1-range 1:32 / --nearest, 1,000,000 seeded values: $(ratio "$list_searched_time" "$list_nearest_time")  ($(seconds "$list_searched_time") / $(seconds "$list_nearest_time"), a list, goal <= 10)"
 echo "$python_line"

@@ -16,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include <synthplan/alias.hpp>
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
+#include <synthplan/spur.hpp>
 
 #include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
@@ -26,6 +28,7 @@
 #include "rows/search_band.hpp"
 #include "rows/search_options.hpp"
 #include "rows/search_rows.hpp"
+#include "rows/spur_options.hpp"
 
 namespace py = pybind11;
 
@@ -255,6 +258,115 @@ synthplan::search search_on(const synthplan::board& b, std::int32_t r1_low, std:
   return s;
 }
 
+// The spur and alias options as the sweep reads them, from their texts
+// (None where not given): the same bounds, words and needs; ValueError
+// where one is wrong.
+synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bits,
+                                      const std::optional<std::string>& loop_bw,
+                                      const std::optional<std::string>& max_loop_spur,
+                                      const std::optional<std::string>& harmonics,
+                                      const std::optional<std::string>& harmonic_dbc,
+                                      const std::optional<std::string>& min_alias_offset,
+                                      bool nearest) {
+  const auto view = [](const std::optional<std::string>& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+  };
+  synthplan::spur_choice choice =
+      synthplan::spur_options_of(view(phase_bits), view(loop_bw), view(max_loop_spur), nearest,
+                                 {view(harmonics), view(harmonic_dbc), view(min_alias_offset)});
+  if (!choice.error.empty()) {
+    throw py::value_error(choice.error);
+  }
+  return choice;
+}
+
+// The nearest rule under the limits of choice (none where it has none).
+synthplan::rule rule_of(const synthplan::spur_choice& choice, bool nearest) {
+  synthplan::rule r{nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
+                    std::nullopt};
+  if (choice.max_loop_spur) {
+    r.loop_spur =
+        synthplan::spur_limit{choice.phase_bits, *choice.loop_bw_hz, *choice.max_loop_spur};
+  }
+  if (choice.min_alias_offset_hz) {
+    r.aliases = synthplan::alias_limit{choice.harmonics, *choice.min_alias_offset_hz};
+  }
+  return r;
+}
+
+// The rows of a sweep with spur or alias columns: row_fields, then the four
+// spur fields where a phase width is given, then alias_harmonic and
+// alias_offset_hz where harmonics are, and loop_alias_dbc with a level,
+// each as the CSV has its columns: an empty field NaN, an empty harmonic 0.
+struct spur_layout {
+  std::vector<row_field> fields;
+  std::size_t size = 0;
+  std::size_t spurs = 0, aliases = 0; // their first field's offset, 0 for none
+  bool loop_alias = false;
+};
+
+spur_layout spur_layout_of(bool spurs, bool aliases, bool loop_alias) {
+  spur_layout layout;
+  std::size_t at = 0;
+  const auto add = [&](std::size_t column, const char* format, std::size_t size) {
+    layout.fields.push_back({synthplan::column_names[column], format, at, size});
+    at += size;
+  };
+  for (const row_field& field : row_fields) {
+    layout.fields.push_back(field);
+  }
+  at = row_size;
+  if (spurs) {
+    layout.spurs = at;
+    for (std::size_t i = synthplan::first_spur_column; i < synthplan::first_alias_column; ++i) {
+      add(i, "<f8", 8);
+    }
+  }
+  if (aliases) {
+    layout.aliases = at;
+    add(synthplan::first_alias_column, "<i4", 4);
+    add(synthplan::first_alias_column + 1, "<f8", 8);
+    if (loop_alias) {
+      layout.loop_alias = true;
+      add(synthplan::loop_alias_column, "<f8", 8);
+    }
+  }
+  layout.size = at;
+  return layout;
+}
+
+// Plan p's row in the layout: its spur and alias fields as the sweep's
+// columns have them, to the bit.
+void put_spur_row(char* at, const spur_layout& layout, const synthplan::board& b,
+                  const synthplan::spur_choice& choice, const synthplan::plan& p) {
+  put_row(at, b, p);
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  const auto put = [](char* to, const auto& value) { std::memcpy(to, &value, sizeof value); };
+  if (layout.spurs != 0) {
+    const std::optional<synthplan::spur> dds =
+        synthplan::worst_spur(b, p.ftw, choice.phase_bits, 0);
+    const std::optional<synthplan::spur> loop =
+        choice.loop_bw_hz ? synthplan::loop_spur(b, p, choice.phase_bits, *choice.loop_bw_hz)
+                          : std::nullopt;
+    char* const to = at + layout.spurs;
+    put(to, dds ? dds->offset_hz : none);
+    put(to + 8, dds ? dds->dbc : none);
+    put(to + 16, loop ? loop->offset_hz : none);
+    put(to + 24, loop ? loop->dbc : none);
+  }
+  if (layout.aliases != 0) {
+    const std::optional<synthplan::alias> a = synthplan::nearest_alias(b, p.ftw, choice.harmonics);
+    char* const to = at + layout.aliases;
+    put(to, a ? a->harmonic : std::int32_t{0});
+    put(to + 4, a ? a->offset_hz : none);
+    if (layout.loop_alias) {
+      const std::optional<double> level = synthplan::loop_alias_dbc(
+          b, p, choice.harmonics, *choice.loop_bw_hz, *choice.harmonic_dbc);
+      put(to + 12, level ? *level : none);
+    }
+  }
+}
+
 // Readings from their desired values (as make_plan takes them, with its
 // errors) and measured values in microhertz, already read; ValueError with
 // the sweep's words, naming the reading, for one with no plan or no value.
@@ -338,9 +450,36 @@ PYBIND11_MODULE(_synthplan, m) {
            [](const synthplan::board& b, const py::handle& d) {
              return plan_or_raise(b, d, synthplan::plan_rule::nearest);
            })
-      .def("in_band", [](const synthplan::board& b, const synthplan::plan& p) {
-        return synthplan::in_band(b, p);
-      });
+      .def("in_band", [](const synthplan::board& b,
+                         const synthplan::plan& p) { return synthplan::in_band(b, p); })
+      // The worst truncation spur of a word: (offset, dbc) or None, or
+      // ValueError for what worst_spur refuses.
+      .def("worst_spur",
+           [](const synthplan::board& b, std::int64_t ftw, std::int32_t phase_bits,
+              double within_hz) -> py::object {
+             if (ftw < 0 || ftw > 4'294'967'295 || phase_bits < 1 || phase_bits > 32 ||
+                 !(within_hz >= 0)) {
+               throw py::value_error("worst_spur takes a word from 0 to 4294967295, 1 to 32 "
+                                     "phase bits and a window of 0 Hz or more");
+             }
+             const std::optional<synthplan::spur> s =
+                 synthplan::worst_spur(b, ftw, phase_bits, within_hz);
+             if (!s) {
+               return py::none();
+             }
+             return py::make_tuple(s->offset_hz, s->dbc);
+           })
+      // The nearest alias of a word: (harmonic, offset), or ValueError for
+      // what nearest_alias refuses.
+      .def("nearest_alias",
+           [](const synthplan::board& b, std::int64_t ftw, std::int32_t harmonics) {
+             const std::optional<synthplan::alias> a = synthplan::nearest_alias(b, ftw, harmonics);
+             if (!a) {
+               throw py::value_error(
+                   "nearest_alias takes a word from 1 to 4294967295 and 2 to 64 harmonics");
+             }
+             return py::make_tuple(a->harmonic, a->offset_hz);
+           });
 
   // The board of the sweep's options, read by their own readers: the same
   // bounds and words as synthplan-sweep's.
@@ -393,6 +532,92 @@ PYBIND11_MODULE(_synthplan, m) {
         fitted);
     const synthplan::clock_offset offset = synthplan::offset_of(b, fitted);
     return py::make_tuple(fitted, text.substr(text.find('\n') + 1), offset.ppm, offset.ppb);
+  });
+
+  // The spur and alias options, read as the sweep reads them: their
+  // fields' layout for the rows, or ValueError.
+  m.def("_spur_row_fields", [](const std::optional<std::string>& phase_bits,
+                               const std::optional<std::string>& loop_bw,
+                               const std::optional<std::string>& max_loop_spur,
+                               const std::optional<std::string>& harmonics,
+                               const std::optional<std::string>& harmonic_dbc,
+                               const std::optional<std::string>& min_alias_offset, bool nearest) {
+    const synthplan::spur_choice choice = spur_choice_of(
+        phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset, nearest);
+    return dtype_fields(spur_layout_of(choice.phase_bits != 0, choice.harmonics != 0,
+                                       choice.harmonic_dbc.has_value())
+                            .fields);
+  });
+
+  // The nearest plan of desired under the limits the options give.
+  m.def("_limited_nearest_plan", [](const synthplan::board& b, const py::handle& d,
+                                    const std::optional<std::string>& phase_bits,
+                                    const std::optional<std::string>& loop_bw,
+                                    const std::optional<std::string>& max_loop_spur,
+                                    const std::optional<std::string>& harmonics,
+                                    const std::optional<std::string>& min_alias_offset) {
+    const synthplan::spur_choice choice =
+        spur_choice_of(phase_bits, loop_bw, max_loop_spur, harmonics, {}, min_alias_offset, true);
+    const std::int32_t desired = checked_desired(d);
+    if (desired < synthplan::lowest_desired_of(b)) {
+      throw py::value_error(synthplan::no_plan_below(b));
+    }
+    return synthplan::plan_under(synthplan::planner_for(b), rule_of(choice, true), desired);
+  });
+
+  // Fills out (the spur layout) with the plans of desired and their spur
+  // and alias fields, the GIL released: a band carried as plan_band
+  // carries it, else each on its own.
+  m.def("_spur_sweep", [](const synthplan::board& b,
+                          py::array_t<std::int32_t, py::array::c_style> desired, py::array out,
+                          bool nearest, const std::optional<std::string>& phase_bits,
+                          const std::optional<std::string>& loop_bw,
+                          const std::optional<std::string>& max_loop_spur,
+                          const std::optional<std::string>& harmonics,
+                          const std::optional<std::string>& harmonic_dbc,
+                          const std::optional<std::string>& min_alias_offset) {
+    const synthplan::spur_choice choice = spur_choice_of(
+        phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset, nearest);
+    const spur_layout layout = spur_layout_of(choice.phase_bits != 0, choice.harmonics != 0,
+                                              choice.harmonic_dbc.has_value());
+    const auto count = static_cast<std::size_t>(desired.size());
+    if (out.itemsize() != static_cast<py::ssize_t>(layout.size) ||
+        static_cast<std::size_t>(out.size()) != count || !(out.flags() & py::array::c_style)) {
+      throw py::value_error("the rows' array is not synthplan.sweep's");
+    }
+    const std::int32_t* d = desired.data();
+    char* rows = static_cast<char*>(out.mutable_data());
+    const std::int64_t step = band_step(d, count);
+    const synthplan::rule r = rule_of(choice, nearest);
+    bool stopped = false;
+    {
+      py::gil_scoped_release unlocked;
+      const synthplan::planner plans = synthplan::planner_for(b);
+      std::size_t i = 0;
+      // Blocks of rows, and between them a look for a signal (Ctrl-C).
+      constexpr std::size_t block = 1 << 14;
+      while (i < count && !stopped) {
+        const std::size_t last = std::min(count, i + block);
+        if (step > 0) {
+          synthplan::plan_band(plans, r, {d[i], step, static_cast<std::int64_t>(last - i)},
+                               [&](const synthplan::plan& p) {
+                                 put_spur_row(rows + i * layout.size, layout, b, choice, p);
+                                 ++i;
+                                 return true;
+                               });
+        } else {
+          for (; i < last; ++i) {
+            put_spur_row(rows + i * layout.size, layout, b, choice,
+                         synthplan::plan_under(plans, r, d[i]));
+          }
+        }
+        py::gil_scoped_acquire locked;
+        stopped = PyErr_CheckSignals() != 0;
+      }
+    }
+    if (stopped) {
+      throw py::error_already_set();
+    }
   });
 
   m.attr("_search_row_fields") = dtype_fields(searched_rows().fields);

@@ -21,7 +21,7 @@ from . import _synthplan
 from ._synthplan import Plan
 
 __version__ = _synthplan.version
-__all__ = ["Board", "CalibrationRow", "Choice", "ClockFit", "NOMINAL", "Plan", "ROW_DTYPE", "Search",
+__all__ = ["Alias", "Board", "CalibrationRow", "Choice", "ClockFit", "NOMINAL", "Plan", "ROW_DTYPE", "Search", "Spur",
            "calibrate", "fit_clock", "fixed6", "make_plan", "sweep", "__version__"]
 
 
@@ -64,6 +64,54 @@ def _exact_text(value, decimals):
         return None
     whole, fraction = divmod(int(scaled), 10**decimals)
     return f"{whole}.{fraction:0{decimals}d}"
+
+
+def _option_text(name, value):
+    """An option's value as synthplan-sweep's reader takes its text: None
+    where not given; an int as its digits, a Decimal as its plain digits, a
+    Fraction where it has a finite decimal form, a str as it is, for the
+    reader to judge; TypeError for a float or a bool, which hold no exact
+    decimal."""
+    if value is None:
+        return None
+    if isinstance(value, (bool, float, _np.bool_, _np.floating)):
+        raise TypeError(f"{name} is an int, a str, a Decimal or a Fraction, not {type(value).__name__}")
+    if isinstance(value, str):
+        return value
+    if isinstance(value, _Decimal):
+        if not value.is_finite():
+            raise ValueError(f"{name} is not a number: {value}")
+        return format(value, "f")
+    if isinstance(value, _Fraction):
+        for decimals in range(7):
+            scaled = value * 10**decimals
+            if scaled.denominator == 1:
+                text = format(_Decimal(scaled.numerator).scaleb(-decimals), "f")
+                return text
+        raise ValueError(f"{name} has more than 6 decimals: {value}")
+    try:
+        return str(_operator.index(value))
+    except TypeError:
+        raise TypeError(f"{name} is an int, a str, a Decimal or a Fraction, not "
+                        f"{type(value).__name__}") from None
+
+
+def _spur_texts(phase_bits, loop_bw_hz, max_loop_spur_dbc, harmonics, harmonic_dbc, min_alias_offset_hz):
+    """The spur and alias options as the sweep's readers take them."""
+    return (_option_text("phase_bits", phase_bits), _option_text("loop_bw_hz", loop_bw_hz),
+            _option_text("max_loop_spur_dbc", max_loop_spur_dbc), _option_text("harmonics", harmonics),
+            _option_text("harmonic_dbc", harmonic_dbc),
+            _option_text("min_alias_offset_hz", min_alias_offset_hz))
+
+
+Spur = _namedtuple("Spur", ["offset_hz", "dbc"])
+Spur.__doc__ = """A phase-truncation spur of the DDS: its offset from the carrier (Hz,
+negative below it) and its level over the carrier (dBc)."""
+
+Alias = _namedtuple("Alias", ["harmonic", "offset_hz"])
+Alias.__doc__ = """A harmonic's alias beside the carrier: the DAC's harmonic of that
+order, folded by the sampling into the first Nyquist zone, and its offset
+from the carrier (Hz, negative below it)."""
 
 
 def _clock_text(clock_hz):
@@ -152,12 +200,45 @@ class Board:
         board's lowest."""
         return self._board.plan(_integer(desired))
 
-    def nearest_plan(self, desired):
+    def nearest_plan(self, desired, phase_bits=None, loop_bw_hz=None, max_loop_spur_dbc=None,
+                     harmonics=None, min_alias_offset_hz=None):
         """The plan for desired by the nearest rule: of the settings this
         board makes with its DDS in band, the one closest to desired,
         exactly; the ordinary plan where none is in band. The errors of
-        make_plan."""
-        return self._board.nearest_plan(_integer(desired))
+        make_plan.
+
+        With max_loop_spur_dbc (and phase_bits and loop_bw_hz), only the
+        settings whose in-loop spur is at most that level are weighed; with
+        min_alias_offset_hz (and harmonics), only those whose aliases of
+        every order 2 to harmonics lie more than that from the carrier: as
+        synthplan-sweep's --max-loop-spur and --min-alias-offset, with their
+        bounds and words. The ordinary plan where none is kept."""
+        texts = _spur_texts(phase_bits, loop_bw_hz, max_loop_spur_dbc, harmonics, None,
+                            min_alias_offset_hz)
+        if all(text is None for text in texts):
+            return self._board.nearest_plan(_integer(desired))
+        return _synthplan._limited_nearest_plan(self._board, _integer(desired), texts[0], texts[1],
+                                                texts[2], texts[3], texts[5])
+
+    def worst_spur(self, ftw, phase_bits, within_hz=0):
+        """The worst phase-truncation spur of tuning word ftw (0 to 2^32 -
+        1) when the sine table takes phase_bits (1 to 32) of the phase, of
+        the lines whose offset, as the rows write it, is within within_hz
+        (0: any offset; a float is taken as it is): a Spur, or None where
+        the word drops no bits or no line is within. As synthplan-sweep's
+        spur_offset_hz and spur_dbc (within 0) and the loop's columns before
+        the loop's gain."""
+        found = self._board.worst_spur(_operator.index(ftw), _operator.index(phase_bits),
+                                       float(within_hz))
+        return None if found is None else Spur(*found)
+
+    def nearest_alias(self, ftw, harmonics):
+        """The nearest alias of tuning word ftw (1 to 2^32 - 1) among the
+        DAC's harmonics 2 to harmonics (2 to 64): an Alias, its order (on a
+        tie of offsets the smaller) and its offset, exactly the double
+        nearest it, as synthplan-sweep's alias_harmonic and
+        alias_offset_hz."""
+        return Alias(*self._board.nearest_alias(_operator.index(ftw), _operator.index(harmonics)))
 
     def in_band(self, plan):
         """Whether the plan's DDS output lies in this board's band, edges
@@ -363,7 +444,9 @@ def _desired_values(desired):
     return values
 
 
-def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=None):
+def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=None, phase_bits=None,
+          loop_bw_hz=None, max_loop_spur_dbc=None, harmonics=None, harmonic_dbc=None,
+          min_alias_offset_hz=None):
     """The plans of every desired frequency (any integer array-like) on board
     (the nominal one by default), by rule ("ordinary" or "nearest"), as a
     structured array of ROW_DTYPE of desired's shape: bit for bit the values
@@ -382,7 +465,18 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
 
     search, a Search with rule="nearest", plans each value by
     Board.search_plan instead, on one thread, into a new array whose rows
-    have an r1 field after desired_hz (no out)."""
+    have an r1 field after desired_hz (no out).
+
+    phase_bits, loop_bw_hz and max_loop_spur_dbc, harmonics, harmonic_dbc
+    and min_alias_offset_hz are synthplan-sweep's --phase-bits, --loop-bw,
+    --max-loop-spur, --harmonics, --harmonic-dbc and --min-alias-offset,
+    with their bounds, needs and words (ints, strs, Decimals or Fractions;
+    no float): the rows gain the fields the sweep's CSV gains, in its
+    order, bit for bit its values (spur_offset_hz, spur_dbc,
+    loop_spur_offset_hz and loop_spur_dbc; alias_harmonic, alias_offset_hz
+    and loop_alias_dbc), an empty field NaN and an empty alias_harmonic 0;
+    the limits keep the nearest rule to the settings they pass. Planned on
+    one thread into a new array (no out, no search)."""
     if board is None:
         board = NOMINAL
     if not isinstance(board, Board):
@@ -395,6 +489,15 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
             raise ValueError('a search weighs the nearest rule\'s settings: give rule="nearest"')
         if out is not None:
             raise ValueError("a search's rows have an r1 field: no out")
+    texts = _spur_texts(phase_bits, loop_bw_hz, max_loop_spur_dbc, harmonics, harmonic_dbc,
+                        min_alias_offset_hz)
+    spur_fields = None
+    if any(text is not None for text in texts):
+        if search is not None:
+            raise ValueError("the spur and alias fields are the nearest rule's rows here: no search")
+        if out is not None:
+            raise ValueError("the spur and alias fields make rows of their own: no out")
+        spur_fields = _synthplan._spur_row_fields(*texts, rule == "nearest")
     values = _desired_values(desired)
     shape = values.shape
     values = values.reshape(-1)
@@ -412,6 +515,11 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
         threads = min(_os.cpu_count() or 1, 4)
     if not isinstance(threads, int) or isinstance(threads, bool) or not 1 <= threads <= _THREADS_MAX:
         raise ValueError(f"threads is a number of threads from 1 to {_THREADS_MAX}: {threads!r}")
+    if spur_fields is not None:
+        rows = _np.empty(values.size, dtype=_np.dtype([tuple(field) for field in spur_fields]))
+        _synthplan._spur_sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
+                               rule == "nearest", *texts)
+        return rows if len(shape) == 1 else rows.reshape(shape)
     if search is not None:
         rows = _np.empty(values.size, dtype=_SEARCH_ROW_DTYPE)
         _synthplan._search_sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,

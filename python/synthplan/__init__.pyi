@@ -50,7 +50,17 @@ class Board:
     @property
     def lowest_desired(self) -> int: ...
     def plan(self, desired: int) -> Plan: ...
-    def nearest_plan(self, desired: int) -> Plan: ...
+    def nearest_plan(
+        self,
+        desired: int,
+        phase_bits: Optional[int] = ...,
+        loop_bw_hz: "Optional[_Hertz]" = ...,
+        max_loop_spur_dbc: "Optional[_Hertz]" = ...,
+        harmonics: Optional[int] = ...,
+        min_alias_offset_hz: "Optional[_Hertz]" = ...,
+    ) -> Plan: ...
+    def worst_spur(self, ftw: int, phase_bits: int, within_hz: float = ...) -> Optional[Spur]: ...
+    def nearest_alias(self, ftw: int, harmonics: int) -> Alias: ...
     def in_band(self, plan: Plan) -> bool: ...
     def search_plan(self, desired: int, search: Search) -> Choice: ...
     def search_plans(self, desired: int, search: Search, k: int) -> numpy.ndarray: ...
@@ -70,6 +80,14 @@ class Search:
     def ndiv_range(self) -> "Optional[tuple[int, int]]": ...
     @property
     def pfd_range_hz(self) -> "Optional[tuple[Decimal, Decimal]]": ...
+
+class Spur(NamedTuple):
+    offset_hz: float
+    dbc: float
+
+class Alias(NamedTuple):
+    harmonic: int
+    offset_hz: float
 
 class Choice(NamedTuple):
     r1: int
@@ -111,4 +129,10 @@ def sweep(
     threads: Optional[int] = ...,
     out: Optional[numpy.ndarray] = ...,
     search: Optional[Search] = ...,
+    phase_bits: Optional[int] = ...,
+    loop_bw_hz: Optional[_Hertz] = ...,
+    max_loop_spur_dbc: Optional[_Hertz] = ...,
+    harmonics: Optional[int] = ...,
+    harmonic_dbc: Optional[_Hertz] = ...,
+    min_alias_offset_hz: Optional[_Hertz] = ...,
 ) -> numpy.ndarray: ...

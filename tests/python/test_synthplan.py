@@ -387,8 +387,9 @@ def test_every_public_name_is_documented_and_has_a_signature():
             assert thing.__doc__ and len(thing.__doc__) > 40, name
             inspect.signature(thing)
     assert "OverflowError" in synthplan.make_plan.__doc__
-    assert list(inspect.signature(synthplan.sweep).parameters) == ["desired", "board", "rule", "threads", "out",
-                                                                   "search"]
+    assert list(inspect.signature(synthplan.sweep).parameters) == [
+        "desired", "board", "rule", "threads", "out", "search", "phase_bits", "loop_bw_hz", "max_loop_spur_dbc",
+        "harmonics", "harmonic_dbc", "min_alias_offset_hz"]
     assert synthplan.ROW_DTYPE.names == ("desired_hz", "ndiv", "ftw", "ddsout_hz", "pllout_hz", "error_hz", "in_band")
     assert synthplan.ROW_DTYPE.itemsize == 41
 
@@ -521,3 +522,97 @@ def test_alternatives_and_the_search_value():
 def test_search_errors(make, error, message):
     with pytest.raises(error, match=message):
         make()
+
+
+def spur_texts(rows, names):
+    """The spur and alias fields of rows as the sweep's CSV writes them: an
+    empty field for NaN or an alias_harmonic of 0."""
+    def text(name, value):
+        if name == "alias_harmonic":
+            return "" if value == 0 else str(value)
+        if np.isnan(value):
+            return ""
+        return format(value, ".2f") if name.endswith("dbc") else synthplan.fixed6(value)
+    return [[text(name, r[name]) for name in names] for r in rows]
+
+
+SPUR_FIELDS = ["spur_offset_hz", "spur_dbc", "loop_spur_offset_hz", "loop_spur_dbc"]
+ALIAS_FIELDS = ["alias_harmonic", "alias_offset_hz", "loop_alias_dbc"]
+
+
+@pytest.mark.parametrize("options, kwargs, names", [
+    (["--phase-bits", "14"], dict(phase_bits=14), SPUR_FIELDS),
+    (["--phase-bits", "12", "--loop-bw", "20000.5"], dict(phase_bits=12, loop_bw_hz="20000.5"), SPUR_FIELDS),
+    (["--harmonics", "16"], dict(harmonics=16), ALIAS_FIELDS[:2]),
+    (["--harmonics", "64", "--loop-bw", "10000", "--harmonic-dbc", "-60.25"],
+     dict(harmonics=64, loop_bw_hz=10000, harmonic_dbc=Decimal("-60.25")), ALIAS_FIELDS),
+    (["--phase-bits", "14", "--harmonics", "16", "--loop-bw", "10000", "--harmonic-dbc", "-60"],
+     dict(phase_bits=14, harmonics=16, loop_bw_hz=Fraction(10000), harmonic_dbc=-60), SPUR_FIELDS + ALIAS_FIELDS),
+])
+@pytest.mark.parametrize("rule", ["ordinary", "nearest"])
+def test_spur_and_alias_fields_are_the_sweeps(options, kwargs, names, rule):
+    nearest = ["--nearest"] if rule == "nearest" else []
+    band = np.arange(59820000, 59832000, 3)
+    rows = synthplan.sweep(band, rule=rule, **kwargs)
+    assert list(rows.dtype.names) == list(synthplan.ROW_DTYPE.names) + names
+    sweep_rows = rows_of([*nearest, *options, "59820000", "59831999", "3"])
+    assert [a + b for a, b in zip(as_texts(rows), spur_texts(rows, names))] == sweep_rows
+    listed = [60000000, 462813, 2147483647, 59826086]
+    rows = synthplan.sweep(listed, rule=rule, board=synthplan.Board(clock_hz="80000000.160"), **kwargs)
+    sweep_rows = rows_of([*nearest, "--clock", "80000000.160", *options, "--list", "-"],
+                         "\n".join(map(str, listed)) + "\n")
+    assert [a + b for a, b in zip(as_texts(rows), spur_texts(rows, names))] == sweep_rows
+
+
+def test_the_limits_are_the_sweeps():
+    band = np.arange(59826000, 59826200)
+    limited = synthplan.sweep(band, rule="nearest", harmonics=16, min_alias_offset_hz=20000)
+    assert as_texts(limited) == [row[:7] for row in rows_of(
+        ["--nearest", "--harmonics", "16", "--min-alias-offset", "20000", "59826000", "59826199"])]
+    moved = 0
+    for row in limited[::17]:
+        plan = synthplan.NOMINAL.nearest_plan(int(row["desired_hz"]), harmonics=16, min_alias_offset_hz=20000)
+        assert (plan.ndiv, plan.ftw) == (row["ndiv"], row["ftw"])
+        moved += plan.ftw != synthplan.NOMINAL.nearest_plan(int(row["desired_hz"])).ftw
+        assert abs(synthplan.NOMINAL.nearest_alias(plan.ftw, 16).offset_hz) > 20000
+    assert moved > 0
+    spur = synthplan.NOMINAL.nearest_plan(2147483011, phase_bits=14, loop_bw_hz=20000, max_loop_spur_dbc=-100)
+    assert (spur.ndiv, spur.ftw) == (4621, 573840873)
+
+
+def test_worst_spur_and_nearest_alias_are_the_sweeps_columns():
+    board = synthplan.NOMINAL
+    # The README's crossing: the 14th and 16th harmonics 137 words either
+    # side of the carrier, the smaller order named.
+    alias = board.nearest_alias(572662297, 16)
+    assert alias == synthplan.Alias(14, 137 * 80e6 / 2**32) and alias.offset_hz == 2.551823854446411
+    assert board.nearest_alias(2**30, 3) == (3, 0.0)
+    rows = rows_of(["--phase-bits", "14", "--loop-bw", "20000", "--harmonics", "16", "2147483000", "2147483020"])
+    for row in rows:
+        ftw = int(row[2])
+        at_dds = board.worst_spur(ftw, 14)
+        assert [synthplan.fixed6(at_dds.offset_hz), format(at_dds.dbc, ".2f")] == row[7:9]
+        in_loop = board.worst_spur(ftw, 14, 20000)
+        assert synthplan.fixed6(in_loop.offset_hz) == row[9]
+        alias = board.nearest_alias(ftw, 16)
+        assert [str(alias.harmonic), synthplan.fixed6(alias.offset_hz)] == row[11:13]
+    assert board.worst_spur(2**20, 12) is None  # no bit dropped
+
+
+@pytest.mark.parametrize("kwargs, error, message", [
+    (dict(harmonics=1), ValueError, "--harmonics is not a number of harmonics from 2 to 64"),
+    (dict(harmonics=16, harmonic_dbc=-60), ValueError, "give --harmonics and --loop-bw"),
+    (dict(harmonics=16, min_alias_offset_hz=10), ValueError, "give --nearest and --harmonics"),
+    (dict(loop_bw_hz=10), ValueError, "--loop-bw needs --phase-bits or --harmonics"),
+    (dict(harmonics=16, loop_bw_hz=1.5), TypeError, "loop_bw_hz is an int, a str, a Decimal or a Fraction"),
+    (dict(phase_bits=14, loop_bw_hz=Fraction(1, 3)), ValueError, "loop_bw_hz has more than 6 decimals"),
+    (dict(harmonics=16, search=synthplan.Search((1, 32))), ValueError, "no search"),
+])
+def test_spur_and_alias_options_refused(kwargs, error, message):
+    rule = "nearest" if "search" in kwargs else "ordinary"
+    with pytest.raises(error, match=message):
+        synthplan.sweep([60000000], rule=rule, **kwargs)
+    with pytest.raises(ValueError):
+        synthplan.NOMINAL.nearest_alias(0, 16)
+    with pytest.raises(ValueError):
+        synthplan.NOMINAL.worst_spur(5, 33)
