@@ -1,5 +1,7 @@
 #include "rows/alias_columns.hpp"
 
+#include <cstring>
+
 #include <synthplan/detail/decimal_digits.hpp>
 
 #include "rows/alias_lanes.hpp"
@@ -42,6 +44,21 @@ char* alias_columns::write(char* out, const plan& p, std::int32_t r1) const {
     }
   }
   return out;
+}
+
+char* alias_columns::write(char* out, const plan& p, std::int32_t r1, memo& last) const {
+  if (p.ftw != last.ftw || p.ndiv != last.ndiv || r1 != last.r1) {
+    last.size = static_cast<std::uint8_t>(write(last.text, p, r1) - last.text);
+    last.ftw = p.ftw;
+    last.ndiv = p.ndiv;
+    last.r1 = r1;
+  }
+  // A copy of a constant size is a few moves, not a call: the fields are
+  // at most 32 bytes on every board the sweep takes but the slowest clocks,
+  // and out has room for alias_columns_max.
+  constexpr std::size_t short_fields = 32;
+  std::memcpy(out, last.text, last.size <= short_fields ? short_fields : last.size);
+  return out + last.size;
 }
 
 } // namespace synthplan

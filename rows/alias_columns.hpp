@@ -36,6 +36,20 @@ public:
   // characters; returns the end.
   char* write(char* out, const plan& p, std::int32_t r1 = 0) const;
 
+  // The fields of the last row one caller wrote, for its rows in turn: a
+  // band's ordinary plans keep one word for several rows wherever a word
+  // is more than a hertz of output (3.7 Hz near 2^31 Hz on the nominal
+  // board), and then the fields are the same.
+  struct memo {
+    std::int64_t ftw = -1, ndiv = 0;
+    std::int32_t r1 = 0;
+    std::uint8_t size = 0;
+    char text[alias_columns_max];
+  };
+  // write(out, p, r1), copied from last where it holds the same word,
+  // divider and r1, and kept there.
+  char* write(char* out, const plan& p, std::int32_t r1, memo& last) const;
+
   bool loop_level() const { return harmonic_dbc_.has_value(); }
 
 private:

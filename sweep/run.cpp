@@ -125,7 +125,10 @@ struct row_format {
     return out + tail;
   }
 
-  char* write(char* out, const plan& p, std::int32_t r1 = 0) const {
+  // last, where given, keeps the alias fields from one row to the next of
+  // one thread's rows.
+  char* write(char* out, const plan& p, std::int32_t r1 = 0,
+              alias_columns::memo* last = nullptr) const {
     if (args.format == sweep_format::c) {
       return write_c_row(out, p);
     }
@@ -143,7 +146,8 @@ struct row_format {
       *end++ = '\n';
     }
     if (aliases) {
-      end = aliases->write(end - 1, p, r1);
+      end =
+          last != nullptr ? aliases->write(end - 1, p, r1, *last) : aliases->write(end - 1, p, r1);
       *end++ = '\n';
     }
     return args.format == sweep_format::jsonl
@@ -247,7 +251,9 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   terminal_progress progress(system, !args.quiet, total, 0);
   if (args.jobs > 1) {
     write_band_parallel(band, args.jobs, output, progress, 1, [&](band_block chunk, char* out) {
-      plan_band(format.plans, format.chosen_rule, chunk, [&out, &row](const plan& p) {
+      // Each chunk its own copy of row, and of what it keeps from one row
+      // to the next.
+      plan_band(format.plans, format.chosen_rule, chunk, [&out, row](const plan& p) mutable {
         out = row(out, p);
         return true;
       });
@@ -334,12 +340,33 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
              args.format == sweep_format::csv) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
+  } else if (format.plans.nominal() && !args.in_band && !format.spurs &&
+             args.format == sweep_format::csv) {
+    // The nominal board's rows and their alias fields, straight; by the
+    // ordinary rule a word holds for several rows, and so do its fields.
+    const alias_columns& aliases = *format.aliases;
+    if (format.chosen_rule.nearest()) {
+      write_band(args, system, output, format, [&aliases](char* out, const plan& p) {
+        char* const end = aliases.write(write_csv_row(out, p) - 1, p); // over the row's newline
+        *end = '\n';
+        return end + 1;
+      });
+    } else {
+      write_band(args, system, output, format,
+                 [&aliases, last = alias_columns::memo{}](char* out, const plan& p) mutable {
+                   char* const end = aliases.write(write_csv_row(out, p) - 1, p, 0, last);
+                   *end = '\n';
+                   return end + 1;
+                 });
+    }
   } else if (args.format == sweep_format::c) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_c_row(out, p); });
   } else {
     write_band(args, system, output, format,
-               [&format](char* out, const plan& p) { return format.write(out, p); });
+               [&format, last = alias_columns::memo{}](char* out, const plan& p) mutable {
+                 return format.write(out, p, 0, &last);
+               });
   }
 }
 
