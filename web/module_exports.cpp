@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include <synthplan/alias.hpp>
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
@@ -29,6 +30,7 @@
 #include "cli/report.hpp"
 #include "cli/run.hpp"
 #include "io/string_sink.hpp"
+#include "rows/alias_columns.hpp"
 #include "rows/band_plans.hpp"
 #include "rows/board_options.hpp"
 #include "rows/calibration.hpp"
@@ -103,6 +105,14 @@ struct web_spur_options {
   std::int32_t has_limit;
   std::int32_t unused;
   double limit_dbc;
+  // The DAC's harmonics (0 for none), their level where given, and the
+  // nearest rule's minimum alias offset where given.
+  std::int32_t harmonics;
+  std::int32_t has_level;
+  double harmonic_dbc;
+  std::int32_t has_min_alias;
+  std::int32_t unused_too;
+  double min_alias_hz;
 };
 
 // What the plans of one pixel column of the page's plot span.
@@ -190,13 +200,21 @@ std::optional<synthplan::spur_limit> limit_of(const web_spur_options* spurs) {
   return synthplan::spur_limit{spurs->phase_bits, spurs->loop_bw_hz, spurs->limit_dbc};
 }
 
+// The alias limit that spurs (null: none) hold, where they hold one.
+std::optional<synthplan::alias_limit> alias_limit_of(const web_spur_options* spurs) {
+  if (spurs == nullptr || spurs->harmonics == 0 || spurs->has_min_alias == 0) {
+    return std::nullopt;
+  }
+  return synthplan::alias_limit{spurs->harmonics, spurs->min_alias_hz};
+}
+
 // The rule the page asks: the ordinary one, or the nearest (nearest != 0),
-// under the limit spurs hold where they hold one.
+// under the limits spurs hold where they hold them.
 synthplan::rule rule_of(std::int32_t nearest, const web_spur_options* spurs) {
   if (nearest == 0) {
     return {};
   }
-  return {synthplan::plan_rule::nearest, limit_of(spurs)};
+  return {synthplan::plan_rule::nearest, limit_of(spurs), alias_limit_of(spurs)};
 }
 
 // The plan of desired on b under rule r; none below b's lowest.
@@ -283,21 +301,24 @@ std::int32_t web_board(const web_field* fields, synthplan_board* out, web_text* 
   return 1;
 }
 
-// The page's three spur fields (phase width, loop bandwidth, the plot's
-// limit on the in-loop spur), each read by the sweep's reader of
-// --phase-bits, --loop-bw and the level of --max-loop-spur, into *out: 1, or
-// 0 with the reason in *error (one line with its newline).
+// The page's six spur fields (phase width, loop bandwidth, the plot's limit
+// on the in-loop spur, the DAC's harmonics, their level and the minimum
+// alias offset), each read by the sweep's reader of --phase-bits,
+// --loop-bw, the level of --max-loop-spur, --harmonics, --harmonic-dbc and
+// --min-alias-offset (which the nearest rule takes), into *out: 1, or 0
+// with the reason in *error (one line with its newline).
 std::int32_t web_spur_options_of(const web_field* fields, web_spur_options* out, web_text* error) {
   const auto text = [&](int i) -> std::optional<std::string_view> {
     return argument_of(fields[i].data, fields[i].size, fields[i].given);
   };
-  const synthplan::spur_choice choice = synthplan::spur_options_of(text(0), text(1), {}, false);
+  const synthplan::spur_choice choice =
+      synthplan::spur_options_of(text(0), text(1), {}, true, {text(3), text(4), text(5)});
   std::string fault = choice.error;
   std::optional<double> limit;
   if (fault.empty() && text(2)) {
     double level = 0;
     fault = synthplan::level_fault("the in-loop spur limit", *text(2), level);
-    if (fault.empty() && !choice.loop_bw_hz) {
+    if (fault.empty() && (!choice.loop_bw_hz || choice.phase_bits == 0)) {
       fault = "the in-loop spur limit needs a phase width and a loop bandwidth";
     } else if (fault.empty()) {
       limit = level;
@@ -307,10 +328,69 @@ std::int32_t web_spur_options_of(const web_field* fields, web_spur_options* out,
     *error = to_page(fault + "\n");
     return 0;
   }
-  *out = {
-      choice.phase_bits, choice.loop_bw_hz ? 1 : 0, choice.loop_bw_hz.value_or(0), limit ? 1 : 0, 0,
-      limit.value_or(0)};
+  *out = {choice.phase_bits,
+          choice.loop_bw_hz ? 1 : 0,
+          choice.loop_bw_hz.value_or(0),
+          limit ? 1 : 0,
+          0,
+          limit.value_or(0),
+          choice.harmonics,
+          choice.harmonic_dbc ? 1 : 0,
+          choice.harmonic_dbc.value_or(0),
+          choice.min_alias_offset_hz ? 1 : 0,
+          0,
+          choice.min_alias_offset_hz.value_or(0)};
   return 1;
+}
+
+// The alias columns of plan on board (null: the nominal board) at the
+// options, as synthplan-sweep --harmonics writes them: ",harmonic,offset"
+// and with a level ",level", into *out; nothing without harmonics.
+void web_aliases(const synthplan_board* board, const synthplan_plan* plan,
+                 const web_spur_options* spurs, web_text* out) {
+  if (spurs->harmonics == 0) {
+    *out = to_page("");
+    return;
+  }
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  const synthplan::alias_columns columns(
+      synthplan::planner_for(b), spurs->harmonics,
+      spurs->has_loop != 0 ? std::optional<double>(spurs->loop_bw_hz) : std::nullopt,
+      spurs->has_level != 0 && spurs->has_loop != 0 ? std::optional<double>(spurs->harmonic_dbc)
+                                                    : std::nullopt);
+  char text[synthplan::alias_columns_max];
+  const char* end = columns.write(text, synthplan::detail::from_c(*plan));
+  *out = to_page({text, static_cast<std::size_t>(end - text)});
+}
+
+// The alias chart of board (null: the nominal board) at the options'
+// harmonics M: count words evenly across the DDS band's words (count >=
+// 2), then the plan's word ftw, and for each its DDS output and then every
+// order's alias offset, m = 2 ... M, exactly as nearest_alias gives the
+// nearest's: (count + 1) * M doubles into out. 0 without harmonics, words
+// in band or a word of 1 ... 2^32 - 1, else count.
+std::int32_t web_alias_chart(const synthplan_board* board, const web_spur_options* spurs,
+                             std::int32_t count, std::int64_t ftw, double* out) {
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  if (spurs->harmonics == 0 || count < 2 || ftw < 1 || ftw > 4'294'967'295) {
+    return 0;
+  }
+  const synthplan::detail::word_span words = synthplan::detail::nearest_words(b, 1);
+  if (words.first > words.last) {
+    return 0;
+  }
+  const std::int64_t span = words.last - words.first;
+  for (std::int32_t i = 0; i <= count; ++i) {
+    const std::int64_t w = i < count ? words.first + span * i / (count - 1) : ftw;
+    double* const row = out + static_cast<std::size_t>(i) * spurs->harmonics;
+    row[0] = synthplan::detail::board_ddsout(b, w);
+    for (std::int32_t m = 2; m <= spurs->harmonics; ++m) {
+      row[m - 1] = synthplan::detail::alias_offset_hz(
+          b, synthplan::detail::alias_distance(static_cast<std::uint32_t>(w),
+                                               static_cast<std::uint32_t>(m)));
+    }
+  }
+  return count;
 }
 
 // The spur columns of plan on board (null: the nominal board) at the spur

@@ -15,7 +15,11 @@
   // option each stands for.
   const BOARD_FIELDS = ["clock", "ppb", "r1", "base", "center", "bw"];
   // The spur fields: their names in the address and their ids.
-  const SPUR_FIELDS = [["phase_bits", "phase-bits"], ["loop_bw", "loop-bw"], ["spur_limit", "spur-limit"]];
+  const SPUR_FIELDS = [["phase_bits", "phase-bits"], ["loop_bw", "loop-bw"], ["spur_limit", "spur-limit"],
+                       ["harmonics", "harmonics"], ["harmonic_dbc", "harmonic-dbc"], ["min_alias", "min-alias"]];
+  // The alias chart: its samples across the band, and how far its offsets reach, Hz.
+  const ALIAS_SAMPLES = 801;
+  const ALIAS_REACH = 100000;
   // The search's fields: their names in the address, their ids, and the
   // sweep's option each stands for.
   const SEARCH_FIELDS = [["r1_range", "r1-range", "--r1-range"], ["ndiv_range", "ndiv-range", "--ndiv-range"],
@@ -138,8 +142,9 @@
     // The board of the six fields' texts (in the sweep's order of its board
     // options), each read by its option's own reader as one value.
     const board = (texts) => readFields(texts, layout.board.size, exports.web_board);
-    // The spur options of the three spur fields' texts, each read by the
-    // sweep's reader: --phase-bits, --loop-bw, and a level in dBc.
+    // The spur options of the six spur fields' texts, each read by the
+    // sweep's reader: --phase-bits, --loop-bw, a level in dBc, --harmonics,
+    // --harmonic-dbc and --min-alias-offset.
     const spurOptions = (texts) => readFields(texts, layout.spurOptions.size, exports.web_spur_options_of);
 
     // Calls use(boardAt) with the board in the module's memory, 0 for none.
@@ -234,6 +239,37 @@
         }))));
     }
 
+    // The alias fields of plan q at the options, as the sweep's columns:
+    // { harmonic, offset, level } (level "" outside the loop or without
+    // one), or null without harmonics.
+    function aliases(b, q, options) {
+      return withBoard(b, (boardAt) => withBytes(q.bytes, (planAt) => withBytes(options.bytes, (optionsAt) =>
+        withRoom(8, (at) => {
+          exports.web_aliases(boardAt, planAt, optionsAt, at);
+          const text = latin1.decode(takeTexts(at, 1)[0]);
+          if (!text) return null;
+          const [, harmonic, offset, level] = text.split(",");
+          return { harmonic, offset, level: level || "" };
+        }))));
+    }
+
+    // The alias chart at the options' harmonics M for plan q: { samples,
+    // plan }, each sample and the plan { ddsout, offsets } (offsets[m - 2]
+    // the order m's, Hz); null where there is none.
+    function aliasChart(b, q, options, harmonics, count) {
+      const size = 8 * harmonics * (count + 1);
+      return withBoard(b, (boardAt) => withBytes(options.bytes, (optionsAt) => withRoom(size, (at) => {
+        if (!exports.web_alias_chart(boardAt, optionsAt, count, BigInt(q.ftw), at)) return null;
+        const values = new Float64Array(memory.buffer.slice(at, at + size));
+        const rows = [];
+        for (let i = 0; i <= count; i++) {
+          const row = values.subarray(i * harmonics, (i + 1) * harmonics);
+          rows.push({ ddsout: row[0], offsets: Array.from(row.subarray(1)) });
+        }
+        return { samples: rows.slice(0, count), plan: rows[count] };
+      })));
+    }
+
     // The errors of the plans from first to last in count columns, and with
     // spur options (or null) the plans above their limit; the columns are
     // planned in order while the settings they weigh stay within budget:
@@ -275,8 +311,8 @@
       }));
     }
 
-    return { fixed6, board, spurOptions, plan, spurs, band, run, desired, sweep, errorColumns, calibrate, choicePlan,
-             pfd, boardR1 };
+    return { fixed6, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
+             calibrate, choicePlan, pfd, boardR1 };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -357,6 +393,79 @@
     const ticks = [];
     for (let k = Math.ceil(low / step); k * step <= high; k++) ticks.push(k * step);
     return { ticks, step };
+  }
+
+  // The alias chart: every order's alias offset (m = 2 to M, up to
+  // ALIAS_REACH either side) across the DDS band, one line per order, the
+  // loop bandwidth a shaded corridor around 0, and the plan's DDS output
+  // dashed with its orders' offsets circled. A line breaks where it leaves
+  // the chart or folds. The chart keeps, for the checks, the plan's nearest
+  // alias as the sweep writes it and where each order's line crosses 0.
+  // texts: the harmonics' and the loop bandwidth's fields.
+  function drawAliases(p, b, q, options, alias, texts) {
+    const section = $("alias-section");
+    const chart = $("alias-chart");
+    const harmonics = options ? Number(texts.harmonics) : 0;
+    const data = alias && harmonics >= 2 ? p.aliasChart(b, q, options, harmonics, ALIAS_SAMPLES) : null;
+    section.hidden = !data;
+    chart.replaceChildren();
+    if (!data) return;
+    const width = 800, height = 330;
+    const box = { left: 96, right: width - 10, top: 16, bottom: 290 };
+    const { samples } = data;
+    const low = samples[0].ddsout, high = samples[samples.length - 1].ddsout;
+    const x = (hz) => box.left + (hz - low) / Math.max(high - low, 1) * (box.right - box.left);
+    const y = (hz) => box.top + (ALIAS_REACH - hz) / (2 * ALIAS_REACH) * (box.bottom - box.top);
+    chart.appendChild(svg("rect", { class: "frame", x: box.left, y: box.top, width: box.right - box.left,
+                                    height: box.bottom - box.top }));
+    const loop = texts.loopBw;
+    if (loop !== "") {
+      const bw = Math.min(Number(loop), ALIAS_REACH);
+      chart.appendChild(svg("rect", { class: "corridor", x: box.left, y: y(bw), width: box.right - box.left,
+                                      height: Math.max(y(-bw) - y(bw), 1) }));
+    }
+    for (const hz of roundTicks(-ALIAS_REACH, ALIAS_REACH, 4).ticks) {
+      chart.appendChild(svg("line", { class: hz === 0 ? "zero" : "grid", x1: box.left, x2: box.right, y1: y(hz), y2: y(hz) }));
+      chart.appendChild(svg("text", { class: "tick-label", x: box.left - 6, y: y(hz) + 4, "text-anchor": "end" },
+                            `${hz / 1000} kHz`));
+    }
+    for (const hz of roundTicks(low, high, 4).ticks) {
+      chart.appendChild(svg("line", { class: "tick", x1: x(hz), x2: x(hz), y1: box.bottom, y2: box.bottom + 5 }));
+      chart.appendChild(svg("text", { class: "tick-label", x: x(hz), y: box.bottom + 18, "text-anchor": "middle" },
+                                    `${hz} Hz`));
+    }
+    const crossings = {};
+    for (let m = 2; m <= harmonics; m++) {
+      let path = "", drawing = false;
+      for (let i = 0; i < samples.length; i++) {
+        const offset = samples[i].offsets[m - 2];
+        const before = i > 0 ? samples[i - 1].offsets[m - 2] : null;
+        const inside = Math.abs(offset) <= ALIAS_REACH;
+        const folded = before !== null && Math.abs(offset - before) > ALIAS_REACH;
+        if (inside && before !== null && !folded && Math.sign(offset) !== Math.sign(before) && Math.abs(before) <= ALIAS_REACH) {
+          // Where the line crosses the carrier, between two samples.
+          const share = before / (before - offset);
+          (crossings[m] = crossings[m] || []).push(samples[i - 1].ddsout + share * (samples[i].ddsout - samples[i - 1].ddsout));
+        }
+        if (!inside) { drawing = false; continue; }
+        path += `${drawing && !folded ? "L" : "M"}${x(samples[i].ddsout).toFixed(1)} ${y(offset).toFixed(1)}`;
+        drawing = true;
+      }
+      if (path) chart.appendChild(svg("path", { class: "alias", d: path, "data-harmonic": String(m) }));
+    }
+    const planX = x(data.plan.ddsout);
+    chart.appendChild(svg("line", { class: "desired", x1: planX, x2: planX, y1: box.top, y2: box.bottom }));
+    data.plan.offsets.forEach((offset, i) => {
+      if (Math.abs(offset) > ALIAS_REACH) return;
+      chart.appendChild(svg("circle", { class: "plan-alias", cx: planX, cy: y(offset), r: 4, "data-harmonic": String(i + 2) },
+                            undefined));
+    });
+    chart.dataset.nearestHarmonic = alias.harmonic;
+    chart.dataset.nearestOffset = alias.offset;
+    chart.dataset.planOffsets = JSON.stringify(data.plan.offsets);
+    chart.dataset.crossings = JSON.stringify(crossings);
+    chart.dataset.low = String(low);
+    chart.dataset.high = String(high);
   }
 
   // How much a plot may weigh: the settings its plans weigh, as the module
@@ -614,9 +723,19 @@
       const options = p.spurOptions(texts);
       return options.error ? options : { ...options, marked: texts[2] !== "" };
     };
-    // The sweep's spur columns for the CSV table, where the fields hold them.
-    fields.spurTableOptions = () => [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", textOf(spurInputs.loop_bw)]]
+    // The sweep's spur and alias columns for the CSV table, where the
+    // fields hold them.
+    fields.spurTableOptions = () => [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", textOf(spurInputs.loop_bw)],
+                                     ["--harmonics", textOf(spurInputs.harmonics)],
+                                     ["--harmonic-dbc", textOf(spurInputs.harmonic_dbc)]]
       .filter(([, value]) => value !== "").flat();
+    // The nearest rule's limits the fields hold (the spur limit where a
+    // phase width and a loop give it one, the minimum alias offset), as the
+    // sweep's options, for good spur options.
+    fields.limitOptions = (options) => [
+      ...(options.marked && textOf(spurInputs.loop_bw) !== "" && textOf(spurInputs.phase_bits) !== ""
+        ? ["--max-loop-spur", textOf(spurInputs.spur_limit)] : []),
+      ...(textOf(spurInputs.min_alias) !== "" ? ["--min-alias-offset", textOf(spurInputs.min_alias)] : [])];
     // The sweep's search options of the fields that hold one, each one value.
     fields.searchOptions = () => SEARCH_FIELDS.filter(([name]) => textOf(searchInputs[name]) !== "")
       .flatMap(([name, , option]) => [option, textOf(searchInputs[name])]);
@@ -642,7 +761,10 @@
     let redraw = 0; // the frame the plot is drawn at
 
     function clearSettings() {
-      for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm", "spur-dds", "spur-loop"]) show(id, "—");
+      for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm", "spur-dds", "spur-loop", "alias-nearest"]) {
+        show(id, "—");
+      }
+      $("alias-section").hidden = true;
       const band = $("band");
       band.textContent = "—";
       delete band.dataset.inBand;
@@ -686,6 +808,11 @@
       const spurText = (spur, asked) => !asked ? "—" : spur ? `${spur.level} dBc at ${spur.offset} Hz` : "none";
       show("spur-dds", spurText(dds, goodSpurs !== null));
       show("spur-loop", spurText(loop, goodSpurs !== null && textOf(spurInputs.loop_bw) !== ""));
+      const alias = goodSpurs ? p.aliases(b, q, goodSpurs) : null;
+      show("alias-nearest", !alias ? "—" : `harmonic ${alias.harmonic} at ${alias.offset} Hz`
+        + (alias.level ? `, ${alias.level} dBc at the output` : ""));
+      drawAliases(p, b, q, goodSpurs, alias,
+                  { harmonics: textOf(spurInputs.harmonics), loopBw: textOf(spurInputs.loop_bw) });
       const edges = p.band(b);
       const band = $("band");
       band.dataset.inBand = q.inBand ? "1" : "0";
@@ -803,8 +930,7 @@
       const spurOptions = spurOptionsOfFields();
       const good = spurOptions && !spurOptions.error;
       const spurColumns = good ? spurTableOptions() : [];
-      const limit = good && spurOptions.marked && textOf(spurInputs.loop_bw) !== ""
-        ? ["--max-loop-spur", textOf(spurInputs.spur_limit)] : [];
+      const limit = good ? fields.limitOptions(spurOptions) : [];
       const args = ["--nearest", ...boardOptions(), ...spurColumns, ...limit, ...searchOptions(),
                     "--alternatives", String(ALTERNATIVES), String(desired), String(desired)];
       section.dataset.state = "making";
@@ -931,8 +1057,8 @@
       const spurOptions = spurOptionsOfFields();
       const good = spurOptions && !spurOptions.error;
       const spurColumns = good ? spurTableOptions() : [];
-      const limit = good && nearest && spurOptions.marked && textOf(spurInputs.loop_bw) !== ""
-        ? [...spurColumns, "--max-loop-spur", textOf(spurInputs.spur_limit)] : null;
+      const limits = good && nearest ? fields.limitOptions(spurOptions) : [];
+      const limit = limits.length ? [...spurColumns, ...limits] : null;
       let lines = 0;
       for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
       $("tables").dataset.state = "making";

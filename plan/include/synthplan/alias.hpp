@@ -56,6 +56,13 @@ struct alias_word {
   std::int64_t distance;
 };
 
+// Harmonic m's a_m - c for word w, m * w < 2^38: in 32 bits the product
+// wraps mod 2^32 by itself, and 0 - t is 2^32 - t.
+constexpr std::int64_t alias_distance(std::uint32_t w, std::uint32_t m) {
+  const auto fold = [](std::uint32_t t) { return t < 0u - t ? t : 0u - t; };
+  return std::int64_t{fold(m * w)} - std::int64_t{fold(w)};
+}
+
 // With f_k = fold(k * ftw), the k-th multiple of the word folded into the
 // first zone, |a_m - c| = |f_m - f_1| = min(f_(m-1), f_(m+1)): on the
 // circle of 2^32 words, | |a| - |b| | is the distance of a from b or from
@@ -89,7 +96,7 @@ constexpr alias_word nearest_alias_word(std::int64_t ftw, std::int32_t harmonics
   const std::uint64_t least = odd < even ? odd : even;
   const auto k = static_cast<std::int32_t>(least & 127);
   const std::int32_t m = k == 1 ? 2 : k == 2 ? (fold(3 * w) == fold(2 * w) ? 2 : 3) : k - 1;
-  return {m, std::int64_t{fold(static_cast<std::uint32_t>(m) * w)} - std::int64_t{fold(w)}};
+  return {m, alias_distance(w, static_cast<std::uint32_t>(m))};
 }
 
 // A distance in words as an offset in Hz: |distance| <= 2^31, so it is the
