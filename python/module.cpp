@@ -258,6 +258,34 @@ synthplan::search search_on(const synthplan::board& b, std::int32_t r1_low, std:
   return s;
 }
 
+// The rows of out, an array of count rows of row_bytes each in C order,
+// or ValueError where it is not.
+char* rows_of(py::array& out, std::size_t row_bytes, std::size_t count) {
+  if (out.itemsize() != static_cast<py::ssize_t>(row_bytes) ||
+      static_cast<std::size_t>(out.size()) != count || !(out.flags() & py::array::c_style)) {
+    throw py::value_error("the rows' array is not synthplan.sweep's");
+  }
+  return static_cast<char*>(out.mutable_data());
+}
+
+// Rows 0 to count - 1 by fill(first, last), which fills [first, last), a
+// block at a time with the GIL released, and between two blocks a look for
+// a signal (Ctrl-C), whose exception is raised.
+template <class Fill> void fill_in_blocks(std::size_t count, std::size_t block, Fill fill) {
+  bool stopped = false;
+  {
+    py::gil_scoped_release unlocked;
+    for (std::size_t i = 0; i < count && !stopped; i += block) {
+      fill(i, std::min(count, i + block));
+      py::gil_scoped_acquire locked;
+      stopped = PyErr_CheckSignals() != 0;
+    }
+  }
+  if (stopped) {
+    throw py::error_already_set();
+  }
+}
+
 // The spur and alias options as the sweep reads them, from their texts
 // (None where not given): the same bounds, words and needs; ValueError
 // where one is wrong.
@@ -581,43 +609,26 @@ PYBIND11_MODULE(_synthplan, m) {
     const spur_layout layout = spur_layout_of(choice.phase_bits != 0, choice.harmonics != 0,
                                               choice.harmonic_dbc.has_value());
     const auto count = static_cast<std::size_t>(desired.size());
-    if (out.itemsize() != static_cast<py::ssize_t>(layout.size) ||
-        static_cast<std::size_t>(out.size()) != count || !(out.flags() & py::array::c_style)) {
-      throw py::value_error("the rows' array is not synthplan.sweep's");
-    }
+    char* const rows = rows_of(out, layout.size, count);
     const std::int32_t* d = desired.data();
-    char* rows = static_cast<char*>(out.mutable_data());
     const std::int64_t step = band_step(d, count);
     const synthplan::rule r = rule_of(choice, nearest);
-    bool stopped = false;
-    {
-      py::gil_scoped_release unlocked;
-      const synthplan::planner plans = synthplan::planner_for(b);
-      std::size_t i = 0;
-      // Blocks of rows, and between them a look for a signal (Ctrl-C).
-      constexpr std::size_t block = 1 << 14;
-      while (i < count && !stopped) {
-        const std::size_t last = std::min(count, i + block);
-        if (step > 0) {
-          synthplan::plan_band(plans, r, {d[i], step, static_cast<std::int64_t>(last - i)},
-                               [&](const synthplan::plan& p) {
-                                 put_spur_row(rows + i * layout.size, layout, b, choice, p);
-                                 ++i;
-                                 return true;
-                               });
-        } else {
-          for (; i < last; ++i) {
-            put_spur_row(rows + i * layout.size, layout, b, choice,
-                         synthplan::plan_under(plans, r, d[i]));
-          }
-        }
-        py::gil_scoped_acquire locked;
-        stopped = PyErr_CheckSignals() != 0;
+    const synthplan::planner plans = synthplan::planner_for(b);
+    fill_in_blocks(count, std::size_t{1} << 14, [&](std::size_t first, std::size_t last) {
+      std::size_t i = first;
+      if (step > 0) {
+        synthplan::plan_band(plans, r, {d[i], step, static_cast<std::int64_t>(last - i)},
+                             [&](const synthplan::plan& p) {
+                               put_spur_row(rows + i++ * layout.size, layout, b, choice, p);
+                               return true;
+                             });
+        return;
       }
-    }
-    if (stopped) {
-      throw py::error_already_set();
-    }
+      for (; i < last; ++i) {
+        put_spur_row(rows + i * layout.size, layout, b, choice,
+                     synthplan::plan_under(plans, r, d[i]));
+      }
+    });
   });
 
   m.attr("_search_row_fields") = dtype_fields(searched_rows().fields);
@@ -676,43 +687,25 @@ PYBIND11_MODULE(_synthplan, m) {
         search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
     const search_layout& layout = searched_rows();
     const auto count = static_cast<std::size_t>(desired.size());
-    if (out.itemsize() != static_cast<py::ssize_t>(layout.size) ||
-        static_cast<std::size_t>(out.size()) != count || !(out.flags() & py::array::c_style)) {
-      throw py::value_error("the rows' array is not synthplan.sweep's");
-    }
+    char* const rows = rows_of(out, layout.size, count);
     const std::int32_t* d = desired.data();
-    char* rows = static_cast<char*>(out.mutable_data());
     const std::int64_t step = band_step(d, count);
-    bool stopped = false;
-    {
-      py::gil_scoped_release unlocked;
-      const synthplan::planner plans = synthplan::planner_for(b);
-      synthplan::search_rows list(plans, s);
-      std::size_t i = 0;
-      // Blocks of rows, and between them a look for a signal (Ctrl-C).
-      constexpr std::size_t block = 1 << 12;
-      while (i < count && !stopped) {
-        const std::size_t last = std::min(count, i + block);
-        if (step > 0) {
-          synthplan::plan_search_band(plans, s, 0,
-                                      {d[i], step, static_cast<std::int64_t>(last - i)},
-                                      [&](const synthplan::choice* c, std::size_t) {
-                                        put_choice(rows + i * layout.size, layout, b, *c, 1);
-                                        ++i;
-                                        return true;
-                                      });
-        } else {
-          for (; i < last; ++i) {
-            put_choice(rows + i * layout.size, layout, b, list.plan_of(d[i]), 1);
-          }
-        }
-        py::gil_scoped_acquire locked;
-        stopped = PyErr_CheckSignals() != 0;
+    const synthplan::planner plans = synthplan::planner_for(b);
+    synthplan::search_rows list(plans, s);
+    fill_in_blocks(count, std::size_t{1} << 12, [&](std::size_t first, std::size_t last) {
+      std::size_t i = first;
+      if (step > 0) {
+        synthplan::plan_search_band(plans, s, 0, {d[i], step, static_cast<std::int64_t>(last - i)},
+                                    [&](const synthplan::choice* c, std::size_t) {
+                                      put_choice(rows + i++ * layout.size, layout, b, *c, 1);
+                                      return true;
+                                    });
+        return;
       }
-    }
-    if (stopped) {
-      throw py::error_already_set();
-    }
+      for (; i < last; ++i) {
+        put_choice(rows + i * layout.size, layout, b, list.plan_of(d[i]), 1);
+      }
+    });
   });
 
   // Fills the structured array out (row_size bytes a row) with the plans of
@@ -721,12 +714,8 @@ PYBIND11_MODULE(_synthplan, m) {
                      py::array_t<std::int32_t, py::array::c_style> desired, py::array out,
                      bool nearest, unsigned threads) {
     const std::size_t count = static_cast<std::size_t>(desired.size());
-    if (out.itemsize() != static_cast<py::ssize_t>(row_size) ||
-        static_cast<std::size_t>(out.size()) != count || !(out.flags() & py::array::c_style)) {
-      throw py::value_error("the rows' array is not synthplan.sweep's");
-    }
+    char* const rows = rows_of(out, row_size, count);
     const std::int32_t* d = desired.data();
-    char* rows = static_cast<char*>(out.mutable_data());
     const std::int64_t step = band_step(d, count);
     // Blocks of rows handed out in turn, so that between two of them the
     // calling thread can look for a signal (Ctrl-C) with the GIL taken: a
