@@ -9,23 +9,9 @@
 #include <synthplan/search.hpp>
 
 #include <synthplan/detail/c_board.hpp>
+#include <synthplan/detail/c_search.hpp>
 
 namespace {
-
-synthplan::search from_c(const synthplan_search& s) {
-  synthplan::search made{s.r1_low,     s.r1_high,    s.ndiv_low,  s.ndiv_high,
-                         std::nullopt, std::nullopt, std::nullopt};
-  if (s.has_pfd != 0) {
-    made.pfd = synthplan::pfd_range{s.pfd_low_millihertz, s.pfd_high_millihertz};
-  }
-  if (s.has_spur_limit != 0) {
-    made.loop_spur = synthplan::spur_limit{s.phase_bits, s.loop_bw_hz, s.max_loop_spur_dbc};
-  }
-  if (s.has_alias_limit != 0) {
-    made.aliases = synthplan::alias_limit{s.harmonics, s.min_alias_offset_hz};
-  }
-  return made;
-}
 
 synthplan_choice to_c(const synthplan::choice& c) {
   const synthplan::plan& p = c.p;
@@ -43,8 +29,8 @@ bool synthplan_search_plan(const synthplan_board* board, const synthplan_search*
   if (board == nullptr || search == nullptr || out == nullptr) {
     return false;
   }
-  const std::optional<synthplan::choice> c =
-      synthplan::search_plan(synthplan::detail::from_c(*board), desired, from_c(*search));
+  const std::optional<synthplan::choice> c = synthplan::search_plan(
+      synthplan::detail::from_c(*board), desired, synthplan::detail::from_c(*search));
   if (!c) {
     return false;
   }
@@ -60,7 +46,7 @@ size_t synthplan_search_plans(const synthplan_board* board, const synthplan_sear
   }
   synthplan::choice ranked[synthplan::search_plans_max] = {};
   const std::size_t count = synthplan::search_plans(synthplan::detail::from_c(*board), desired,
-                                                    from_c(*search), ranked, k);
+                                                    synthplan::detail::from_c(*search), ranked, k);
   for (std::size_t i = 0; i < count; ++i) {
     out[i] = to_c(ranked[i]);
   }

@@ -30,6 +30,7 @@ set(expected
     ${INCLUDEDIR}/synthplan/search.hpp
     ${INCLUDEDIR}/synthplan/spur.hpp
     ${INCLUDEDIR}/synthplan/alias.hpp
+    ${INCLUDEDIR}/synthplan/hop.hpp
     ${INCLUDEDIR}/synthplan/text.hpp
     ${INCLUDEDIR}/synthplan/version.h
     ${LIBDIR}/cmake/synthplan/synthplanConfig.cmake

@@ -214,6 +214,33 @@ SYNTHPLAN_API size_t synthplan_search_plans(const struct synthplan_board* board,
                                             const struct synthplan_search* search, int32_t desired,
                                             struct synthplan_choice* out, size_t k);
 
+/* A hop table's divider: r1 and ndiv for the whole set, and its worst
+ * exact error (pllout - desired of the value it misses most, Hz, the double
+ * nearest it). */
+struct synthplan_hop {
+  int32_t r1;
+  int32_t ndiv;
+  double worst_error_hz;
+};
+
+/* The most values a hop table holds. */
+#define SYNTHPLAN_HOP_VALUES_MAX 1048576
+
+/* A table with one divider for the count values desired_microhertz (hop.hpp's
+ * make_hop_table): of every r1 of the board (search NULL) or of the search's
+ * r1 range, and every ndiv that could hold the whole set in band (within
+ * the search's ndiv range), the one whose nearest words put every value in
+ * band and within the search's limits with the least worst exact error; on
+ * a tie the smaller r1, then the larger ndiv. Returns 0 with *out_head and
+ * out_words[0] ... out_words[count - 1] written; 1 for a board or search
+ * refused, count 0 or above SYNTHPLAN_HOP_VALUES_MAX, a NULL, or a value
+ * below the board's lowest desired frequency or above 2^31 - 1 Hz; 2 where
+ * no divider holds the set. Writes nothing but on 0. */
+SYNTHPLAN_API int synthplan_make_hop_table(const struct synthplan_board* board,
+                                           const struct synthplan_search* search,
+                                           const int64_t* desired_microhertz, size_t count,
+                                           struct synthplan_hop* out_head, uint32_t* out_words);
+
 /* The smallest desired frequency with a plan on board, Hz; 0 for a board
  * that synthplan_board_check refuses. */
 SYNTHPLAN_API int32_t synthplan_lowest_desired(const struct synthplan_board* board);

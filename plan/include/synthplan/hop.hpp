@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: MIT
+// Hop and tone tables: one divider (ndiv, and r1) for a whole set of
+// frequencies, so that a step writes only a new tuning word. The DDS moves
+// without a phase jump and the loop stays locked, following within its
+// bandwidth, where a new divider would make it relock.
+//
+// With one divider the band filter bounds the set: on the nominal board all
+// its values must lie within about 1% of each other (the band's 110 kHz
+// times ndiv / r1), and one output step is C * ndiv / (2^32 * 1000 * r1).
+#ifndef SYNTHPLAN_HOP_HPP
+#define SYNTHPLAN_HOP_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "board.hpp"
+#include "detail/exact_double.hpp"
+#include "detail/wide_integer.hpp"
+#include "nearest.hpp"
+#include "ordinary.hpp"
+#include "search.hpp"
+
+namespace synthplan {
+
+// A table's divider: r1 and ndiv, and its worst exact error over the set,
+// pllout - desired of the value the table misses most (the first of them
+// in the set's order), as the double nearest it.
+struct hop {
+  std::int32_t r1;
+  std::int32_t ndiv;
+  double worst_error_hz;
+};
+
+// The most values a table holds.
+inline constexpr std::size_t hop_values_max = std::size_t{1} << 20;
+
+// What make_hop_table made: the table; nothing, for input it refuses; or
+// nothing, because no divider holds the set, either as the set is too wide
+// for one (some divider puts each value in band on its own) or as no
+// divider puts even one value in band.
+enum class hop_status : std::int32_t { made = 0, refused = 1, too_wide = 2, not_in_band = 3 };
+
+namespace detail {
+
+// A candidate divider's exact worst error, |C * n * w * 1000 - D * 2^32 *
+// r1| of the value missed most (below C * n * 1000 < 2^83, so times any r1
+// below 2^99), and that value's place and sign.
+struct hop_worst {
+  wide error{0, 0};
+  std::size_t at = 0;
+  bool below = false; // pllout below desired
+};
+
+// The output word of the value D (microhertz) with divider n at r1: the w
+// with the least |C * n * w * 1000 - D * 2^32 * r1|, on a tie the smaller,
+// and that error. K = D * r1 * 2^32 < 2^99 and step = C * n * 1000 < 2^83:
+// a double's quotient is within one of the floor, which a product or two
+// then settle exactly.
+struct hop_word {
+  std::int64_t w;
+  wide error;
+  bool below;
+};
+
+constexpr wide shifted_32(wide x) { return {(x.high << 32) | (x.low >> 32), x.low << 32}; }
+
+constexpr double approximately(wide x) {
+  return static_cast<double>(x.high) * 18446744073709551616.0 + static_cast<double>(x.low);
+}
+
+constexpr hop_word hop_word_of(wide k, wide step, double step_inverse) {
+  auto q = static_cast<std::uint64_t>(approximately(k) * step_inverse);
+  const auto product = [&step](std::uint64_t x) {
+    const wide low = times(step.low, x);
+    return wide{low.high + step.high * x, low.low}; // below 2^128 for every q here
+  };
+  while (q > 0 && is_less(k, product(q))) {
+    --q;
+  }
+  while (!is_less(k, product(q + 1))) {
+    ++q;
+  }
+  const wide rest = minus(k, product(q)); // below step
+  const wide up = minus(step, rest);      // the error of the word above
+  if (is_less(up, rest)) {
+    return {static_cast<std::int64_t>(q + 1), up, false};
+  }
+  return {static_cast<std::int64_t>(q), rest, true};
+}
+
+// Whether error a over r1 a_r1 is less than b over b_r1: both below 2^99
+// once multiplied.
+constexpr bool error_less(const wide& a, std::int32_t a_r1, const wide& b, std::int32_t b_r1) {
+  return is_less(times(a, static_cast<std::uint64_t>(b_r1)),
+                 times(b, static_cast<std::uint64_t>(a_r1)));
+}
+
+// The dividers that could hold every value from low to high (microhertz)
+// in band at r1: max(1, floor(high * r1 / band_high) - 1) to ceil(low * r1
+// / band_low) + 1, within the search's range; none where first > last.
+struct hop_dividers {
+  std::int64_t first, last;
+};
+
+constexpr hop_dividers hop_dividers_of(const board& b, std::int64_t low_microhertz,
+                                       std::int64_t high_microhertz, std::int32_t r1,
+                                       std::int32_t ndiv_low, std::int32_t ndiv_high) {
+  const band_edges edges = band_edges_hz(b);
+  if (edges.high <= 0) {
+    return {1, 0};
+  }
+  // In microhertz times r1: below 2^51 * 2^16.
+  const wide top =
+      times(static_cast<std::uint64_t>(high_microhertz), static_cast<std::uint64_t>(r1));
+  const wide bottom =
+      times(static_cast<std::uint64_t>(low_microhertz), static_cast<std::uint64_t>(r1));
+  const auto over = [](wide x, std::uint64_t d, bool up) { // x / d rounded down or up, d < 2^50
+    const u256_division q = divide({{x.low, x.high, 0, 0}}, to_u256(d));
+    return static_cast<std::int64_t>(q.quotient.limb[0]) + (up && !is_zero(q.remainder) ? 1 : 0);
+  };
+  std::int64_t first = over(top, static_cast<std::uint64_t>(edges.high) * 1'000'000, false) - 1;
+  std::int64_t last =
+      edges.low <= 0 ? std::int64_t{ndiv_high}
+                     : over(bottom, static_cast<std::uint64_t>(edges.low) * 1'000'000, true) + 1;
+  first = first < 1 ? 1 : first;
+  first = first < ndiv_low ? ndiv_low : first;
+  last = last > ndiv_high ? ndiv_high : last;
+  return {first, last};
+}
+
+// Whether setting (n, w) at the board with_r1 passes the search's limits
+// a table takes beyond the band: the PFD range, the spur limit and the
+// alias limit, where given.
+constexpr bool hop_kept(const board& with_r1, const search* s, std::int64_t n, std::int64_t w) {
+  if (s == nullptr) {
+    return true;
+  }
+  if (s->pfd && !pfd_within(with_r1, *s->pfd, with_r1.r1, w)) {
+    return false;
+  }
+  if (s->loop_spur && !within_limit(with_r1, *s->loop_spur, n, w)) {
+    return false;
+  }
+  return !s->aliases || within_alias_limit(with_r1, *s->aliases, w);
+}
+
+// The worst error of divider n at r1 over the set, or none where a word
+// leaves the band or a limit; it gives up where the worst so far is no
+// less than bound (over bound_r1; bound_r1 0: no bound), as a later
+// candidate only takes a smaller worst error.
+struct hop_trial {
+  bool kept = false;
+  hop_worst worst;
+};
+
+constexpr hop_trial hop_try(const board& with_r1, const search* s, const word_span& words,
+                            const std::int64_t* desired, std::size_t count, std::int64_t n,
+                            const wide& bound, std::int32_t bound_r1) {
+  const wide step = times(static_cast<std::uint64_t>(with_r1.ddsclk_millihertz) * 1000,
+                          static_cast<std::uint64_t>(n));
+  const double inverse = 1.0 / approximately(step);
+  hop_trial trial;
+  trial.kept = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const wide k = shifted_32(
+        times(static_cast<std::uint64_t>(desired[i]), static_cast<std::uint64_t>(with_r1.r1)));
+    const hop_word word = hop_word_of(k, step, inverse);
+    if (word.w < words.first || word.w > words.last || !hop_kept(with_r1, s, n, word.w)) {
+      return {};
+    }
+    if (i == 0 || is_less(trial.worst.error, word.error)) {
+      trial.worst = {word.error, i, word.below};
+      if (bound_r1 != 0 && !error_less(word.error, with_r1.r1, bound, bound_r1)) {
+        return {};
+      }
+    }
+  }
+  return trial;
+}
+
+// error / (2^32 * 10^6 * r1) Hz, the double nearest it, negative where
+// below: the quotient taken to 56 bits or more with a sticky bit below.
+constexpr double hop_error_hz(const wide& error, std::int32_t r1, bool below) {
+  if (error.high == 0 && error.low == 0) {
+    return 0;
+  }
+  const int length = error.high != 0 ? 64 + bit_width(error.high) : bit_width(error.low);
+  const int shift = 92 - length; // the quotient below 2^(92 - 1 - 19 + 1): 56 to 74 bits
+  u256 numerator{{error.low, error.high, 0, 0}};
+  for (int i = 0; i < shift; ++i) {
+    numerator = plus(numerator, numerator);
+  }
+  const u256_division q = divide(numerator, to_u256(static_cast<std::uint64_t>(r1) * 1'000'000));
+  // Down to 63 bits, the dropped ones sticky.
+  std::uint64_t top = q.quotient.limb[0];
+  const std::uint64_t high = q.quotient.limb[1];
+  bool sticky = !is_zero(q.remainder);
+  int exponent = -shift - 32;
+  int drop = high != 0 ? 64 + bit_width(high) - 63 : bit_width(top) - 63;
+  if (drop > 0) {
+    sticky = sticky || (top & ((std::uint64_t{1} << drop) - 1)) != 0;
+    top = (top >> drop) | (drop < 64 && high != 0 ? high << (64 - drop) : 0);
+    exponent += drop;
+  }
+  const double magnitude = to_double(round_53(top, sticky, exponent));
+  return below ? -magnitude : magnitude;
+}
+
+// Whether value d (microhertz) alone has a divider putting it in band at
+// some r1 of the range. A divider outside d's own range puts it out of
+// band, so a range a little wider, from doubles, tells the same.
+constexpr bool hop_value_in_band(const board& b, const search& range, const word_span& words,
+                                 std::int64_t d) {
+  const band_edges edges = band_edges_hz(b);
+  if (edges.high <= 0) {
+    return false;
+  }
+  const double hz = static_cast<double>(d) / 1e6;
+  for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high; ++r1) {
+    board with_r1 = b;
+    with_r1.r1 = r1;
+    const double first = hz * r1 / static_cast<double>(edges.high) - 2;
+    const double last = edges.low <= 0 ? static_cast<double>(range.ndiv_high)
+                                       : hz * r1 / static_cast<double>(edges.low) + 2;
+    const std::int64_t from =
+        first < range.ndiv_low ? range.ndiv_low : static_cast<std::int64_t>(first);
+    const std::int64_t to =
+        last > range.ndiv_high ? range.ndiv_high : static_cast<std::int64_t>(last);
+    for (std::int64_t n = to; n >= from && n >= 1; --n) {
+      if (hop_try(with_r1, nullptr, words, &d, 1, n, wide{0, 0}, 0).kept) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+} // namespace detail
+
+// The table of the count values desired_microhertz (each at least the
+// board's lowest desired frequency, at most 2^31 - 1 Hz, in microhertz) on
+// board b, with one divider: of every r1 of the board (or of the search's
+// r1 range, where s is given) and every n from max(1, floor(d_max * r1 /
+// high) - 1) to ceil(d_min * r1 / low) + 1 within the search's ndiv range
+// (high and low the band's edges), the candidates whose every value's
+// nearest word (the w with the least |C * n * w * 1000 - D * r1 * 2^32|, C
+// the clock in mHz and D the value in uHz; on a tie the smaller w) is at
+// least ftwbase, below 2^32, in band and within the search's PFD range,
+// spur limit and alias limit where given; of those the one with the least
+// worst exact error (across r1 as fractions), on a tie the smaller r1, then
+// the larger n. Writes head and the count words only where made; refused
+// for a board or search refused, count 0 or above hop_values_max, a NULL
+// array, or a value out of range.
+constexpr hop_status make_hop_table(const board& b, const search* s,
+                                    const std::int64_t* desired_microhertz, std::size_t count,
+                                    hop& head, std::uint32_t* words) {
+  if (!board_check(b) || (s != nullptr && !search_check(b, *s)) || desired_microhertz == nullptr ||
+      words == nullptr || count == 0 || count > hop_values_max) {
+    return hop_status::refused;
+  }
+  const std::int64_t lowest = std::int64_t{lowest_desired_of(b)} * 1'000'000;
+  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
+  std::int64_t low = desired_microhertz[0], high = desired_microhertz[0];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t d = desired_microhertz[i];
+    if (d < lowest || d > highest) {
+      return hop_status::refused;
+    }
+    low = d < low ? d : low;
+    high = d > high ? d : high;
+  }
+  const search range = s != nullptr ? *s : search{b.r1, b.r1};
+  const std::int64_t ftwbase =
+      detail::times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_millihertz);
+  const detail::word_span span = detail::nearest_words(b, ftwbase);
+  std::int32_t best_r1 = 0;
+  std::int64_t best_n = 0;
+  detail::hop_worst best;
+  for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high; ++r1) {
+    board with_r1 = b;
+    with_r1.r1 = r1;
+    const detail::hop_dividers dividers =
+        detail::hop_dividers_of(with_r1, low, high, r1, range.ndiv_low, range.ndiv_high);
+    // The larger n first: a later candidate stands only on a smaller worst.
+    for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
+      const detail::hop_trial trial =
+          detail::hop_try(with_r1, s, span, desired_microhertz, count, n, best.error, best_r1);
+      if (trial.kept) {
+        best_r1 = r1;
+        best_n = n;
+        best = trial.worst;
+      }
+    }
+  }
+  if (best_r1 == 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (detail::hop_value_in_band(b, range, span, desired_microhertz[i])) {
+        return hop_status::too_wide;
+      }
+    }
+    return hop_status::not_in_band;
+  }
+  const detail::wide step = detail::times(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
+                                          static_cast<std::uint64_t>(best_n));
+  const double inverse = 1.0 / detail::approximately(step);
+  for (std::size_t i = 0; i < count; ++i) {
+    const detail::wide k = detail::shifted_32(detail::times(
+        static_cast<std::uint64_t>(desired_microhertz[i]), static_cast<std::uint64_t>(best_r1)));
+    words[i] = static_cast<std::uint32_t>(detail::hop_word_of(k, step, inverse).w);
+  }
+  head = {best_r1, static_cast<std::int32_t>(best_n),
+          detail::hop_error_hz(best.error, best_r1, best.below)};
+  return hop_status::made;
+}
+
+} // namespace synthplan
+
+#endif

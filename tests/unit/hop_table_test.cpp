@@ -1,0 +1,381 @@
+// Hop tables against a model of their own: every r1 in range, every
+// divider the rule names, the two words around each value's exact one, in
+// exact 128-bit integers, errors compared across r1 as fractions; for
+// seeded boards and sets (with decimals), ties made on purpose, a set as
+// wide as one divider allows and a hertz wider, one value, a set no divider
+// puts in band, and 100,000 values; and the edges of the interface, C too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include <synthplan/hop.hpp>
+#include <synthplan/plan.h>
+#include <synthplan/plan.hpp>
+
+#include "tests/nearest_model.hpp"
+#include "tests/util.hpp"
+
+namespace synthplan {
+namespace {
+
+using namespace testing::nearest_model;
+using testing::bits_of;
+
+struct model_table {
+  hop_status status = hop_status::not_in_band;
+  std::int32_t r1 = 0;
+  std::int64_t ndiv = 0;
+  std::vector<std::uint32_t> words;
+  double worst_error_hz = 0;
+};
+
+struct model_word {
+  std::int64_t w;
+  u128 error;
+  bool below;
+};
+
+// Value d's nearest word with divider n at r1: of floor(K / step) and the
+// word above, the smaller error, on a tie the smaller word.
+model_word model_word_of(const board& b, std::int64_t d, std::int32_t r1, std::int64_t n) {
+  const u128 k =
+      shift_left(multiply(static_cast<std::uint64_t>(d), static_cast<std::uint64_t>(r1)), 32);
+  const u128 step = multiply(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
+                             static_cast<std::uint64_t>(n));
+  const std::int64_t w = floor_quotient(k, step, approximately(k) / approximately(step));
+  const u128 at = times(step, static_cast<std::uint64_t>(w));
+  const u128 rest = minus(k, at), up = minus(times(step, static_cast<std::uint64_t>(w + 1)), k);
+  return below(up, rest) ? model_word{w + 1, up, false} : model_word{w, rest, true};
+}
+
+// Whether error a over r1 ra is less than b over rb.
+bool model_less(u128 a, std::int32_t ra, u128 b, std::int32_t rb) {
+  return below(times(a, static_cast<std::uint64_t>(rb)), times(b, static_cast<std::uint64_t>(ra)));
+}
+
+// floor(x / d) or its ceiling, x = v * r1 below 2^67, d below 2^63.
+std::int64_t model_over(std::int64_t v, std::int32_t r1, std::uint64_t d, bool up) {
+  std::uint64_t rest = 0;
+  const u128 q = testing::exact::divide(
+      multiply(static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(r1)), d, rest);
+  return static_cast<std::int64_t>(q.low) + (up && rest != 0 ? 1 : 0);
+}
+
+// Whether some divider holds value d alone in band at some r1 of the range.
+bool model_alone(const board& b, const search& s, std::int64_t d, std::int64_t ftwbase) {
+  const std::int64_t low = std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500;
+  const std::int64_t high = std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500;
+  for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
+    const std::int64_t first = std::max<std::int64_t>(
+        {1, s.ndiv_low,
+         model_over(d, r1, static_cast<std::uint64_t>(high) * 1'000'000, false) - 1});
+    const std::int64_t last = std::min<std::int64_t>(
+        s.ndiv_high, model_over(d, r1, static_cast<std::uint64_t>(low) * 1'000'000, true) + 1);
+    for (std::int64_t n = first; n <= last; ++n) {
+      const model_word w = model_word_of(b, d, r1, n);
+      if (w.w >= ftwbase && w.w <= 4'294'967'295 &&
+          model_in_band(b.ddsclk_millihertz, w.w, low, high)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The rule, by brute force over every candidate: r1 and ndiv ranges only.
+model_table model_of(const board& b, const search& s, const std::vector<std::int64_t>& desired) {
+  const std::int64_t low = std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500;
+  const std::int64_t high = std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500;
+  const std::int64_t ftwbase = make_plan(b, lowest_desired_of(b))->ftwbase;
+  const std::int64_t d_min = *std::min_element(desired.begin(), desired.end());
+  const std::int64_t d_max = *std::max_element(desired.begin(), desired.end());
+  model_table best;
+  u128 best_error{0, 0};
+  bool best_below = false;
+  for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
+    const std::int64_t first = std::max<std::int64_t>(
+        {1, s.ndiv_low,
+         model_over(d_max, r1, static_cast<std::uint64_t>(high) * 1'000'000, false) - 1});
+    const std::int64_t last = std::min<std::int64_t>(
+        s.ndiv_high, model_over(d_min, r1, static_cast<std::uint64_t>(low) * 1'000'000, true) + 1);
+    for (std::int64_t n = first; n <= last; ++n) {
+      std::vector<std::uint32_t> words;
+      u128 worst{0, 0};
+      bool worst_below = false, kept = true;
+      for (std::size_t i = 0; i < desired.size() && kept; ++i) {
+        const model_word w = model_word_of(b, desired[i], r1, n);
+        kept = w.w >= ftwbase && w.w <= 4'294'967'295 &&
+               model_in_band(b.ddsclk_millihertz, w.w, low, high);
+        if (i == 0 || below(worst, w.error)) {
+          worst = w.error;
+          worst_below = w.below;
+        }
+        words.push_back(static_cast<std::uint32_t>(w.w));
+      }
+      if (!kept) {
+        continue;
+      }
+      // The least worst error; on a tie the smaller r1, then the larger n.
+      const bool better =
+          best.status != hop_status::made || model_less(worst, r1, best_error, best.r1) ||
+          (!model_less(best_error, best.r1, worst, r1) && r1 == best.r1 && n > best.ndiv);
+      if (better) {
+        best = {hop_status::made, r1, n, words, 0};
+        best_error = worst;
+        best_below = worst_below;
+      }
+    }
+  }
+  if (best.status == hop_status::made) {
+    const double magnitude =
+        best_error.high == 0 && best_error.low == 0
+            ? 0.0
+            : nearest_quotient(best_error, std::uint64_t{1'000'000} * best.r1) / 4294967296.0;
+    best.worst_error_hz = best_below && magnitude != 0 ? -magnitude : magnitude; // an exact 0 is +0
+    return best;
+  }
+  for (const std::int64_t d : desired) {
+    if (model_alone(b, s, d, ftwbase)) {
+      best.status = hop_status::too_wide;
+      return best;
+    }
+  }
+  return best;
+}
+
+void expect_model(const board& b, const std::optional<search>& s,
+                  const std::vector<std::int64_t>& desired) {
+  SCOPED_TRACE(::testing::Message() << "clock " << b.ddsclk_millihertz << " r1 " << b.r1
+                                    << " values " << desired.size() << " from " << desired[0]);
+  const model_table expected = model_of(b, s ? *s : search{b.r1, b.r1}, desired);
+  hop head{-1, -1, 1.5};
+  std::vector<std::uint32_t> words(desired.size(), 7);
+  const hop_status status =
+      make_hop_table(b, s ? &*s : nullptr, desired.data(), desired.size(), head, words.data());
+  ASSERT_EQ(status, expected.status);
+  if (status != hop_status::made) {
+    EXPECT_EQ(head.r1, -1); // nothing written
+    EXPECT_TRUE(std::all_of(words.begin(), words.end(), [](std::uint32_t w) { return w == 7; }));
+    return;
+  }
+  EXPECT_EQ(head.r1, expected.r1);
+  EXPECT_EQ(head.ndiv, expected.ndiv);
+  EXPECT_EQ(bits_of(head.worst_error_hz), bits_of(expected.worst_error_hz));
+  EXPECT_EQ(words, expected.words);
+}
+
+// count values within width_hz above base_microhertz, with decimals where
+// asked, seeded.
+std::vector<std::int64_t> seeded_set(std::mt19937_64& generator, std::int64_t base_microhertz,
+                                     std::int64_t width_hz, std::size_t count, bool decimals) {
+  std::vector<std::int64_t> set;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t offset =
+        std::uniform_int_distribution<std::int64_t>(0, width_hz * 1'000'000)(generator);
+    set.push_back(base_microhertz + (decimals ? offset : offset / 1'000'000 * 1'000'000));
+  }
+  return set;
+}
+
+TEST(HopTable, AgreesWithTheBruteForceModel) {
+  std::mt19937_64 generator(38);
+  const board boards[] = {nominal_board,
+                          {80'000'000'160, 10'644'691, 23, 10'700, 110},
+                          {125'000'000'000, 20'000'000, 10, 21'000, 400}};
+  int made = 0, refused = 0;
+  for (const board& b : boards) {
+    for (int i = 0; i < 24; ++i) {
+      const std::int64_t lowest = std::int64_t{lowest_desired_of(b)} * 1'000'000;
+      const std::int64_t base = std::uniform_int_distribution<std::int64_t>(
+          lowest, i % 3 == 0 ? 2'146'000'000'000'000 : 200'000'000'000'000)(generator);
+      // Widths from a few hertz to past what one divider holds (about 1%).
+      const std::int64_t width =
+          std::max<std::int64_t>(1, base / 1'000'000 / (i % 4 == 0 ? 80 : 2'000));
+      const std::vector<std::int64_t> set =
+          seeded_set(generator, base, width, 1 + i % 9, i % 2 == 0);
+      std::optional<search> s;
+      if (i % 5 == 1) {
+        s = search{b.r1 - 3, b.r1 + 3};
+      } else if (i % 5 == 3) {
+        s = search{1, 8, 1, 400};
+      }
+      expect_model(b, s, set);
+      hop head{};
+      std::vector<std::uint32_t> words(set.size());
+      const hop_status status =
+          make_hop_table(b, s ? &*s : nullptr, set.data(), set.size(), head, words.data());
+      made += status == hop_status::made ? 1 : 0;
+      refused += status == hop_status::too_wide || status == hop_status::not_in_band ? 1 : 0;
+    }
+  }
+  // The seeds reach both outcomes.
+  EXPECT_GT(made, 20);
+  EXPECT_GT(refused, 5);
+}
+
+TEST(HopTable, TiesAreMadeOnPurpose) {
+  // r1 10 and 20 with ndiv n and 2n make the same outputs: the same words
+  // and errors, and the smaller r1 stands. Alone, each range's table is its
+  // own r1's; together, never r1 20 with an even divider.
+  const std::vector<std::int64_t> set = {60'000'000'000'000, 60'000'001'500'000,
+                                         60'100'000'000'000};
+  hop ten{}, twenty{}, both{};
+  std::vector<std::uint32_t> ten_words(set.size()), twenty_words(set.size()), words(set.size());
+  const search r1_10{10, 10}, r1_20{20, 20}, r1_both{10, 20};
+  ASSERT_EQ(make_hop_table(nominal_board, &r1_10, set.data(), set.size(), ten, ten_words.data()),
+            hop_status::made);
+  ASSERT_EQ(
+      make_hop_table(nominal_board, &r1_20, set.data(), set.size(), twenty, twenty_words.data()),
+      hop_status::made);
+  EXPECT_EQ(twenty.ndiv, 2 * ten.ndiv);
+  EXPECT_EQ(bits_of(twenty.worst_error_hz), bits_of(ten.worst_error_hz));
+  EXPECT_EQ(twenty_words, ten_words);
+  ASSERT_EQ(make_hop_table(nominal_board, &r1_both, set.data(), set.size(), both, words.data()),
+            hop_status::made);
+  EXPECT_FALSE(both.r1 == 20 && both.ndiv % 2 == 0);
+  expect_model(nominal_board, r1_both, set);
+  expect_model(nominal_board, r1_20, set);
+  // A value twice over ties with itself.
+  expect_model(nominal_board, std::nullopt, {59'826'086'000'000, 59'826'086'000'000});
+}
+
+// On a clock of 2^31 Hz and r1 1 every output is n * w / 2 Hz exactly, and
+// ties are there to make: 99,990,000 Hz is exact with ndiv 99, 100 and 101
+// (words for 1,010,000, 999,900 and 990,000 Hz at the DDS), and the larger
+// divider stands; two values missed by 0.25 Hz either way make the worst
+// error the first's, below.
+TEST(HopTable, ExactTiesOnAClockOfWholeOutputs) {
+  const board whole = {2'147'483'648'000, 900'000, 1, 1'000, 100};
+  ASSERT_TRUE(board_check(whole));
+  const std::vector<std::int64_t> exact = {99'990'000'000'000};
+  expect_model(whole, std::nullopt, exact);
+  hop head{};
+  std::uint32_t words[2] = {};
+  ASSERT_EQ(make_hop_table(whole, nullptr, exact.data(), 1, head, words), hop_status::made);
+  EXPECT_EQ(head.ndiv, 101);
+  EXPECT_EQ(words[0], 1'980'000u);
+  EXPECT_EQ(head.worst_error_hz, 0.0);
+  // 100 * 1,999,800 / 2 = 99,990,000 and 100 * 1,999,810 / 2 = 99,990,500.
+  const std::vector<std::int64_t> either_way = {99'990'000'250'000, 99'990'500'250'000 - 500'000};
+  expect_model(whole, search{1, 1, 100, 100}, either_way);
+  const search only_100{1, 1, 100, 100};
+  ASSERT_EQ(make_hop_table(whole, &only_100, either_way.data(), 2, head, words), hop_status::made);
+  EXPECT_EQ(head.worst_error_hz, -0.25);
+}
+
+TEST(HopTable, ASetAsWideAsOneDividerAllowsAndAHertzWider) {
+  // ndiv 129 at r1 23: its words in band give outputs from C * 129 *
+  // first / (2^32 * 1000 * 23) to the same of last.
+  const detail::word_span words =
+      detail::nearest_words(nominal_board, make_plan(60'000'000)->ftwbase);
+  const auto output_microhertz = [](std::int64_t w, bool up) {
+    // 80e9 mHz * 129 * w * 1000 / (2^32 * 23) uHz.
+    std::uint64_t rest = 0;
+    const u128 q = testing::exact::divide(
+        multiply(std::uint64_t{80'000'000'000} * 129 * 1000, static_cast<std::uint64_t>(w)),
+        std::uint64_t{23} << 32, rest);
+    return static_cast<std::int64_t>(q.low) + (up && rest != 0 ? 1 : 0);
+  };
+  const std::int64_t low = output_microhertz(words.first, true);
+  const std::int64_t high = output_microhertz(words.last, false);
+  const std::vector<std::int64_t> exact_width = {low, high};
+  expect_model(nominal_board, std::nullopt, exact_width);
+  hop head{};
+  std::uint32_t out[2];
+  ASSERT_EQ(make_hop_table(nominal_board, nullptr, exact_width.data(), 2, head, out),
+            hop_status::made);
+  EXPECT_EQ(head.ndiv, 129);
+  EXPECT_EQ(out[0], words.first);
+  EXPECT_EQ(out[1], words.last);
+  const std::vector<std::int64_t> wider = {low, high + 1'000'000};
+  expect_model(nominal_board, std::nullopt, wider);
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, wider.data(), 2, head, out),
+            hop_status::too_wide);
+}
+
+TEST(HopTable, OneValueAndNoDividerInBand) {
+  // One value: its table is its nearest word at the best divider.
+  expect_model(nominal_board, std::nullopt, {59'826'086'000'000});
+  expect_model(nominal_board, std::nullopt, {462'813'000'000});
+  // At 1 MHz no divider of r1 23 puts the DDS near 10.7 MHz; r1 1 to 32 do.
+  const std::vector<std::int64_t> low = {1'000'000'000'000, 1'000'001'000'000};
+  expect_model(nominal_board, std::nullopt, low);
+  hop head{};
+  std::uint32_t out[2];
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, low.data(), 2, head, out),
+            hop_status::not_in_band);
+  const search r1s{1, 32};
+  EXPECT_EQ(make_hop_table(nominal_board, &r1s, low.data(), 2, head, out), hop_status::made);
+  expect_model(nominal_board, r1s, low);
+}
+
+TEST(HopTable, AHundredThousandValues) {
+  std::mt19937_64 generator(100'000);
+  const std::vector<std::int64_t> set =
+      seeded_set(generator, 2'000'000'000'000'000 - 50'000'000'000, 100'000, 100'000, true);
+  expect_model(nominal_board, std::nullopt, set);
+}
+
+TEST(HopTable, RefusedInput) {
+  const std::int64_t good[] = {60'000'000'000'000};
+  hop head{-1, -1, 0};
+  std::uint32_t words[1] = {7};
+  board refused_board = nominal_board;
+  refused_board.r1 = 0;
+  const search bad_search{30, 20};
+  const std::int64_t below[] = {462'812'999'999};
+  const std::int64_t above[] = {2'147'483'648'000'000};
+  EXPECT_EQ(make_hop_table(refused_board, nullptr, good, 1, head, words), hop_status::refused);
+  EXPECT_EQ(make_hop_table(nominal_board, &bad_search, good, 1, head, words), hop_status::refused);
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, good, 0, head, words), hop_status::refused);
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, good, hop_values_max + 1, head, words),
+            hop_status::refused);
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, nullptr, 1, head, words), hop_status::refused);
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, good, 1, head, nullptr), hop_status::refused);
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, below, 1, head, words), hop_status::refused);
+  EXPECT_EQ(make_hop_table(nominal_board, nullptr, above, 1, head, words), hop_status::refused);
+  EXPECT_EQ(head.r1, -1);
+  EXPECT_EQ(words[0], 7u);
+}
+
+TEST(HopTable, TheCInterface) {
+  const synthplan_board board = {80'000'000'000, 10'644'691, 23, 10'700, 110};
+  // The four tones of a WSPR transmitter at 144,489,000 Hz, 1.464844 Hz apart.
+  const int64_t tones[] = {144'489'000'000'000, 144'489'001'464'844, 144'489'002'929'688,
+                           144'489'004'394'532};
+  synthplan_hop head = {-1, -1, 0};
+  uint32_t words[4] = {};
+  ASSERT_EQ(synthplan_make_hop_table(&board, nullptr, tones, 4, &head, words), 0);
+  hop expected{};
+  std::uint32_t expected_words[4] = {};
+  ASSERT_EQ(make_hop_table(nominal_board, nullptr, tones, 4, expected, expected_words),
+            hop_status::made);
+  EXPECT_EQ(head.r1, expected.r1);
+  EXPECT_EQ(head.ndiv, expected.ndiv);
+  EXPECT_EQ(bits_of(head.worst_error_hz), bits_of(expected.worst_error_hz));
+  EXPECT_TRUE(std::equal(words, words + 4, expected_words));
+  // The same tones at 14,097,100 Hz: none at r1 23, and the search finds one.
+  const int64_t low[] = {14'097'100'000'000, 14'097'101'464'844, 14'097'102'929'688,
+                         14'097'104'394'532};
+  synthplan_hop untouched = {-1, -1, 0};
+  EXPECT_EQ(synthplan_make_hop_table(&board, nullptr, low, 4, &untouched, words), 2);
+  EXPECT_EQ(untouched.r1, -1);
+  synthplan_search s = {};
+  s.r1_low = 1;
+  s.r1_high = 32;
+  s.ndiv_low = 1;
+  s.ndiv_high = 2'147'483'647;
+  ASSERT_EQ(synthplan_make_hop_table(&board, &s, low, 4, &head, words), 0);
+  EXPECT_NE(head.r1, 23);
+  EXPECT_EQ(synthplan_make_hop_table(&board, &s, low, 0, &head, words), 1);
+  EXPECT_EQ(synthplan_make_hop_table(nullptr, &s, low, 4, &head, words), 1);
+  EXPECT_EQ(synthplan_make_hop_table(&board, &s, low, 4, nullptr, words), 1);
+}
+
+} // namespace
+} // namespace synthplan
