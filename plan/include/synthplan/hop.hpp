@@ -160,17 +160,42 @@ constexpr hop_trial hop_try(const board& with_r1, const search* s, const word_sp
   const wide step = times(static_cast<std::uint64_t>(with_r1.ddsclk_millihertz) * 1000,
                           static_cast<std::uint64_t>(n));
   const double inverse = 1.0 / approximately(step);
+  // Each value's word first in doubles: K / step within 2^-14 of a word
+  // (K, the inverse and their product each off by a few parts in 2^53, and
+  // K / step below 2^35). Where the fraction is that far from a half, the
+  // nearest word is sure, and where its error is that far below the worst
+  // so far, it is not the worst: only the others are weighed exactly.
+  constexpr double margin = 1.0 / 16384;
+  const double scale = static_cast<double>(with_r1.r1) * 4294967296.0 * inverse;
+  double worst_share = -1; // the worst's error in words, near enough
   hop_trial trial;
   trial.kept = true;
   for (std::size_t i = 0; i < count; ++i) {
+    const double q = static_cast<double>(desired[i]) * scale;
+    const auto floor_q = static_cast<std::int64_t>(q);
+    const double fraction = q - static_cast<double>(floor_q); // exact: q and its floor are close
+    // Written as a minimum and a sum, which the CPU takes without a branch
+    // to guess: the fraction is above or below a half at random.
+    const double above = 1 - fraction;
+    const double share = fraction < above ? fraction : above;
+    const bool sure = share < 0.5 - margin;
+    std::int64_t w = floor_q + (fraction < 0.5 ? 0 : 1);
+    if (sure && share + margin < worst_share) {
+      if (w < words.first || w > words.last || !hop_kept(with_r1, s, n, w)) {
+        return {};
+      }
+      continue;
+    }
     const wide k = shifted_32(
         times(static_cast<std::uint64_t>(desired[i]), static_cast<std::uint64_t>(with_r1.r1)));
     const hop_word word = hop_word_of(k, step, inverse);
-    if (word.w < words.first || word.w > words.last || !hop_kept(with_r1, s, n, word.w)) {
+    w = word.w;
+    if (w < words.first || w > words.last || !hop_kept(with_r1, s, n, w)) {
       return {};
     }
     if (i == 0 || is_less(trial.worst.error, word.error)) {
       trial.worst = {word.error, i, word.below};
+      worst_share = approximately(word.error) * inverse;
       if (bound_r1 != 0 && !error_less(word.error, with_r1.r1, bound, bound_r1)) {
         return {};
       }
