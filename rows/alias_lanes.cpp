@@ -57,8 +57,7 @@ __attribute__((target("avx2"))) detail::alias_word nearest_by_multiples(std::uin
   } else if (at_least != 0) {
     m = __builtin_ctzll(at_least); // k - 1 of the least such k
   }
-  const auto fold_of = [](std::uint32_t t) { return t < 0u - t ? t : 0u - t; };
-  return {m, std::int64_t{fold_of(static_cast<std::uint32_t>(m) * w)} - std::int64_t{fold_of(w)}};
+  return {m, detail::alias_distance(w, static_cast<std::uint32_t>(m))};
 }
 
 __attribute__((target("default"))) detail::alias_word nearest_by_multiples(std::uint32_t w,

@@ -49,18 +49,21 @@ struct alias_limit {
 
 namespace detail {
 
-// The nearest alias in words: its order and a_m - c, signed. For 1 <= ftw
-// <= 2^32 - 1 and 2 <= harmonics <= 64: m * ftw < 2^38.
+// The nearest alias in words: its order and a_m - c, signed, for 1 <= ftw
+// <= 2^32 - 1 and 2 <= harmonics <= 64.
 struct alias_word {
   std::int32_t harmonic;
   std::int64_t distance;
 };
 
-// Harmonic m's a_m - c for word w, m * w < 2^38: in 32 bits the product
-// wraps mod 2^32 by itself, and 0 - t is 2^32 - t.
+// A word t mod 2^32 folded into the first Nyquist zone, min(t, 2^32 - t):
+// in 32 bits 0 - t is 2^32 - t.
+constexpr std::uint32_t fold_word(std::uint32_t t) { return t < 0u - t ? t : 0u - t; }
+
+// Harmonic m's a_m - c for word w: in 32 bits the product m * w wraps mod
+// 2^32 by itself.
 constexpr std::int64_t alias_distance(std::uint32_t w, std::uint32_t m) {
-  const auto fold = [](std::uint32_t t) { return t < 0u - t ? t : 0u - t; };
-  return std::int64_t{fold(m * w)} - std::int64_t{fold(w)};
+  return std::int64_t{fold_word(m * w)} - std::int64_t{fold_word(w)};
 }
 
 // With f_k = fold(k * ftw), the k-th multiple of the word folded into the
@@ -73,12 +76,10 @@ constexpr std::int64_t alias_distance(std::uint32_t w, std::uint32_t m) {
 // past them the least k with the least f_k gives m = k - 1, below any
 // other k's.
 constexpr alias_word nearest_alias_word(std::int64_t ftw, std::int32_t harmonics) {
-  // In 32 bits the product wraps mod 2^32 by itself, and 0 - t is 2^32 - t.
   const auto w = static_cast<std::uint32_t>(ftw);
-  const auto fold = [](std::uint32_t t) { return t < 0u - t ? t : 0u - t; };
   // The least f_k * 128 + k is the least f_k, on a tie the smaller k (k <
   // 128): a minimum a row of rows takes without a branch.
-  const auto key_of = [&fold, w](std::uint32_t k) { return std::uint64_t{fold(k * w)} << 7 | k; };
+  const auto key_of = [w](std::uint32_t k) { return std::uint64_t{fold_word(k * w)} << 7 | k; };
   // Two minima, of the odd k and of the even, so that neither waits long on
   // the other.
   std::uint64_t odd = key_of(1), even = harmonics >= 3 ? key_of(2) : UINT64_MAX;
@@ -95,7 +96,9 @@ constexpr alias_word nearest_alias_word(std::int64_t ftw, std::int32_t harmonics
   }
   const std::uint64_t least = odd < even ? odd : even;
   const auto k = static_cast<std::int32_t>(least & 127);
-  const std::int32_t m = k == 1 ? 2 : k == 2 ? (fold(3 * w) == fold(2 * w) ? 2 : 3) : k - 1;
+  const std::int32_t m = k == 1   ? 2
+                         : k == 2 ? (fold_word(3 * w) == fold_word(2 * w) ? 2 : 3)
+                                  : k - 1;
   return {m, alias_distance(w, static_cast<std::uint32_t>(m))};
 }
 
