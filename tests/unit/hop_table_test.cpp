@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <synthplan/hop.hpp>
@@ -66,16 +67,34 @@ std::int64_t model_over(std::int64_t v, std::int32_t r1, std::uint64_t d, bool u
   return static_cast<std::int64_t>(q.low) + (up && rest != 0 ? 1 : 0);
 }
 
+// The band's edges, Hz, and the dividers the rule names for values from
+// d_min to d_max at r1: max(1, floor(d_max * r1 / high) - 1) to ceil(d_min
+// * r1 / low) + 1, within the search's range.
+struct model_band {
+  std::int64_t low, high;
+};
+model_band band_of(const board& b) {
+  return {std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500,
+          std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500};
+}
+std::pair<std::int64_t, std::int64_t> model_dividers(const board& b, const search& s,
+                                                     std::int32_t r1, std::int64_t d_min,
+                                                     std::int64_t d_max) {
+  const model_band band = band_of(b);
+  return {
+      std::max<std::int64_t>(
+          {1, s.ndiv_low,
+           model_over(d_max, r1, static_cast<std::uint64_t>(band.high) * 1'000'000, false) - 1}),
+      std::min<std::int64_t>(
+          s.ndiv_high,
+          model_over(d_min, r1, static_cast<std::uint64_t>(band.low) * 1'000'000, true) + 1)};
+}
+
 // Whether some divider holds value d alone in band at some r1 of the range.
 bool model_alone(const board& b, const search& s, std::int64_t d, std::int64_t ftwbase) {
-  const std::int64_t low = std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500;
-  const std::int64_t high = std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500;
+  const auto [low, high] = band_of(b);
   for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
-    const std::int64_t first = std::max<std::int64_t>(
-        {1, s.ndiv_low,
-         model_over(d, r1, static_cast<std::uint64_t>(high) * 1'000'000, false) - 1});
-    const std::int64_t last = std::min<std::int64_t>(
-        s.ndiv_high, model_over(d, r1, static_cast<std::uint64_t>(low) * 1'000'000, true) + 1);
+    const auto [first, last] = model_dividers(b, s, r1, d, d);
     for (std::int64_t n = first; n <= last; ++n) {
       const model_word w = model_word_of(b, d, r1, n);
       if (w.w >= ftwbase && w.w <= 4'294'967'295 &&
@@ -89,8 +108,7 @@ bool model_alone(const board& b, const search& s, std::int64_t d, std::int64_t f
 
 // The rule, by brute force over every candidate: r1 and ndiv ranges only.
 model_table model_of(const board& b, const search& s, const std::vector<std::int64_t>& desired) {
-  const std::int64_t low = std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500;
-  const std::int64_t high = std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500;
+  const auto [low, high] = band_of(b);
   const std::int64_t ftwbase = make_plan(b, lowest_desired_of(b))->ftwbase;
   const std::int64_t d_min = *std::min_element(desired.begin(), desired.end());
   const std::int64_t d_max = *std::max_element(desired.begin(), desired.end());
@@ -98,11 +116,7 @@ model_table model_of(const board& b, const search& s, const std::vector<std::int
   u128 best_error{0, 0};
   bool best_below = false;
   for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
-    const std::int64_t first = std::max<std::int64_t>(
-        {1, s.ndiv_low,
-         model_over(d_max, r1, static_cast<std::uint64_t>(high) * 1'000'000, false) - 1});
-    const std::int64_t last = std::min<std::int64_t>(
-        s.ndiv_high, model_over(d_min, r1, static_cast<std::uint64_t>(low) * 1'000'000, true) + 1);
+    const auto [first, last] = model_dividers(b, s, r1, d_min, d_max);
     for (std::int64_t n = first; n <= last; ++n) {
       std::vector<std::uint32_t> words;
       u128 worst{0, 0};
