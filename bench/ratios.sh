@@ -95,6 +95,18 @@ done 2>/dev/null >"$work/list.times"
 list_nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/list.times" | median)
 list_searched_time=$(awk '$1 == "searched" { print $2 }' "$work/list.times" | median)
 
+# A hop table of 100,000 seeded values within 100 kHz of 2,000,000,000 Hz,
+# one divider for all, against the same list by the nearest rule: medians
+# of five runs taken in turn.
+awk 'BEGIN { srand(38); for (i = 0; i < 100000; i++) printf "%d\n", 1999950000 + int(rand() * 100000) }' \
+  >"$work/hop.txt"
+for i in 1 2 3 4 5; do
+  echo "nearest $(elapsed into_null "$sweep" --nearest --list "$work/hop.txt")"
+  echo "hop $(elapsed into_null "$sweep" --hop --list "$work/hop.txt")"
+done 2>/dev/null >"$work/hop.times"
+hop_nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/hop.times" | median)
+hop_time=$(awk '$1 == "hop" { print $2 }' "$work/hop.times" | median)
+
 for sink in into_file into_pipe; do
   for i in 1 2 3 4 5 6 7; do
     rm -f "$work/out.csv"
@@ -145,5 +157,6 @@ echo "synthplan-sweep --phase-bits 14 --loop-bw 20000 / without, same band: $(ra
 echo "synthplan-sweep --nearest --r1-range 1:32 / ordinary, same band:  $(ratio "$searched_time" "$ordinary_time")  ($(seconds "$searched_time") / $(seconds "$ordinary_time"), -j 1, goal <= 30)"
 echo "synthplan-sweep --harmonics 16 / without, same band:          $(ratio "$aliases_time" "$ordinary_time")  ($(seconds "$aliases_time") / $(seconds "$ordinary_time"), -j 1, goal <= 1.5)"
 echo "--nearest --harmonics 16 --min-alias-offset 20000 / --nearest: $(ratio "$alias_limited_time" "$nearest_time")  ($(seconds "$alias_limited_time") / $(seconds "$nearest_time"), -j 1, goal <= 1.5)"
+echo "--hop / --nearest, a list of 100,000 values near 2 GHz:       $(ratio "$hop_time" "$hop_nearest_time")  ($(seconds "$hop_time") / $(seconds "$hop_nearest_time"), goal <= 2)"
 echo "--nearest --r1-range 1:32 / --nearest, 1,000,000 seeded values: $(ratio "$list_searched_time" "$list_nearest_time")  ($(seconds "$list_searched_time") / $(seconds "$list_nearest_time"), a list, goal <= 10)"
 echo "$python_line"

@@ -128,6 +128,10 @@ std::string c_name_fault(std::string_view name) {
     return "is a name the header itself uses (SYNTHPLAN_..., synthplan_row, synthplan_r1_row, "
            "..._COUNT)";
   }
+  // A hop table's macros and array: NAME_R1, NAME_NDIV and NAME_ftw.
+  if (ends("_R1") || ends("_NDIV") || ends("_ftw")) {
+    return "is a name a hop table uses (..._R1, ..._NDIV, ..._ftw)";
+  }
   return {};
 }
 

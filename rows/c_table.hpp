@@ -11,6 +11,9 @@ namespace synthplan {
 
 // The table's name unless the command names another.
 inline constexpr std::string_view default_table_name = "synthplan_rows";
+// A hop table's, whose macros and array take the name with _R1, _NDIV,
+// _ftw and _COUNT.
+inline constexpr std::string_view default_hop_name = "synthplan_hop";
 
 // The plans as a C99 header that firmware includes, NAME being the table's
 // name:

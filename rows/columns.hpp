@@ -52,6 +52,9 @@ struct row_columns {
 // where alternatives are asked for, then r1 where the search ranges over it.
 inline constexpr std::string_view rank_column_name = "rank";
 inline constexpr std::string_view r1_column_name = "r1";
+// The last column of a hop table's rows: how far the exact output's step
+// from the row before misses the desired step.
+inline constexpr std::string_view step_error_column_name = "step_error_hz";
 
 namespace detail {
 

@@ -50,15 +50,31 @@ void list_parser::step(char c) {
       // Past value_max the line is known to be too large; leading zeros
       // never get there.
       value_ = value_ * 10 + (c - '0');
-      if (value_ > value_max_) {
+      if (value_ > whole_max_) {
         phase_ = phase::too_large;
       } else if (++digits_ > digits_max) {
         phase_ = phase::too_long;
       }
     } else if (c == '#') {
       phase_ = phase::value_comment;
+    } else if (c == '.' && decimals_ > 0) {
+      phase_ = phase::point;
     } else {
       phase_ = blank(c) ? phase::trailing : phase::bad;
+    }
+    break;
+  case phase::point:
+  case phase::fraction:
+    if (digit(c) && fraction_digits_ < decimals_) {
+      value_ = value_ * 10 + (c - '0');
+      ++fraction_digits_;
+      phase_ = phase::fraction;
+    } else if (phase_ == phase::fraction && c == '#') {
+      phase_ = phase::value_comment;
+    } else if (phase_ == phase::fraction && blank(c)) {
+      phase_ = phase::trailing;
+    } else {
+      phase_ = phase::bad; // a point with no decimal, or too many of them
     }
     break;
   case phase::trailing:
@@ -90,10 +106,21 @@ const list_line& list_parser::end_line() {
     line_.kind = list_line::line_kind::skip;
     break;
   case phase::digits:
+  case phase::fraction:
   case phase::trailing:
   case phase::value_comment:
     line_.kind = list_line::line_kind::value;
     line_.value = value_;
+    // In units of 10^-decimals: the decimals not written are zeros.
+    for (int i = fraction_digits_; i < decimals_; ++i) {
+      line_.value *= 10;
+    }
+    if (line_.value > value_max_) {
+      line_.kind = list_line::line_kind::too_large;
+    }
+    break;
+  case phase::point:
+    line_.kind = list_line::line_kind::bad;
     break;
   case phase::bad:
     line_.kind = list_line::line_kind::bad;
@@ -108,6 +135,7 @@ const list_line& list_parser::end_line() {
   phase_ = phase::leading;
   value_ = 0;
   digits_ = 0;
+  fraction_digits_ = 0;
   length_ = 0;
   return line_;
 }

@@ -41,8 +41,11 @@ public:
   // The most digits a value may have.
   static constexpr int digits_max = 20;
 
-  // value_max is below 10^17.
-  explicit list_parser(std::int64_t value_max = 2'147'483'647) : value_max_(value_max) {}
+  // value_max is below 10^17. With decimals (0 to 6), a value may have a
+  // point and up to that many digits after it (at least one), and is read
+  // in units of 10^-decimals: value_max then counts those units.
+  explicit list_parser(std::int64_t value_max = 2'147'483'647, int decimals = 0)
+      : value_max_(value_max), decimals_(decimals), whole_max_(whole_max_of(value_max, decimals)) {}
 
   // Feeds the next piece of the input; calls on_line(const list_line&) for
   // each line that ends or turns out bad in it, and stops early when on_line
@@ -66,7 +69,18 @@ public:
   }
 
 private:
-  enum class phase { leading, digits, trailing, comment, value_comment, bad, too_large, too_long };
+  enum class phase {
+    leading,
+    digits,
+    point, // a point after digits, waiting for its first decimal
+    fraction,
+    trailing,
+    comment,
+    value_comment,
+    bad,
+    too_large,
+    too_long
+  };
 
   template <class OnLine> bool accept(char c, OnLine& on_line) {
     if (mark_matched_ < mark_done) {
@@ -116,8 +130,18 @@ private:
   static constexpr char byte_order_mark[] = "\xef\xbb\xbf";
   static constexpr int mark_done = 3;
 
+  static constexpr std::int64_t whole_max_of(std::int64_t value_max, int decimals) {
+    for (int i = 0; i < decimals; ++i) {
+      value_max /= 10;
+    }
+    return value_max;
+  }
+
   std::int64_t value_max_;
-  int mark_matched_ = 0; // bytes of the mark seen at the start, mark_done after it
+  int decimals_;
+  std::int64_t whole_max_;  // the most the digits before a point may be worth
+  int fraction_digits_ = 0; // of the value so far, after its point
+  int mark_matched_ = 0;    // bytes of the mark seen at the start, mark_done after it
   phase phase_ = phase::leading;
   bool carriage_return_ = false; // a '\r' waiting to see whether '\n' follows
   bool skipping_ = false;        // the rest of a line already reported

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <synthplan/detail/decimal_digits.hpp>
+#include <synthplan/hop.hpp>
 #include <synthplan/search.hpp>
 
 #include <synthplan/plan.hpp>
@@ -19,6 +20,7 @@
 #include "rows/c_table.hpp"
 #include "rows/calibration.hpp"
 #include "rows/csv_row.hpp"
+#include "rows/hop_rows.hpp"
 #include "rows/json_row.hpp"
 #include "rows/list_parser.hpp"
 #include "rows/quote.hpp"
@@ -515,6 +517,153 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   return 0;
 }
 
+// The values of a hop table, in microhertz: the list's lines (each with up
+// to six decimals), the band's or the tones'; the whole set is read before
+// a row is written. Or false with the message.
+bool hop_values(const sweep_args& args, const sweep_system& system,
+                std::vector<std::int64_t>& values, std::string& failure) {
+  if (args.action == sweep_action::tones) {
+    for (std::int64_t i = 0; i < args.tones.count; ++i) {
+      values.push_back(args.tones.base_microhertz + i * args.tones.step_microhertz);
+    }
+    return true;
+  }
+  if (args.action == sweep_action::band) {
+    for (std::int64_t d = args.from; d <= args.to; d += args.step) {
+      values.push_back(d * 1'000'000);
+    }
+    return true;
+  }
+  const std::string name = list_name(args);
+  list_file file;
+  std::string reason;
+  if (!system.open_list(system.context, args.list, file, reason)) {
+    failure = "cannot open " + name + ": " + reason;
+    return false;
+  }
+  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
+  list_parser parser(highest, 6);
+  const std::int64_t lowest = std::int64_t{lowest_desired_of(args.plan_board)} * 1'000'000;
+  const auto on_line = [&](const list_line& line) {
+    const std::string shown = quoted(line.shown) + (line.shortened ? "..." : "");
+    switch (line.kind) {
+    case list_line::line_kind::skip:
+      return true;
+    case list_line::line_kind::bad:
+      failure = "not a frequency in hertz, digits with up to 6 decimals: " + shown;
+      break;
+    case list_line::line_kind::too_large:
+      failure = "above 2147483647 Hz: " + shown;
+      break;
+    case list_line::line_kind::too_long:
+      failure = "more than 20 digits: " + shown;
+      break;
+    case list_line::line_kind::value:
+      if (line.value < lowest) {
+        failure = no_plan_below(args.plan_board) + ": " + shown;
+      } else if (values.size() == hop_values_max) {
+        failure = "more than 1048576 frequencies, the most --hop takes";
+      } else {
+        values.push_back(line.value);
+        return true;
+      }
+      break;
+    }
+    failure = name + ":" + std::to_string(line.number) + ": " + failure;
+    return false;
+  };
+  char chunk[1 << 16];
+  for (bool going = true; going;) {
+    const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
+    if (n < 0) {
+      failure = "cannot read " + name + ": " + reason;
+      break;
+    }
+    going = n == 0 ? (parser.finish(on_line), false)
+                   : parser.feed({chunk, static_cast<std::size_t>(n)}, on_line);
+  }
+  system.close_list(system.context, file);
+  if (failure.empty() && values.empty()) {
+    failure = name + " has no frequencies";
+  }
+  return failure.empty();
+}
+
+// The hop table of the set: one divider for every value, the rows in the
+// format asked for, or a message of why there is none; returns the exit
+// status. Nothing goes to standard output unless the table is made.
+int write_hop(const sweep_args& args, const sweep_system& system, const row_format& format,
+              block_output& output, const std::vector<std::string_view>& command) {
+  std::vector<std::int64_t> values;
+  std::string failure;
+  if (!hop_values(args, system, values, failure)) {
+    report(system, failure);
+    return 2;
+  }
+  const board& b = args.plan_board;
+  // The search's ranges and limits; the limits alone at the board's r1.
+  std::optional<search> s = search_of(args);
+  const rule limits = rule_of(args);
+  if (!s && (limits.loop_spur || limits.aliases)) {
+    s = search{b.r1, b.r1};
+    s->loop_spur = limits.loop_spur;
+    s->aliases = limits.aliases;
+  }
+  hop head{};
+  std::vector<std::uint32_t> words(values.size());
+  const hop_status status =
+      make_hop_table(b, s ? &*s : nullptr, values.data(), values.size(), head, words.data());
+  if (status != hop_status::made) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const band_edges edges = band_edges_hz(b);
+    const auto hz = [](double value) {
+      char text[fixed6_max];
+      return std::string(text, write_fixed6(text, value));
+    };
+    const std::string r1s =
+        s && s->r1_low != s->r1_high
+            ? "r1 " + std::to_string(s->r1_low) + " to " + std::to_string(s->r1_high)
+            : "r1 " + std::to_string(s ? s->r1_low : b.r1);
+    if (status == hop_status::too_wide) {
+      report(system, "no one divider holds the set: it spans " +
+                         hz(static_cast<double>(*low) / 1e6) + " to " +
+                         hz(static_cast<double>(*high) / 1e6) + " Hz, a ratio of " +
+                         hz(static_cast<double>(*high) / static_cast<double>(*low)) +
+                         ", and one divider holds at most " +
+                         hz(static_cast<double>(edges.high) / static_cast<double>(edges.low)) +
+                         " (the DDS band's edges, " + std::to_string(edges.high) + " / " +
+                         std::to_string(edges.low) + " Hz)");
+    } else if (status == hop_status::not_in_band) {
+      report(system, "no divider puts any of the set in band at " + r1s +
+                         (s && s->r1_low != s->r1_high ? ""
+                                                       : "; a search over r1 (--r1-range) may "
+                                                         "find one"));
+    } else {
+      report(system, "the set cannot be planned on this board");
+    }
+    return 2;
+  }
+  if (args.format == sweep_format::c) {
+    output.append(hop_c_table(command, args.name, head, values, words));
+    return 0;
+  }
+  hop_row_options options;
+  options.r1_column = args.r1_column;
+  options.in_band = args.in_band;
+  options.spurs = format.spurs ? &*format.spurs : nullptr;
+  options.aliases = format.aliases ? &*format.aliases : nullptr;
+  options.json = args.format == sweep_format::jsonl;
+  const hop_rows rows(b, head, options);
+  if (!options.json) {
+    output.append(rows.header());
+  }
+  for (std::size_t i = 0; i < values.size() && output.all_written(); ++i) {
+    output.append(i == 0 ? rows.row(values[i], words[i], std::nullopt, std::nullopt)
+                         : rows.row(values[i], words[i], values[i - 1], words[i - 1]));
+  }
+  return 0;
+}
+
 // Fits the board's clock to the readings in args.list and writes it and
 // the residuals; returns the exit status. Nothing goes to standard output
 // unless every reading is good and the fit is taken.
@@ -609,7 +758,9 @@ int write_sweep(const sweep_args& args, const sweep_system& system,
   block_output block(out);
   const row_format format = format_of(args, command);
   int status = 0;
-  if (args.action == sweep_action::calibrate) {
+  if (args.hop) {
+    status = write_hop(args, system, format, block, command);
+  } else if (args.action == sweep_action::calibrate) {
     status = write_calibration(args, system, block);
   } else if (args.action == sweep_action::list) {
     status = write_list(args, system, format, {system, block});
@@ -667,6 +818,7 @@ int run_sweep(const std::vector<std::string_view>& args, const sweep_system& sys
     break;
   case sweep_action::band:
   case sweep_action::list:
+  case sweep_action::tones:
   case sweep_action::calibrate:
     return write_sweep(parsed, system, command);
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
 
 #include "rows/board_options.hpp"
@@ -84,6 +85,8 @@ enum class option {
   ndiv_range,
   pfd_range,
   alternatives,
+  hop,
+  tones,
   max_offset_ppm,
   jobs,
   quiet,
@@ -121,6 +124,8 @@ constexpr option_info known_options[] = {
     {option::ndiv_range, "--ndiv-range", 0, true},
     {option::pfd_range, "--pfd-range", 0, true},
     {option::alternatives, "--alternatives", 0, true},
+    {option::hop, "--hop", 0, false},
+    {option::tones, "--tones", 0, true},
     {option::max_offset_ppm, "--max-offset-ppm", 0, true},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
@@ -228,10 +233,11 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
     }
     return read.of(id);
   };
-  spur_choice choice = spur_options_of(value_of(option::phase_bits), value_of(option::loop_bw),
-                                       value_of(option::max_loop_spur), options.nearest,
-                                       {value_of(option::harmonics), value_of(option::harmonic_dbc),
-                                        value_of(option::min_alias_offset)});
+  spur_choice choice =
+      spur_options_of(value_of(option::phase_bits), value_of(option::loop_bw),
+                      value_of(option::max_loop_spur), options.nearest || options.hop,
+                      {value_of(option::harmonics), value_of(option::harmonic_dbc),
+                       value_of(option::min_alias_offset)});
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }
@@ -265,13 +271,17 @@ std::string read_search_options(const given_options& read, sweep_args& options) 
   search_choice choice =
       search_options_of({value_of(option::r1_range), value_of(option::ndiv_range),
                          value_of(option::pfd_range), value_of(option::alternatives)},
-                        options.plan_board, options.nearest);
+                        options.plan_board, options.nearest || options.hop);
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }
   options.searched = choice.chosen;
   options.r1_column = choice.r1_column;
   options.alternatives = choice.alternatives;
+  if (options.alternatives != 0 && options.hop) {
+    return "--alternatives ranks each frequency's settings, and --hop writes one divider for all: "
+           "give one of them";
+  }
   if (options.alternatives != 0 && options.format == sweep_format::c) {
     return "--alternatives writes several rows a frequency, and a C table has one";
   }
@@ -367,6 +377,14 @@ std::string planning_fault(const given_options& read, sweep_args& options) {
   options.plan_board = choice.chosen;
   options.in_band = read.has(option::in_band);
   options.nearest = read.has(option::nearest);
+  options.hop = read.has(option::hop);
+  if (options.hop && options.nearest) {
+    return "--hop chooses one divider for the whole set, and --nearest one for each frequency: "
+           "give one of them";
+  }
+  if (options.hop && !read.has(option::name)) {
+    options.name = std::string(default_hop_name);
+  }
   if (read.has(option::jobs)) {
     const std::optional<std::int64_t> jobs = plain_number(read.of(option::jobs));
     if (!jobs || *jobs < 1 || *jobs > 64) {
@@ -397,9 +415,62 @@ std::string offset_limit_fault(const given_options& read, sweep_args& options) {
   return {};
 }
 
+// --tones BASE:STEP:COUNT into tones; the fault, or "".
+std::string tones_fault(std::string_view text, const board& b, tone_set& tones) {
+  const std::size_t first = text.find(':');
+  const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+  const auto not_tones = [&text] {
+    return "--tones is not BASE:STEP:COUNT, BASE and STEP in hertz with up to 6 decimals: " +
+           quoted(text);
+  };
+  if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos) {
+    return not_tones();
+  }
+  const fixed_point_number base = fixed_point(text.substr(0, first), 6, 10, false);
+  const fixed_point_number step =
+      fixed_point(text.substr(first + 1, second - first - 1), 6, 10, false);
+  const std::optional<std::int64_t> count = plain_number(text.substr(second + 1));
+  if (base.fault != fixed_point_fault::none || step.fault != fixed_point_fault::none || !count) {
+    return not_tones();
+  }
+  if (*count < 1 || *count > static_cast<std::int64_t>(hop_values_max)) {
+    return "--tones has a COUNT outside 1 to 1048576: " + quoted(text);
+  }
+  if (step.units == 0 && *count > 1) {
+    return "--tones has a STEP of 0 and more than one tone: " + quoted(text);
+  }
+  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
+  if (base.units > highest || step.units * (*count - 1) > highest - base.units) {
+    return "--tones reaches above 2147483647 Hz: " + quoted(text);
+  }
+  if (base.units < std::int64_t{lowest_desired_of(b)} * 1'000'000) {
+    return "--tones starts below the lowest frequency with a plan: " + no_plan_below(b);
+  }
+  tones = {base.units, step.units, *count};
+  return {};
+}
+
 // What the run does, --calibrate, --list or a band, with options as read
 // so far.
 sweep_args with_action(const given_options& read, sweep_args options) {
+  if (read.has(option::tones) && !options.hop) {
+    return failure("--tones needs --hop");
+  }
+  if (options.hop && read.has(option::calibrate)) {
+    return failure("--calibrate writes rows of its own: no --hop");
+  }
+  if (read.has(option::tones)) {
+    if (read.has(option::list) || !read.operands.empty()) {
+      return failure("--tones takes no --list, FROM, TO or STEP");
+    }
+    const std::string fault =
+        tones_fault(read.of(option::tones), options.plan_board, options.tones);
+    if (!fault.empty()) {
+      return failure(fault);
+    }
+    options.action = sweep_action::tones;
+    return options;
+  }
   if (read.has(option::calibrate)) {
     if (read.of(option::calibrate).empty()) {
       return failure("--calibrate needs a file name, or - for standard input");
@@ -439,6 +510,11 @@ sweep_args with_action(const given_options& read, sweep_args options) {
   options.from = band.from;
   options.to = band.to;
   options.step = band.step;
+  const std::int64_t count = (std::int64_t{band.to} - band.from) / band.step + 1;
+  if (options.hop && count > static_cast<std::int64_t>(hop_values_max)) {
+    return failure("--hop holds at most 1048576 frequencies, and the band has " +
+                   std::to_string(count));
+  }
   return options;
 }
 

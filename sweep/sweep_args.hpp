@@ -66,6 +66,12 @@ inline constexpr std::string_view sweep_help =
     "                     detector runs at MIN to MAX Hz, up to 3 decimals\n"
     "  --alternatives K   with --nearest: the K best settings of each frequency,\n"
     "                     ranked in a rank column\n"
+    "  --hop              one divider for the whole set, so that only the word\n"
+    "                     changes: a list may hold up to 6 decimals, and a\n"
+    "                     last column, step_error_hz, says how far each step\n"
+    "                     misses its own (up to 1048576 frequencies)\n"
+    "  --tones BASE:STEP:COUNT  with --hop: COUNT tones from BASE Hz, STEP Hz\n"
+    "                     apart, each with up to 6 decimals\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
     "                     at most 4); lists take one\n"
@@ -81,7 +87,12 @@ static_assert(detail::names_number(sweep_help, lowest_desired),
 enum class sweep_format { csv, c, jsonl };
 
 // What the command line asks of synthplan-sweep.
-enum class sweep_action { band, list, calibrate, help, version, error };
+enum class sweep_action { band, list, tones, calibrate, help, version, error };
+
+// --tones BASE:STEP:COUNT: COUNT tones from BASE, STEP apart, in microhertz.
+struct tone_set {
+  std::int64_t base_microhertz = 0, step_microhertz = 0, count = 0;
+};
 
 struct sweep_args {
   sweep_action action = sweep_action::error;
@@ -96,6 +107,8 @@ struct sweep_args {
   board plan_board = nominal_board;                 // the synthesizer planned for
   bool in_band = false;                             // the in_band column
   bool nearest = false;                             // plans by the nearest rule
+  bool hop = false;                                 // one divider for the whole set
+  tone_set tones;                                   // for sweep_action::tones
   std::int32_t phase_bits = 0;                      // the spur columns' phase width, 0 for none
   std::optional<double> loop_bw_hz;                 // the loop spur's bandwidth, if given
   std::optional<double> max_loop_spur;              // dBc: the nearest rule's limit, if given

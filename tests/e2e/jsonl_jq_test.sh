@@ -9,7 +9,8 @@ jq=$1
 shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for args in "462813 462900" "--in-band --ppb 2 2147483000 2147483647 7" "--nearest --in-band 60000000 60000100"; do
+for args in "462813 462900" "--in-band --ppb 2 2147483000 2147483647 7" "--nearest --in-band 60000000 60000100" \
+  "--hop --tones 144489000:1.464844:4" "--hop --phase-bits 14 --harmonics 16 --tones 59826000:20:5"; do
   # shellcheck disable=SC2086 # the arguments are words
   "$@" --format jsonl $args >"$work/rows.jsonl"
   # shellcheck disable=SC2086

@@ -1,6 +1,7 @@
 // synthplan-sweep --format c: a C99 header that a C compiler takes with
 // every warning as an error, and whose rows are those of the CSV.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <synthplan/hop.hpp>
 
 #include "tests/process.hpp"
 #include "tests/util.hpp"
@@ -216,6 +219,58 @@ int main(void) {
                                               "-Werror", "-I" + dir.path(), source, "-o", program});
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   EXPECT_EQ(run_process(program, {}).out, "5 25 9 32 60000000\n");
+}
+
+// Hop tables: the divider once and the words as an array, beside a plain
+// table and another hop table in one file, read back as the library made
+// them; a word above 0x7fffffff carries its u.
+TEST(SweepCTable, HopTablesHoldOneDividerAndTheirWords) {
+  scratch_dir dir;
+  const process_result tones = run_process(
+      SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--hop", "--tones", "144489000:1.464844:4"});
+  const process_result high = run_process(
+      SYNTHPLAN_SWEEP_EXE, {"--format", "c", "--hop", "--name", "high", "--clock", "20000000",
+                            "--center", "10700", "--base", "9999999", "2147483000", "2147483001"});
+  const process_result plain =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format=c", "60000000", "60000000"});
+  ASSERT_EQ(tones.status + high.status + plain.status, 0) << tones.err << high.err;
+  const std::int64_t values[] = {144'489'000'000'000, 144'489'001'464'844, 144'489'002'929'688,
+                                 144'489'004'394'532};
+  hop head{};
+  std::uint32_t words[4] = {};
+  ASSERT_EQ(make_hop_table(nominal_board, nullptr, values, 4, head, words), hop_status::made);
+  EXPECT_NE(tones.out.find("#ifndef SYNTHPLAN_TABLE_synthplan_hop_H\n"), std::string::npos);
+  EXPECT_NE(high.out.find("u, /* 2147483000.000000 Hz */\n"), std::string::npos) << high.out;
+  dir.file("tones.h", tones.out);
+  dir.file("high.h", high.out);
+  dir.file("plain.h", plain.out);
+  const std::string source = dir.file("hops.c", R"(#include <stdio.h>
+
+#include "tones.h"
+#include "plain.h"
+#include "high.h"
+
+int main(void) {
+  size_t i;
+  printf("%d %d %d", synthplan_hop_R1, synthplan_hop_NDIV, (int)synthplan_hop_COUNT);
+  for (i = 0; i < synthplan_hop_COUNT; ++i) {
+    printf(" %lu", (unsigned long)synthplan_hop_ftw[i]);
+  }
+  printf(" %d %lu %ld\n", (int)high_COUNT, (unsigned long)(high_ftw[0] > 0x7fffffffu),
+         (long)synthplan_rows[0].desired_hz);
+  return 0;
+}
+)");
+  const std::string program = dir.file("hops");
+  const process_result compiled =
+      run_host_process(SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic",
+                                              "-Werror", "-I" + dir.path(), source, "-o", program});
+  ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+  std::string expected = std::to_string(head.r1) + " " + std::to_string(head.ndiv) + " 4";
+  for (const std::uint32_t w : words) {
+    expected += " " + std::to_string(w);
+  }
+  EXPECT_EQ(run_process(program, {}).out, expected + " 2 1 60000000\n");
 }
 
 TEST(SweepCTable, CommentsKeepEveryLetterAndWordsTakeTheirSuffix) {

@@ -24,9 +24,10 @@ struct seen {
 
 // Every line the parser reports for input, fed whole, the caller going on
 // after bad lines.
-std::vector<seen> lines_of(std::string_view input) {
+std::vector<seen> lines_of(std::string_view input, std::int64_t value_max = 2'147'483'647,
+                           int decimals = 0) {
   std::vector<seen> lines;
-  list_parser parser;
+  list_parser parser(value_max, decimals);
   const auto on_line = [&](const list_line& line) {
     lines.push_back({line.kind, line.value, line.number, std::string(line.shown)});
     return true;
@@ -52,6 +53,40 @@ TEST(ListParser, WhatFollowsANumber) {
     ASSERT_EQ(lines.size(), 1u) << c.input;
     EXPECT_EQ(lines[0].what, c.what) << c.input;
   }
+}
+
+// With six decimals, as a hop table's list is read: values in micro-units,
+// a point only with a decimal after it, and a whole part held to the limit.
+TEST(ListParser, Decimals) {
+  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
+  const struct {
+    std::string input;
+    kind what;
+    std::int64_t value;
+  } cases[] = {
+      {"60000000\n", kind::value, 60'000'000'000'000},
+      {"60000000.5 # a tone\n", kind::value, 60'000'000'500'000},
+      {"  0060000000.000001\t\n", kind::value, 60'000'000'000'001},
+      {"2147483647.000000\n", kind::value, highest},
+      {"2147483647.000001\n", kind::too_large, 0},
+      {"99999999999999\n", kind::too_large, 0},
+      {"60000000.\n", kind::bad, 0},
+      {".5\n", kind::bad, 0},
+      {"60000000.1234567\n", kind::bad, 0},
+      {"60000000.5.5\n", kind::bad, 0},
+      {"-60000000\n", kind::bad, 0},
+      {"6e7\n", kind::bad, 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<seen> lines = lines_of(c.input, highest, 6);
+    ASSERT_EQ(lines.size(), 1u) << c.input;
+    EXPECT_EQ(lines[0].what, c.what) << c.input;
+    if (c.what == kind::value) {
+      EXPECT_EQ(lines[0].value, c.value) << c.input;
+    }
+  }
+  // Without decimals a point is a bad character, as it always was.
+  EXPECT_EQ(lines_of("60000000.5\n")[0].what, kind::bad);
 }
 
 TEST(ListParser, APartialByteOrderMark) {

@@ -1,0 +1,249 @@
+#include "rows/hop_rows.hpp"
+
+#include <cstring>
+
+#include <synthplan/detail/decimal_digits.hpp>
+#include <synthplan/detail/fixed6_parts.hpp>
+
+#include "rows/columns.hpp"
+#include "rows/csv_row.hpp"
+
+namespace synthplan {
+
+namespace {
+
+using detail::wide;
+
+// x / d and x % d for d < 2^32, in 32-bit steps that never leave 64 bits.
+wide divide_small(wide x, std::uint32_t d, std::uint64_t& remainder) {
+  const std::uint64_t chunks[4] = {x.high >> 32, x.high & 0xffffffff, x.low >> 32,
+                                   x.low & 0xffffffff};
+  std::uint64_t q[4] = {};
+  std::uint64_t r = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t current = (r << 32) | chunks[i];
+    q[i] = current / d;
+    r = current % d;
+  }
+  remainder = r;
+  return {(q[0] << 32) | q[1], (q[2] << 32) | q[3]};
+}
+
+// to - from, of two signed errors, as a sign and a magnitude.
+hop_exact_error difference(const hop_exact_error& from, const hop_exact_error& to) {
+  // to - from
+  if (from.negative != to.negative) {
+    // Opposite signs: the magnitudes add, with to's sign.
+    wide sum = detail::plus(to.magnitude, from.magnitude.low);
+    sum.high += from.magnitude.high;
+    return {to.negative, sum};
+  }
+  const bool to_larger = detail::is_less(from.magnitude, to.magnitude);
+  const wide magnitude = to_larger ? detail::minus(to.magnitude, from.magnitude)
+                                   : detail::minus(from.magnitude, to.magnitude);
+  // Both of one sign s: to - from is s * (|to| - |from|).
+  return {to_larger ? to.negative : !to.negative, magnitude};
+}
+
+} // namespace
+
+char* write_micro_units(char* out, bool negative, std::uint64_t magnitude) {
+  if (negative) {
+    *out++ = '-';
+  }
+  return detail::write_fixed6_parts(
+      out, {magnitude / 1'000'000, static_cast<std::uint32_t>(magnitude % 1'000'000)});
+}
+
+char* write_exact_error(char* out, double pllout, std::int64_t desired_microhertz) {
+  const detail::fixed6::binary b = detail::fixed6::decode(pllout);
+  const auto d = static_cast<std::uint64_t>(desired_microhertz);
+  if (b.e >= 0) { // a whole pllout below 2^31: times 10^6 below 2^51
+    const std::uint64_t x = (b.m << b.e) * 1'000'000;
+    return x >= d ? write_micro_units(out, false, x - d) : write_micro_units(out, true, d - x);
+  }
+  // m * 10^6 / 2^s - d = (m * 10^6 - d * 2^s) / 2^s, s = -e at most 34
+  // for a pllout of 2^18 Hz or more, and below 64 for any plan's.
+  const int s = -b.e;
+  const wide a = detail::times(b.m, 1'000'000);
+  const wide scaled = detail::times(d, std::uint64_t{1} << s);
+  const bool negative = detail::is_less(a, scaled);
+  const wide n = negative ? detail::minus(scaled, a) : detail::minus(a, scaled);
+  const std::uint64_t q = (n.high << (64 - s)) | (n.low >> s);
+  const std::uint64_t rest = n.low & ((std::uint64_t{1} << s) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
+  const bool up = rest > half || (rest == half && (q & 1) != 0);
+  return write_micro_units(out, negative, q + (up ? 1 : 0));
+}
+
+char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_error& b,
+                       std::int32_t r1) {
+  const hop_exact_error step = difference(a, b);
+  // step / (2^32 * r1): the part below 2^32 and the rest's remainder by r1
+  // make the remainder, below 2^32 * r1 < 2^48.
+  const wide above = {step.magnitude.high >> 32,
+                      (step.magnitude.high << 32) | (step.magnitude.low >> 32)};
+  std::uint64_t remainder = 0;
+  const wide q = divide_small(above, static_cast<std::uint32_t>(r1), remainder);
+  const std::uint64_t rest = remainder << 32 | (step.magnitude.low & 0xffffffff);
+  const std::uint64_t divisor = static_cast<std::uint64_t>(r1) << 32;
+  const bool up = 2 * rest > divisor || (2 * rest == divisor && (q.low & 1) != 0);
+  const std::uint64_t magnitude = q.low + (up ? 1 : 0); // a step's error is a few hertz at most
+  return write_micro_units(out, step.negative && (magnitude != 0 || rest != 0), magnitude);
+}
+
+hop_rows::hop_rows(const board& b, const hop& head, const hop_row_options& options)
+    : board_(b), head_(head), options_(options) {
+  board_.r1 = head.r1;
+}
+
+hop_exact_error hop_rows::exact_error(std::int64_t desired_microhertz, std::uint32_t w) const {
+  const wide step = detail::times(static_cast<std::uint64_t>(board_.ddsclk_millihertz) * 1000,
+                                  static_cast<std::uint64_t>(head_.ndiv));
+  const wide made = detail::times(step, w);
+  const wide wanted = detail::shifted_32(detail::times(
+      static_cast<std::uint64_t>(desired_microhertz), static_cast<std::uint64_t>(head_.r1)));
+  const bool negative = detail::is_less(made, wanted);
+  return {negative, negative ? detail::minus(wanted, made) : detail::minus(made, wanted)};
+}
+
+std::string hop_rows::header() const {
+  std::string text(column_names[0]);
+  if (options_.r1_column) {
+    text.append(",").append(r1_column_name);
+  }
+  for (std::size_t i = 1; i < plan_column_count; ++i) {
+    text.append(",").append(column_names[i]);
+  }
+  if (options_.in_band) {
+    text.append(",").append(column_names[in_band_column]);
+  }
+  if (options_.spurs != nullptr) {
+    text.append(spur_header);
+  }
+  if (options_.aliases != nullptr) {
+    text.append(alias_header);
+    if (options_.aliases->loop_level()) {
+      text.append(loop_alias_header);
+    }
+  }
+  return text.append(",").append(step_error_column_name).append("\n");
+}
+
+std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
+                          std::optional<std::int64_t> previous_microhertz,
+                          std::optional<std::uint32_t> previous_w) const {
+  const bool nominal = is_nominal(board_);
+  const auto whole = static_cast<std::int32_t>(desired_microhertz / 1'000'000);
+  const plan p = detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
+      board_, nominal, detail::plan_fields(board_, nominal, whole),
+      detail::nearest_setting{head_.ndiv, w, true});
+  char text[csv_row_max + 64];
+  char* out = write_micro_units(text, false, static_cast<std::uint64_t>(desired_microhertz));
+  const auto field = [&out](std::uint64_t value) {
+    *out++ = ',';
+    out = detail::fixed6::put_decimal64(out, value);
+  };
+  if (options_.r1_column) {
+    field(static_cast<std::uint64_t>(head_.r1));
+  }
+  field(static_cast<std::uint64_t>(head_.ndiv));
+  field(w);
+  *out++ = ',';
+  out = write_fixed6(out, p.ddsout);
+  *out++ = ',';
+  out = write_fixed6(out, p.pllout);
+  *out++ = ',';
+  out = write_exact_error(out, p.pllout, desired_microhertz);
+  if (options_.in_band) {
+    *out++ = ',';
+    *out++ = in_band(board_, p) ? '1' : '0';
+  }
+  if (options_.spurs != nullptr) {
+    out = options_.spurs->write(out, p, head_.r1);
+  }
+  if (options_.aliases != nullptr) {
+    out = options_.aliases->write(out, p, head_.r1);
+  }
+  *out++ = ',';
+  if (previous_microhertz && previous_w) {
+    out = write_step_error(out, exact_error(*previous_microhertz, *previous_w),
+                           exact_error(desired_microhertz, w), head_.r1);
+  }
+  const std::string_view csv(text, static_cast<std::size_t>(out - text));
+  if (!options_.json) {
+    return std::string(csv).append("\n");
+  }
+  // JSON Lines: the same fields by their names, an empty one null.
+  std::vector<std::string_view> keys = {column_names[0]};
+  if (options_.r1_column) {
+    keys.push_back(r1_column_name);
+  }
+  for (std::size_t i = 1; i < column_count; ++i) {
+    const bool held =
+        (i < plan_column_count) || (i == in_band_column && options_.in_band) ||
+        (i >= first_spur_column && i < first_alias_column && options_.spurs) ||
+        (i >= first_alias_column && i < loop_alias_column && options_.aliases) ||
+        (i == loop_alias_column && options_.aliases && options_.aliases->loop_level());
+    if (held) {
+      keys.push_back(column_names[i]);
+    }
+  }
+  keys.push_back(step_error_column_name);
+  std::string json = "{";
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::size_t end = k + 1 < keys.size() ? csv.find(',', start) : csv.size();
+    const std::string_view value = csv.substr(start, end - start);
+    json.append(k == 0 ? "\"" : ",\"").append(keys[k]).append("\":");
+    if (keys[k] == column_names[in_band_column]) {
+      json.append(value == "1" ? "true" : "false");
+    } else {
+      json.append(value.empty() ? "null" : value);
+    }
+    start = end + 1;
+  }
+  return json.append("}\n");
+}
+
+std::string hop_c_table(const std::vector<std::string_view>& command, std::string_view name,
+                        const hop& head, const std::vector<std::int64_t>& desired_microhertz,
+                        const std::vector<std::uint32_t>& words) {
+  std::string text = "/*";
+  for (const std::string_view word : command) {
+    text += ' ';
+    for (const char c : word) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') ||
+                         std::string_view("-_.,:=+/@%").find(c) != std::string_view::npos;
+      text += plain ? c : '?';
+    }
+  }
+  const std::string guard = "SYNTHPLAN_TABLE_" + std::string(name) + "_H";
+  const std::string n(name);
+  char worst[fixed6_max + 2];
+  const std::string worst_text(worst, write_fixed6(worst, head.worst_error_hz));
+  text.append(" */\n#ifndef ").append(guard).append("\n#define ").append(guard).append("\n\n");
+  text += "#include <stdint.h>\n\n";
+  text += "/* One divider for every word; the worst exact error over the set is " + worst_text +
+          " Hz. */\n";
+  text.append("#define ").append(n).append("_R1 ").append(std::to_string(head.r1)).append("\n");
+  text.append("#define ").append(n).append("_NDIV ").append(std::to_string(head.ndiv)).append("\n");
+  text.append("static const uint32_t ").append(n).append("_ftw[] = {\n");
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    char hz[32];
+    const std::string desired(
+        hz, write_micro_units(hz, false, static_cast<std::uint64_t>(desired_microhertz[i])));
+    text.append("  ").append(std::to_string(words[i])).append(words[i] > 0x7fffffff ? "u" : "");
+    text.append(", /* ").append(desired).append(" Hz */\n");
+  }
+  text.append("};\n#define ")
+      .append(n)
+      .append("_COUNT (sizeof ")
+      .append(n)
+      .append("_ftw / sizeof ");
+  text.append(n).append("_ftw[0])\n\n#endif\n");
+  return text;
+}
+
+} // namespace synthplan
