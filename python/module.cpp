@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <synthplan/alias.hpp>
+#include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 #include <synthplan/spur.hpp>
@@ -25,6 +26,7 @@
 #include "rows/board_options.hpp"
 #include "rows/calibration.hpp"
 #include "rows/columns.hpp"
+#include "rows/hop_rows.hpp"
 #include "rows/search_band.hpp"
 #include "rows/search_options.hpp"
 #include "rows/search_rows.hpp"
@@ -629,6 +631,80 @@ PYBIND11_MODULE(_synthplan, m) {
                      synthplan::plan_under(plans, r, d[i]));
       }
     });
+  });
+
+  // A hop table's rows: desired_microhertz in place of desired_hz, the
+  // plan's other fields, and step_error_hz (NaN for the first).
+  {
+    py::list hop_fields;
+    hop_fields.append(py::make_tuple("desired_microhertz", "<i8"));
+    for (std::size_t i = 1; i < sizeof row_fields / sizeof row_fields[0]; ++i) {
+      hop_fields.append(py::make_tuple(row_fields[i].name, row_fields[i].format));
+    }
+    hop_fields.append(py::make_tuple(synthplan::step_error_column_name, "<f8"));
+    m.attr("_hop_row_fields") = hop_fields;
+  }
+
+  // The hop table of desired (microhertz) on b, with the search's ranges
+  // where searched: (r1, ndiv, worst error, rows into out), or ValueError
+  // in the sweep's words.
+  m.def("_hop_table", [](const synthplan::board& b,
+                         py::array_t<std::int64_t, py::array::c_style> desired, py::array out,
+                         bool searched, std::int32_t r1_low, std::int32_t r1_high,
+                         std::int32_t ndiv_low, std::int32_t ndiv_high, std::int64_t pfd_low,
+                         std::int64_t pfd_high) {
+    const auto count = static_cast<std::size_t>(desired.size());
+    constexpr std::size_t row_bytes = 8 + row_size - 4 + 8; // desired in 8 bytes, and a step
+    char* const rows = rows_of(out, row_bytes, count);
+    std::optional<synthplan::search> s;
+    if (searched) {
+      s = search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
+    }
+    const std::vector<std::int64_t> values(desired.data(), desired.data() + count);
+    if (count == 0 || count > synthplan::hop_values_max) {
+      throw py::value_error("a hop table holds 1 to 1048576 frequencies");
+    }
+    const std::int64_t lowest = std::int64_t{synthplan::lowest_desired_of(b)} * 1'000'000;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (values[i] < lowest) {
+        throw py::value_error(synthplan::no_plan_below(b) + ": desired[" + std::to_string(i) + "]");
+      }
+      if (values[i] > std::int64_t{2'147'483'647} * 1'000'000) {
+        throw py::value_error("desired[" + std::to_string(i) + "] is above 2147483647 Hz");
+      }
+    }
+    synthplan::hop head{};
+    std::vector<std::uint32_t> words(count);
+    synthplan::hop_status status = synthplan::hop_status::refused;
+    {
+      py::gil_scoped_release unlocked;
+      status =
+          synthplan::make_hop_table(b, s ? &*s : nullptr, values.data(), count, head, words.data());
+    }
+    if (status != synthplan::hop_status::made) {
+      throw py::value_error(synthplan::hop_failure_text(status, b, s ? &*s : nullptr, values));
+    }
+    const synthplan::hop_rows table(b, head, {});
+    for (std::size_t i = 0; i < count; ++i) {
+      const synthplan::plan p = table.plan_of(values[i], words[i]);
+      char row[row_size];
+      put_row(row, b, p);
+      char* const at = rows + i * row_bytes;
+      std::memcpy(at, &values[i], 8);
+      std::memcpy(at + 8, row + 4, row_size - 4); // ndiv onwards
+      // error_hz the exact difference, and step_error_hz, as their six
+      // decimals give them.
+      const double error = synthplan::exact_error_micro_units(p.pllout, values[i]).hz();
+      std::memcpy(at + 8 + row_fields[5].offset - 4, &error, 8);
+      const double step =
+          i == 0
+              ? std::numeric_limits<double>::quiet_NaN()
+              : synthplan::step_error_micro_units(table.exact_error(values[i - 1], words[i - 1]),
+                                                  table.exact_error(values[i], words[i]), head.r1)
+                    .hz();
+      std::memcpy(at + 8 + row_size - 4, &step, 8);
+    }
+    return py::make_tuple(head.r1, head.ndiv, head.worst_error_hz);
   });
 
   m.attr("_search_row_fields") = dtype_fields(searched_rows().fields);

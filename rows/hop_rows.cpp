@@ -1,5 +1,6 @@
 #include "rows/hop_rows.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <synthplan/detail/decimal_digits.hpp>
@@ -55,12 +56,12 @@ char* write_micro_units(char* out, bool negative, std::uint64_t magnitude) {
       out, {magnitude / 1'000'000, static_cast<std::uint32_t>(magnitude % 1'000'000)});
 }
 
-char* write_exact_error(char* out, double pllout, std::int64_t desired_microhertz) {
+micro_units_value exact_error_micro_units(double pllout, std::int64_t desired_microhertz) {
   const detail::fixed6::binary b = detail::fixed6::decode(pllout);
   const auto d = static_cast<std::uint64_t>(desired_microhertz);
   if (b.e >= 0) { // a whole pllout below 2^31: times 10^6 below 2^51
     const std::uint64_t x = (b.m << b.e) * 1'000'000;
-    return x >= d ? write_micro_units(out, false, x - d) : write_micro_units(out, true, d - x);
+    return x >= d ? micro_units_value{false, x - d} : micro_units_value{true, d - x};
   }
   // m * 10^6 / 2^s - d = (m * 10^6 - d * 2^s) / 2^s, s = -e at most 34
   // for a pllout of 2^18 Hz or more, and below 64 for any plan's.
@@ -73,11 +74,45 @@ char* write_exact_error(char* out, double pllout, std::int64_t desired_microhert
   const std::uint64_t rest = n.low & ((std::uint64_t{1} << s) - 1);
   const std::uint64_t half = std::uint64_t{1} << (s - 1);
   const bool up = rest > half || (rest == half && (q & 1) != 0);
-  return write_micro_units(out, negative, q + (up ? 1 : 0));
+  return {negative, q + (up ? 1 : 0)};
 }
 
-char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_error& b,
-                       std::int32_t r1) {
+char* write_exact_error(char* out, double pllout, std::int64_t desired_microhertz) {
+  const micro_units_value error = exact_error_micro_units(pllout, desired_microhertz);
+  return write_micro_units(out, error.negative, error.magnitude);
+}
+
+std::string hop_failure_text(hop_status status, const board& b, const search* s,
+                             const std::vector<std::int64_t>& values) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  const band_edges edges = band_edges_hz(b);
+  const auto hz = [](double value) {
+    char text[fixed6_max];
+    return std::string(text, write_fixed6(text, value));
+  };
+  if (status == hop_status::too_wide) {
+    return "no one divider holds the set: it spans " + hz(static_cast<double>(*low) / 1e6) +
+           " to " + hz(static_cast<double>(*high) / 1e6) + " Hz, a ratio of " +
+           hz(static_cast<double>(*high) / static_cast<double>(*low)) +
+           ", and one divider holds at most " +
+           hz(static_cast<double>(edges.high) / static_cast<double>(edges.low)) +
+           " (the DDS band's edges, " + std::to_string(edges.high) + " / " +
+           std::to_string(edges.low) + " Hz)";
+  }
+  if (status == hop_status::not_in_band) {
+    if (s != nullptr && s->r1_low != s->r1_high) {
+      return "no divider puts any of the set in band at r1 " + std::to_string(s->r1_low) + " to " +
+             std::to_string(s->r1_high);
+    }
+    return "no divider puts any of the set in band at r1 " +
+           std::to_string(s != nullptr ? s->r1_low : b.r1) +
+           "; a search over r1 (--r1-range) may find one";
+  }
+  return "the set cannot be planned on this board";
+}
+
+micro_units_value step_error_micro_units(const hop_exact_error& a, const hop_exact_error& b,
+                                         std::int32_t r1) {
   const hop_exact_error step = difference(a, b);
   // step / (2^32 * r1): the part below 2^32 and the rest's remainder by r1
   // make the remainder, below 2^32 * r1 < 2^48.
@@ -89,7 +124,13 @@ char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_erro
   const std::uint64_t divisor = static_cast<std::uint64_t>(r1) << 32;
   const bool up = 2 * rest > divisor || (2 * rest == divisor && (q.low & 1) != 0);
   const std::uint64_t magnitude = q.low + (up ? 1 : 0); // a step's error is a few hertz at most
-  return write_micro_units(out, step.negative && (magnitude != 0 || rest != 0), magnitude);
+  return {step.negative && (magnitude != 0 || rest != 0), magnitude};
+}
+
+char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_error& b,
+                       std::int32_t r1) {
+  const micro_units_value error = step_error_micro_units(a, b, r1);
+  return write_micro_units(out, error.negative, error.magnitude);
 }
 
 hop_rows::hop_rows(const board& b, const hop& head, const hop_row_options& options)
@@ -130,14 +171,18 @@ std::string hop_rows::header() const {
   return text.append(",").append(step_error_column_name).append("\n");
 }
 
+plan hop_rows::plan_of(std::int64_t desired_microhertz, std::uint32_t w) const {
+  const bool nominal = is_nominal(board_);
+  const auto whole = static_cast<std::int32_t>(desired_microhertz / 1'000'000);
+  return detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
+      board_, nominal, detail::plan_fields(board_, nominal, whole),
+      detail::nearest_setting{head_.ndiv, w, true});
+}
+
 std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
                           std::optional<std::int64_t> previous_microhertz,
                           std::optional<std::uint32_t> previous_w) const {
-  const bool nominal = is_nominal(board_);
-  const auto whole = static_cast<std::int32_t>(desired_microhertz / 1'000'000);
-  const plan p = detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
-      board_, nominal, detail::plan_fields(board_, nominal, whole),
-      detail::nearest_setting{head_.ndiv, w, true});
+  const plan p = plan_of(desired_microhertz, w);
   char text[csv_row_max + 64];
   char* out = write_micro_units(text, false, static_cast<std::uint64_t>(desired_microhertz));
   const auto field = [&out](std::uint64_t value) {

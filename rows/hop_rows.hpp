@@ -22,10 +22,31 @@ namespace synthplan {
 // small negative double). Returns the end.
 char* write_micro_units(char* out, bool negative, std::uint64_t magnitude);
 
-// The row's pllout minus the desired value d (microhertz), exactly, to six
-// decimals: the double is m * 2^e, and m * 10^6 * 2^e - d is rounded to the
-// nearest micro-unit, an exact tie to even. Returns the end.
+// A signed number of micro-units.
+struct micro_units_value {
+  bool negative;
+  std::uint64_t magnitude;
+
+  // As a double, the nearest to the six-decimal value (one division of
+  // exact doubles).
+  double hz() const {
+    const double value = static_cast<double>(magnitude) / 1e6;
+    return negative ? -value : value;
+  }
+};
+
+// The row's pllout minus the desired value d (microhertz), exactly, in
+// micro-units: the double is m * 2^e, and m * 10^6 * 2^e - d is rounded to
+// the nearest micro-unit, an exact tie to even.
+micro_units_value exact_error_micro_units(double pllout, std::int64_t desired_microhertz);
+
+// The same, written with six decimals. Returns the end.
 char* write_exact_error(char* out, double pllout, std::int64_t desired_microhertz);
+
+// Why there is no table of values (status too_wide or not_in_band) on
+// board b at the r1 of search s (null: the board's), in the sweep's words.
+std::string hop_failure_text(hop_status status, const board& b, const search* s,
+                             const std::vector<std::int64_t>& values);
 
 // One value's exact error, signed: C * n * w * 1000 - D * 2^32 * r1, in
 // 128 bits (below 2^116 in magnitude).
@@ -37,6 +58,8 @@ struct hop_exact_error {
 // (b - a) / (2^32 * r1) micro-units, to nearest, an exact tie to even: how
 // far the exact output's step from value a to value b misses the desired
 // step. Returns the end of its six-decimal text.
+micro_units_value step_error_micro_units(const hop_exact_error& a, const hop_exact_error& b,
+                                         std::int32_t r1);
 char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_error& b,
                        std::int32_t r1);
 
@@ -64,6 +87,10 @@ public:
 
   // The exact error of value d with word w.
   hop_exact_error exact_error(std::int64_t desired_microhertz, std::uint32_t w) const;
+
+  // The plan a row of value d and word w shows: its ddsout and pllout as
+  // the board with the table's r1 makes them.
+  plan plan_of(std::int64_t desired_microhertz, std::uint32_t w) const;
 
 private:
   board board_; // the board with the table's r1

@@ -614,33 +614,7 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   const hop_status status =
       make_hop_table(b, s ? &*s : nullptr, values.data(), values.size(), head, words.data());
   if (status != hop_status::made) {
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    const band_edges edges = band_edges_hz(b);
-    const auto hz = [](double value) {
-      char text[fixed6_max];
-      return std::string(text, write_fixed6(text, value));
-    };
-    const std::string r1s =
-        s && s->r1_low != s->r1_high
-            ? "r1 " + std::to_string(s->r1_low) + " to " + std::to_string(s->r1_high)
-            : "r1 " + std::to_string(s ? s->r1_low : b.r1);
-    if (status == hop_status::too_wide) {
-      report(system, "no one divider holds the set: it spans " +
-                         hz(static_cast<double>(*low) / 1e6) + " to " +
-                         hz(static_cast<double>(*high) / 1e6) + " Hz, a ratio of " +
-                         hz(static_cast<double>(*high) / static_cast<double>(*low)) +
-                         ", and one divider holds at most " +
-                         hz(static_cast<double>(edges.high) / static_cast<double>(edges.low)) +
-                         " (the DDS band's edges, " + std::to_string(edges.high) + " / " +
-                         std::to_string(edges.low) + " Hz)");
-    } else if (status == hop_status::not_in_band) {
-      report(system, "no divider puts any of the set in band at " + r1s +
-                         (s && s->r1_low != s->r1_high ? ""
-                                                       : "; a search over r1 (--r1-range) may "
-                                                         "find one"));
-    } else {
-      report(system, "the set cannot be planned on this board");
-    }
+    report(system, hop_failure_text(status, b, s ? &*s : nullptr, values));
     return 2;
   }
   if (args.format == sweep_format::c) {

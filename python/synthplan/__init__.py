@@ -21,7 +21,8 @@ from . import _synthplan
 from ._synthplan import Plan
 
 __version__ = _synthplan.version
-__all__ = ["Alias", "Board", "CalibrationRow", "Choice", "ClockFit", "NOMINAL", "Plan", "ROW_DTYPE", "Search", "Spur",
+__all__ = ["Alias", "Board", "CalibrationRow", "Choice", "ClockFit", "HopTable", "NOMINAL", "Plan", "ROW_DTYPE",
+           "Search", "Spur", "hop_table",
            "calibrate", "fit_clock", "fixed6", "make_plan", "sweep", "__version__"]
 
 
@@ -535,6 +536,64 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
     _synthplan._sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
                       rule == "nearest", threads)
     return rows if out is not None or len(shape) == 1 else rows.reshape(shape)
+
+
+HopTable = _namedtuple("HopTable", ["r1", "ndiv", "worst_error_hz", "rows"])
+HopTable.__doc__ = """A hop table: the one divider (r1, ndiv) for every value, its worst exact
+error over the set (Hz, the double nearest it), and the rows, a structured
+array with desired_microhertz (int64) in place of desired_hz, the plan's
+other fields, and step_error_hz (NaN for the first)."""
+
+_HOP_ROW_DTYPE = _np.dtype([tuple(field) for field in _synthplan._hop_row_fields])
+
+
+def _microhertz_value(value, i):
+    """A desired value in microhertz, exactly: an int of hertz, a Decimal, a
+    Fraction or a str of plain digits with up to six decimals; no float."""
+    if isinstance(value, (bool, float, _np.bool_, _np.floating)):
+        raise TypeError(f"desired[{i}] is an int, a str, a Decimal or a Fraction of hertz, not "
+                        f"{type(value).__name__}")
+    if isinstance(value, str):
+        if not _PLAIN_DECIMAL.fullmatch(value):
+            raise ValueError(f"desired[{i}] is not hertz in digits with up to 6 decimals: {value!r}")
+        value = _Decimal(value)
+    if isinstance(value, _Decimal):
+        if not value.is_finite():
+            raise ValueError(f"desired[{i}] is not a number: {value}")
+        value = _Fraction(value)
+    if isinstance(value, _Fraction):
+        micro = value * 1_000_000
+        if micro.denominator != 1:
+            raise ValueError(f"desired[{i}] has more than 6 decimals: {value}")
+        return int(micro)
+    try:
+        return _operator.index(value) * 1_000_000
+    except TypeError:
+        raise TypeError(f"desired[{i}] is an int, a str, a Decimal or a Fraction of hertz, not "
+                        f"{type(value).__name__}") from None
+
+
+def hop_table(desired, board=None, search=None):
+    """One divider for the whole set desired (ints of hertz, Decimals,
+    Fractions or strs, each with up to six decimals; no float), as
+    synthplan-sweep --hop plans it: of every r1 of the board (or of the
+    search's r1 range) and every ndiv that could hold the set in band
+    (within its ndiv range), the one whose nearest words put every value in
+    band (and within the search's PFD range) with the least worst exact
+    error; on a tie the smaller r1, then the larger ndiv. A HopTable.
+    ValueError in the sweep's words where no divider holds the set, and for
+    a value outside the board's range; TypeError for a float."""
+    if board is None:
+        board = NOMINAL
+    if not isinstance(board, Board):
+        raise TypeError("board is a synthplan.Board")
+    if search is not None:
+        _check_search(search)
+    values = _np.array([_microhertz_value(v, i) for i, v in enumerate(desired)], dtype=_np.int64)
+    rows = _np.empty(values.size, dtype=_HOP_ROW_DTYPE)
+    limits = search._limits() if search is not None else (board.r1, board.r1, 1, _INT32_MAX, 0, 0)
+    r1, ndiv, worst = _synthplan._hop_table(board._board, values, rows, search is not None, *limits)
+    return HopTable(r1, ndiv, worst, rows)
 
 
 _MEASURED_MAX = _Decimal("4294967295.999999")

@@ -89,6 +89,18 @@ class Alias(NamedTuple):
     harmonic: int
     offset_hz: float
 
+class HopTable(NamedTuple):
+    r1: int
+    ndiv: int
+    worst_error_hz: float
+    rows: numpy.ndarray
+
+def hop_table(
+    desired: "list[Union[int, str, Decimal, Fraction]]",
+    board: Optional[Board] = ...,
+    search: Optional[Search] = ...,
+) -> HopTable: ...
+
 class Choice(NamedTuple):
     r1: int
     plan: Plan

@@ -616,3 +616,41 @@ def test_spur_and_alias_options_refused(kwargs, error, message):
         synthplan.NOMINAL.nearest_alias(0, 16)
     with pytest.raises(ValueError):
         synthplan.NOMINAL.worst_spur(5, 33)
+
+
+def test_hop_tables_are_the_sweeps():
+    tones = ["144489000", "144489001.464844", Decimal("144489002.929688"), Fraction(144489004394532, 10**6)]
+    table = synthplan.hop_table(tones)
+    assert (table.r1, table.ndiv) == (23, 310)
+    assert table.rows.dtype.names == ("desired_microhertz", "ndiv", "ftw", "ddsout_hz", "pllout_hz", "error_hz",
+                                      "in_band", "step_error_hz")
+    rows = rows_of(["--hop", "--tones", "144489000:1.464844:4"])  # with --in-band
+    for r, row in zip(table.rows, rows):
+        desired = f"{r['desired_microhertz'] // 10**6}.{r['desired_microhertz'] % 10**6:06d}"
+        step = "" if np.isnan(r["step_error_hz"]) else synthplan.fixed6(r["step_error_hz"])
+        assert [desired, str(r["ndiv"]), str(r["ftw"]), synthplan.fixed6(r["ddsout_hz"]),
+                synthplan.fixed6(r["pllout_hz"]), synthplan.fixed6(r["error_hz"]), "1" if r["in_band"] else "0",
+                step] == row
+    # The worst exact error is the row missed most, as its six decimals say.
+    worst = table.rows["error_hz"][np.argmax(abs(table.rows["error_hz"]))]
+    assert synthplan.fixed6(table.worst_error_hz) == synthplan.fixed6(worst) == "-0.080277"
+    # At 14,097,100 Hz the board's r1 holds none; the search finds one.
+    low = [14097100, "14097101.464844"]
+    with pytest.raises(ValueError, match="no divider puts any of the set in band at r1 23"):
+        synthplan.hop_table(low)
+    assert synthplan.hop_table(low, search=synthplan.Search((1, 32))).r1 == 16
+    with pytest.raises(ValueError, match="no one divider holds the set"):
+        synthplan.hop_table([60000000, 61000000])
+
+
+@pytest.mark.parametrize("desired, error, message", [
+    ([60000000.5], TypeError, "not float"),
+    (["60000000.1234567"], ValueError, "more than 6 decimals"),
+    (["6e7"], ValueError, "not hertz in digits with up to 6 decimals"),
+    ([Fraction(1, 3)], ValueError, "more than 6 decimals"),
+    ([100], ValueError, "no plan exists below 462813 Hz"),
+    ([], ValueError, "1 to 1048576"),
+])
+def test_hop_table_refuses(desired, error, message):
+    with pytest.raises(error, match=message):
+        synthplan.hop_table(desired)
