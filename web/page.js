@@ -701,6 +701,9 @@
     // rule=nearest plans by the nearest rule.
     const rule = fromAddress(parameters, "rule");
     $("nearest").checked = rule !== null && utf8.decode(rule) === "nearest";
+    // hop=1 makes the list's tables one divider's.
+    const hopBytes = fromAddress(parameters, "hop");
+    $("hop").checked = hopBytes !== null && utf8.decode(hopBytes) === "1";
     // span=HZ, one of the plot's spans; any other keeps the default.
     const spanBytes = fromAddress(parameters, "span");
     const spanAsked = spanBytes ? Number(utf8.decode(spanBytes)) : PLOT_SPAN_DEFAULT;
@@ -746,6 +749,7 @@
       for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
       for (const [name] of SEARCH_FIELDS) values[name] = textOf(searchInputs[name]);
       values.rule = $("nearest").checked ? "nearest" : "";
+      values.hop = $("hop").checked ? "1" : "";
       values.span = fields.plotSpan() === PLOT_SPAN_DEFAULT ? "" : String(fields.plotSpan());
       return values;
     };
@@ -1049,15 +1053,19 @@
         $("tables").dataset.state = "ready";
         return;
       }
-      const nearest = $("nearest").checked;
-      const options = [...boardOptions(), ...(nearest ? ["--nearest", ...fields.searchOptions()] : [])];
+      // One divider for the whole list takes the search's ranges but no
+      // rule of its own; else the rule and, with the nearest, the search.
+      const hop = $("hop").checked;
+      const nearest = $("nearest").checked && !hop;
+      const options = [...boardOptions(), ...(hop ? ["--hop", ...fields.searchOptions()] : []),
+                       ...(nearest ? ["--nearest", ...fields.searchOptions()] : [])];
       // The CSV and JSON Lines tables take the spur columns where the fields
       // are good, and with the nearest rule every table takes the limit,
       // which picks its settings; the C table has no columns for the spurs.
       const spurOptions = spurOptionsOfFields();
       const good = spurOptions && !spurOptions.error;
       const spurColumns = good ? spurTableOptions() : [];
-      const limits = good && nearest ? fields.limitOptions(spurOptions) : [];
+      const limits = good && (nearest || hop) ? fields.limitOptions(spurOptions) : [];
       const limit = limits.length ? [...spurColumns, ...limits] : null;
       let lines = 0;
       for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
@@ -1076,7 +1084,32 @@
       const failed = results.find((r) => r.status !== 0);
       // An empty list makes no C table, and the message says why.
       show("list-message", failed ? sweepMessage(failed.err) : "");
+      showHop(results[0]);
       $("tables").dataset.state = "ready";
+    }
+    // One divider's summary from its CSV table: the divider, the worst
+    // error (the row missed most, as its six decimals say) and the most a
+    // step misses its own by.
+    function showHop(csv) {
+      const summary = $("hop-summary");
+      for (const key of ["r1", "ndiv", "worst", "stepMost"]) delete summary.dataset[key];
+      if (!$("hop").checked || csv.status !== 0) {
+        summary.textContent = "";
+        return;
+      }
+      const [header, ...lines] = new TextDecoder().decode(csv.out).replace(/\n$/, "").split("\n");
+      const names = header.split(",");
+      const rows = lines.map((line) => line.split(","));
+      const column = (name) => names.indexOf(name);
+      const most = (index) => rows.map((row) => row[index]).filter((text) => text !== "")
+        .reduce((best, text) => (best === null || Math.abs(Number(text)) > Math.abs(Number(best)) ? text : best), null);
+      const r1 = column("r1") >= 0 ? rows[0][column("r1")] : String(p.boardR1(boardOfFields()));
+      const ndiv = rows[0][column("ndiv")];
+      const worst = most(column("error_hz"));
+      const step = most(column("step_error_hz"));
+      Object.assign(summary.dataset, { r1, ndiv, worst, stepMost: step || "" });
+      summary.textContent = `One divider for the ${rows.length} frequencies: r1 ${r1}, ndiv ${ndiv}; the worst error `
+        + `${worst} Hz` + (step ? `; a step misses its own by at most ${step.replace(/^-/, "")} Hz.` : ".");
     }
 
     return { update: updateTables, listChanged: () => { listText = $("list").value; updateTables(); } };
@@ -1154,6 +1187,10 @@
       keepInAddress(addressValues());
     });
     $("list").addEventListener("input", tables.listChanged);
+    $("hop").addEventListener("change", () => {
+      tables.update();
+      keepInAddress(addressValues());
+    });
     calibrationView(p, fields, () => {
       report.update();
       tables.update();
