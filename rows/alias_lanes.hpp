@@ -13,6 +13,21 @@ namespace synthplan {
 // for 1 <= ftw <= 2^32 - 1 and 2 <= harmonics <= 64.
 detail::alias_word nearest_alias_lanes(std::int64_t ftw, std::int32_t harmonics);
 
+// A word's nearest alias and how far the word may move, either way, with
+// that order still the nearest alone: for every w' within reach of the word,
+// nearest_alias_lanes(w', harmonics) is {nearest.harmonic,
+// alias_distance(w', nearest.harmonic)}. -1 where two multiples of the word
+// tie for the nearest. A band's words move a few at a time, and its
+// crossings are few: most rows' aliases follow from a row long before.
+struct alias_reach {
+  detail::alias_word nearest;
+  std::int64_t reach;
+};
+
+// nearest_alias_lanes(ftw, harmonics) and its reach, for the same words and
+// orders.
+alias_reach nearest_alias_reach(std::int64_t ftw, std::int32_t harmonics);
+
 // The largest distance in words, |a_m - c|, that lies within min_offset_hz
 // >= 0 of the carrier as alias_clear reads it (the six-decimal text of its
 // offset at most min_offset_hz, and 0 always): offsets grow with the

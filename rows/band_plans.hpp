@@ -13,6 +13,7 @@
 #include <synthplan/spur.hpp>
 
 #include "rows/alias_lanes.hpp"
+#include "rows/alias_tracker.hpp"
 #include "rows/nearest_band.hpp"
 
 namespace synthplan {
@@ -66,7 +67,7 @@ namespace detail {
 // function, ran out of room and called it. So each kind is a loop of its
 // own, and the ordinary plan is made inline in it.
 #if defined(__GNUC__)
-#define SYNTHPLAN_BAND_LOOP __attribute__((noinline))
+#define SYNTHPLAN_BAND_LOOP __attribute__((noinline)) // and what the loop calls but seldom
 #define SYNTHPLAN_INLINE_PLAN __attribute__((always_inline))
 #else
 #define SYNTHPLAN_BAND_LOOP
@@ -101,23 +102,41 @@ struct limited_plans {
 
 // A band's nearest plans under an alias limit alone: the carried band's
 // plan where its word passes (the nearest of all settings is then the
-// nearest of those kept), else the row planned on its own. Only desired
-// values near a crossing of the band (within 1.3 kHz of 2 * fclk / 15 at
-// the DDS, for 16 orders kept 20 kHz off) take the second way.
+// nearest of those kept), else the row planned on its own, each setting
+// weighed as alias_clear weighs it. Only desired values near a crossing of
+// the band (within 1.3 kHz of 2 * fclk / 15 at the DDS, for 16 orders kept
+// 20 kHz off) take the second way.
 struct alias_limited_plans {
   nearest_band band;
   board b;
   alias_limit limit;
   std::int64_t desired, step;
   std::int64_t within_words = alias_limit_words(b, limit.min_offset_hz);
+  alias_tracker tracker{limit.harmonics};
 
-  plan next() {
+  bool clear(std::int64_t ndiv, std::int64_t ftw) {
+    if (ftw < 1 || ftw > 4'294'967'295) {
+      return false;
+    }
+    const alias_word nearest = tracker.nearest(ftw, ndiv);
+    return (nearest.distance < 0 ? -nearest.distance : nearest.distance) > within_words;
+  }
+
+  // Made in the loop's own plan, with no copy: the rows planned on their
+  // own out of it.
+  SYNTHPLAN_BAND_LOOP plan next() {
     const auto d = static_cast<std::int32_t>(desired);
     desired += step;
-    const plan p = band.next();
-    const bool clear = p.ftw >= 1 && p.ftw <= 4'294'967'295 &&
-                       alias_clear_lanes(p.ftw, limit.harmonics, within_words);
-    return clear ? p : *make_nearest_plan(b, d, limit);
+    plan p = band.next(); // made in the caller's plan, not copied there
+    if (!clear(p.ndiv, p.ftw)) {
+      p = kept_plan(d);
+    }
+    return p;
+  }
+
+  SYNTHPLAN_BAND_LOOP plan kept_plan(std::int32_t d) {
+    return *nearest_plan_kept(
+        b, d, [this](std::int64_t ndiv, std::int64_t ftw) { return clear(ndiv, ftw); });
   }
 };
 

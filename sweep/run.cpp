@@ -347,27 +347,22 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
     // The nominal board's rows and their alias fields, straight; by the
     // ordinary rule a word holds for several rows, and so do its fields.
     const alias_columns& aliases = *format.aliases;
-    if (format.chosen_rule.nearest()) {
-      write_band(args, system, output, format, [&aliases](char* out, const plan& p) {
-        char* const end = aliases.write(write_csv_row(out, p) - 1, p); // over the row's newline
-        *end = '\n';
-        return end + 1;
-      });
-    } else {
-      write_band(args, system, output, format,
-                 [&aliases, last = alias_columns::memo{}](char* out, const plan& p) mutable {
-                   char* const end = aliases.write(write_csv_row(out, p) - 1, p, 0, last);
-                   *end = '\n';
-                   return end + 1;
-                 });
-    }
+    write_band(args, system, output, format,
+               [&aliases, last = aliases.new_memo(!format.chosen_rule.nearest())](
+                   char* out, const plan& p) mutable {
+                 char* const end = aliases.write(write_csv_row(out, p) - 1, p, 0, last);
+                 *end = '\n';
+                 return end + 1;
+               });
   } else if (args.format == sweep_format::c) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_c_row(out, p); });
   } else {
     write_band(args, system, output, format,
-               [&format, last = alias_columns::memo{}](char* out, const plan& p) mutable {
-                 return format.write(out, p, 0, &last);
+               [&format, last = format.aliases ? std::optional(format.aliases->new_memo(
+                                                     !format.chosen_rule.nearest()))
+                                               : std::nullopt](char* out, const plan& p) mutable {
+                 return format.write(out, p, 0, last ? &*last : nullptr);
                });
   }
 }

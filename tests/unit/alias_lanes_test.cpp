@@ -1,6 +1,8 @@
 // The sweep's alias kernel against the library's nearest alias: the same
 // order and distance for seeded words of every kind and every number of
-// harmonics, and the limit in words the same verdict as alias_clear.
+// harmonics, the reach it gives a word true of every word within it, a
+// band's tracked aliases the library's row for row, and the limit in words
+// the same verdict as alias_clear.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <synthplan/alias.hpp>
 
 #include "rows/alias_lanes.hpp"
+#include "rows/alias_tracker.hpp"
 #include "tests/alias_model.hpp"
 
 namespace synthplan {
@@ -41,6 +44,70 @@ TEST(AliasLanes, TheLibrarysNearestAlias) {
     const detail::alias_word got = nearest_alias_lanes(w, harmonics);
     ASSERT_EQ(got.harmonic, want.harmonic) << w << " M " << harmonics;
     ASSERT_EQ(got.distance, want.distance) << w << " M " << harmonics;
+  }
+}
+
+// Where the reach says the order holds, the library agrees: at both ends
+// of the reach, just past them where the order may change, and between.
+TEST(AliasLanes, TheReachHoldsTheOrder) {
+  std::mt19937_64 generator(65);
+  int reaching = 0;
+  for (int i = 0; i < 100'000; ++i) {
+    const std::int64_t w = seeded_word(generator, i);
+    const auto harmonics = static_cast<std::int32_t>(2 + i % 63);
+    const alias_reach got = nearest_alias_reach(w, harmonics);
+    const detail::alias_word want = detail::nearest_alias_word(w, harmonics);
+    ASSERT_EQ(got.nearest.harmonic, want.harmonic) << w << " M " << harmonics;
+    ASSERT_EQ(got.nearest.distance, want.distance) << w << " M " << harmonics;
+    ASSERT_GE(got.reach, -1);
+    if (got.reach < 0) {
+      continue;
+    }
+    reaching += got.reach >= 1'000 ? 1 : 0;
+    const std::int64_t inside =
+        static_cast<std::int64_t>(generator() % static_cast<std::uint64_t>(2 * got.reach + 1)) -
+        got.reach;
+    for (const std::int64_t moved : {-got.reach, got.reach, inside}) {
+      const std::int64_t v = w + moved;
+      if (v < 1 || v > 4'294'967'295) {
+        continue;
+      }
+      const detail::alias_word there = detail::nearest_alias_word(v, harmonics);
+      ASSERT_EQ(there.harmonic, want.harmonic) << w << " moved " << moved << " M " << harmonics;
+      ASSERT_EQ(there.distance, detail::alias_distance(static_cast<std::uint32_t>(v),
+                                                       static_cast<std::uint32_t>(there.harmonic)));
+    }
+  }
+  // Most words reach far: a band's rows then follow from a few.
+  EXPECT_GT(reaching, 50'000);
+}
+
+// A band's words, each divider's moving a few words a row and the rows
+// taking the dividers in turn, through the crossing at 2 * fclk / 15 where
+// the nearest order changes, and jumps between: every row's alias is the
+// library's, for few and many orders.
+TEST(AliasLanes, ATrackedBandIsTheLibrarysRowForRow) {
+  const std::int64_t crossing = 2 * (std::int64_t{1} << 32) / 15;
+  for (const std::int32_t harmonics : {2, 3, 16, 64}) {
+    SCOPED_TRACE(harmonics);
+    std::mt19937_64 generator(static_cast<std::uint64_t>(harmonics));
+    alias_tracker tracker(harmonics);
+    std::int64_t words[48];
+    for (int n = 0; n < 48; ++n) {
+      words[n] = crossing - 30'000 + 1'000 * n;
+    }
+    for (int row = 0; row < 100'000; ++row) {
+      const auto n = static_cast<int>(generator() % 48);
+      words[n] += static_cast<std::int64_t>(generator() % 5);
+      if (row % 10'000 == 9'999) {
+        words[n] = seeded_word(generator, row); // a jump, anywhere
+      }
+      const std::int64_t w = words[n] < 1 || words[n] > 4'294'967'295 ? 1 : words[n];
+      const detail::alias_word want = detail::nearest_alias_word(w, harmonics);
+      const detail::alias_word got = tracker.nearest(w, 4'600 + n);
+      ASSERT_EQ(got.harmonic, want.harmonic) << w << " row " << row;
+      ASSERT_EQ(got.distance, want.distance) << w << " row " << row;
+    }
   }
 }
 

@@ -27,6 +27,12 @@ plan alone(const board& b, const rule& r, std::int32_t desired) {
   if (r.kind == plan_rule::ordinary) {
     return *make_plan(b, desired);
   }
+  if (r.loop_spur && r.aliases) {
+    return *make_nearest_plan(b, desired, *r.loop_spur, *r.aliases);
+  }
+  if (r.aliases) {
+    return *make_nearest_plan(b, desired, *r.aliases);
+  }
   return r.loop_spur ? *make_nearest_plan(b, desired, *r.loop_spur)
                      : *make_nearest_plan(b, desired);
 }
@@ -45,11 +51,22 @@ TEST(BandPlans, EveryRowIsItsDesiredsPlanUnderEachRule) {
   const rule nearest{plan_rule::nearest, std::nullopt};
   // Strict enough that 6 of the 40 limited rows below differ from the nearest.
   const rule limited{plan_rule::nearest, spur_limit{14, 20'000.0, -120.0}};
+  // Alias limits: the nearest band carried, its rows re-planned only where
+  // the carried word's aliases come too near; 16 orders 20 kHz off move the
+  // rows of desired values within about 7.5 kHz of 59,826,087 Hz (ndiv 129
+  // at 2 * fclk / 15), and within about 268 kHz of 2,147,246,377 Hz where
+  // the nearest plan takes ndiv 4630. Two orders never come near on the
+  // nominal band.
+  const rule aliases_16{plan_rule::nearest, std::nullopt, alias_limit{16, 20'000.0}};
+  const rule aliases_64{plan_rule::nearest, std::nullopt, alias_limit{64, 1'000.0}};
+  const rule aliases_2{plan_rule::nearest, std::nullopt, alias_limit{2, 20'000.0}};
+  const rule both{plan_rule::nearest, spur_limit{14, 20'000.0, -120.0}, alias_limit{16, 20'000.0}};
   struct band_case {
     const char* name;
     board b;
     rule r;
     std::int64_t from, step, count;
+    int moved_at_least = 0; // rows the limit must move off the nearest plan
   };
   const band_case cases[] = {
       {"ordinary, nominal, from the lowest", nominal_board, ordinary, lowest_desired, 1, 300},
@@ -59,6 +76,15 @@ TEST(BandPlans, EveryRowIsItsDesiredsPlanUnderEachRule) {
       {"nearest, 2 ppm fast, low in the band", fast, nearest, 10'650'000, 3, 200},
       {"nearest under a spur limit", nominal_board, limited, 59'826'000, 1, 40},
       {"one row", fast, limited, 123'456'789, 1, 1},
+      {"16 orders, across ndiv 129's crossing", nominal_board, aliases_16, 59'816'000, 1, 20'000,
+       7'000},
+      // The top band's nearest plan takes ndiv 4630 in few rows.
+      {"16 orders, across ndiv 4630's crossing, a step of 101", nominal_board, aliases_16,
+       2'147'000'000, 101, 4'000, 50},
+      {"16 orders, 2 ppm fast, a step of 7", fast, aliases_16, 59'790'000, 7, 10'000, 1'000},
+      {"64 orders, near 2 * fclk / 15", nominal_board, aliases_64, 59'820'000, 3, 5'000, 10},
+      {"2 orders", nominal_board, aliases_2, 59'816'000, 5, 1'000},
+      {"both limits", nominal_board, both, 59'822'000, 1, 1'000, 100},
   };
   for (const band_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,12 +97,15 @@ TEST(BandPlans, EveryRowIsItsDesiredsPlanUnderEachRule) {
         });
     ASSERT_EQ(handed, c.count);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.count));
+    int moved = 0;
     for (std::int64_t i = 0; i < c.count; ++i) {
       const auto desired = static_cast<std::int32_t>(c.from + i * c.step);
       const plan want = alone(c.b, c.r, desired);
       EXPECT_TRUE(same_plan(rows[static_cast<std::size_t>(i)], want)) << desired;
       EXPECT_TRUE(same_plan(plan_under(plans, c.r, desired), want)) << desired;
+      moved += c.r.limited() && !same_plan(want, *make_nearest_plan(c.b, desired)) ? 1 : 0;
     }
+    EXPECT_GE(moved, c.moved_at_least);
   }
 }
 
