@@ -120,9 +120,9 @@ TEST(NearestAlias, AgreesWithTheSimulatedDac) {
   std::vector<std::int64_t> words = {
       std::int64_t{1} << 30,                   // fclk / 4: the 3rd harmonic on the carrier
       (std::int64_t{1} << 30) + (1 << 18),     // just above it
-      139'810 * 4096,                          // 10 Hz below 2 * fclk / 15
-      139'811 * 4096,                          // 65 Hz above it: the 14th and 16th beside
-      (std::int64_t{572'662'306} >> 16) << 16, // 0.8 kHz below it
+      139'810 * 4096,                          // 10 Hz below 2 * fclk / 15: 2^19 samples
+      34'953 * 16'384,                         // 142 Hz above it: the 14th and 16th beside
+      (std::int64_t{572'662'306} >> 16) << 16, // 163 Hz below it
       std::int64_t{3} << 30,                   // above half the clock: the carrier folds
       0xffff'0000,                             // the top of the accumulator
       1 << 16,                                 // the lowest of its period
