@@ -30,8 +30,7 @@ std::string count_of(std::string_view name) {
 
 } // namespace
 
-std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name,
-                          bool r1_rows) {
+std::string c_command_comment(const std::vector<std::string_view>& command) {
   std::string text = "/*";
   for (const std::string_view word : command) {
     text += ' ';
@@ -39,8 +38,14 @@ std::string c_table_start(const std::vector<std::string_view>& command, std::str
       text += plain(c) ? c : '?';
     }
   }
+  return text + " */\n";
+}
+
+std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name,
+                          bool r1_rows) {
+  std::string text = c_command_comment(command);
   const std::string guard = guard_of(name);
-  text.append(" */\n#ifndef ").append(guard).append("\n#define ").append(guard).append("\n");
+  text.append("#ifndef ").append(guard).append("\n#define ").append(guard).append("\n");
   text += "\n"
           "#include <stdint.h>\n"
           "\n";

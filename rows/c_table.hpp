@@ -32,6 +32,11 @@ inline constexpr std::string_view default_hop_name = "synthplan_hop";
 // (SYNTHPLAN_..., synthplan_row, or a ..._COUNT, another table's count).
 std::string c_name_fault(std::string_view name);
 
+// "/* COMMAND */\n": the command that made a table, each argument after a
+// space, with anything but plain printable characters (letters, digits and
+// -_.,:=+/@%) shown as '?', so no file name can end the comment.
+std::string c_command_comment(const std::vector<std::string_view>& command);
+
 // Everything before the first row: a comment with the command that made the
 // table, the include guard, <stdint.h>, the row type and the start of the
 // array. Each argument is shown with anything but plain printable characters

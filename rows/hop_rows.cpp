@@ -6,6 +6,7 @@
 #include <synthplan/detail/decimal_digits.hpp>
 #include <synthplan/detail/fixed6_parts.hpp>
 
+#include "rows/c_table.hpp"
 #include "rows/columns.hpp"
 #include "rows/csv_row.hpp"
 
@@ -254,21 +255,12 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
 std::string hop_c_table(const std::vector<std::string_view>& command, std::string_view name,
                         const hop& head, const std::vector<std::int64_t>& desired_microhertz,
                         const std::vector<std::uint32_t>& words) {
-  std::string text = "/*";
-  for (const std::string_view word : command) {
-    text += ' ';
-    for (const char c : word) {
-      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') ||
-                         std::string_view("-_.,:=+/@%").find(c) != std::string_view::npos;
-      text += plain ? c : '?';
-    }
-  }
+  std::string text = c_command_comment(command);
   const std::string guard = "SYNTHPLAN_TABLE_" + std::string(name) + "_H";
   const std::string n(name);
   char worst[fixed6_max + 2];
   const std::string worst_text(worst, write_fixed6(worst, head.worst_error_hz));
-  text.append(" */\n#ifndef ").append(guard).append("\n#define ").append(guard).append("\n\n");
+  text.append("#ifndef ").append(guard).append("\n#define ").append(guard).append("\n\n");
   text += "#include <stdint.h>\n\n";
   text += "/* One divider for every word; the worst exact error over the set is " + worst_text +
           " Hz. */\n";
