@@ -85,7 +85,8 @@ private:
     out += nearest.distance < 0 ? 1 : 0;
     const detail::fixed6_parts parts =
         nominal_word_parts(nearest.distance < 0 ? -nearest.distance : nearest.distance);
-    return put_fixed6_below_1e8(out, parts);
+    out = put_decimal_below_1e8(out, static_cast<std::uint32_t>(parts.whole));
+    return detail::fixed6::put_fraction(out, parts.micro);
   }
 
   // The fields of plan p, whose word's nearest alias is nearest, each after
