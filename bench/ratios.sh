@@ -67,14 +67,20 @@ top_from=2137483647 top_to=2147483646
 # And the spur columns of a 14-bit sine table and a 20 kHz loop, against
 # the same band without them; the search of r1 1 to 32 over it; and the
 # alias columns of 16 harmonics, alone and with the nearest rule kept 20
-# kHz clear of them.
+# kHz clear of them. Each run on the last CPU, where taskset is at hand: on
+# a shared machine a thread moved between CPUs moves these figures by a
+# tenth from run to run.
+one_cpu=()
+if command -v taskset >/dev/null; then
+  one_cpu=(taskset -c "$(($(nproc) - 1))")
+fi
 for i in 1 2 3 4 5; do
-  echo "ordinary $(elapsed into_null "$sweep" -j 1 $top_from $top_to)"
-  echo "nearest $(elapsed into_null "$sweep" -j 1 --nearest $top_from $top_to)"
-  echo "spurs $(elapsed into_null "$sweep" -j 1 --phase-bits 14 --loop-bw 20000 $top_from $top_to)"
-  echo "searched $(elapsed into_null "$sweep" -j 1 --nearest --r1-range 1:32 $top_from $top_to)"
-  echo "aliases $(elapsed into_null "$sweep" -j 1 --harmonics 16 $top_from $top_to)"
-  echo "alias_limited $(elapsed into_null "$sweep" -j 1 --nearest --harmonics 16 --min-alias-offset 20000 $top_from $top_to)"
+  echo "ordinary $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 $top_from $top_to)"
+  echo "nearest $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --nearest $top_from $top_to)"
+  echo "spurs $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --phase-bits 14 --loop-bw 20000 $top_from $top_to)"
+  echo "searched $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --nearest --r1-range 1:32 $top_from $top_to)"
+  echo "aliases $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --harmonics 16 $top_from $top_to)"
+  echo "alias_limited $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --nearest --harmonics 16 --min-alias-offset 20000 $top_from $top_to)"
 done >"$work/rules.times"
 ordinary_time=$(awk '$1 == "ordinary" { print $2 }' "$work/rules.times" | median)
 nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/rules.times" | median)
