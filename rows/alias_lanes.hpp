@@ -2,7 +2,9 @@
 #define SYNTHPLAN_ROWS_ALIAS_LANES_HPP
 
 // The nearest alias of a row's word, eight multiples of the word at a time:
-// what the sweep's alias columns and its alias limit take for every row.
+// what the sweep's alias columns take for a list's rows, and the columns
+// and the alias limit for a band's where a word leaves the reach of the
+// last one weighed (alias_tracker).
 #include <cstdint>
 
 #include <synthplan/alias.hpp>
@@ -34,13 +36,6 @@ alias_reach nearest_alias_reach(std::int64_t ftw, std::int32_t harmonics);
 // distance, so a word is clear of the limit exactly where its nearest
 // alias's distance is above this. Found once, for every row of a table.
 std::int64_t alias_limit_words(const board& b, double min_offset_hz);
-
-// detail::alias_clear_of(b, ftw, harmonics, min_offset_hz) by the same way,
-// within_words being alias_limit_words(b, min_offset_hz).
-inline bool alias_clear_lanes(std::int64_t ftw, std::int32_t harmonics, std::int64_t within_words) {
-  const detail::alias_word nearest = nearest_alias_lanes(ftw, harmonics);
-  return (nearest.distance < 0 ? -nearest.distance : nearest.distance) > within_words;
-}
 
 } // namespace synthplan
 

@@ -67,7 +67,7 @@ namespace detail {
 // function, ran out of room and called it. So each kind is a loop of its
 // own, and the ordinary plan is made inline in it.
 #if defined(__GNUC__)
-#define SYNTHPLAN_BAND_LOOP __attribute__((noinline)) // and what the loop calls but seldom
+#define SYNTHPLAN_BAND_LOOP __attribute__((noinline)) // and what a loop calls out of line
 #define SYNTHPLAN_INLINE_PLAN __attribute__((always_inline))
 #else
 #define SYNTHPLAN_BAND_LOOP
@@ -122,12 +122,13 @@ struct alias_limited_plans {
     return (nearest.distance < 0 ? -nearest.distance : nearest.distance) > within_words;
   }
 
-  // Made in the loop's own plan, with no copy: the rows planned on their
-  // own out of it.
+  // Out of the loop, so that the band's plan is made straight in the
+  // loop's own (a copy of a plan just stored waits for its stores), and
+  // the rows planned on their own out of it too.
   SYNTHPLAN_BAND_LOOP plan next() {
     const auto d = static_cast<std::int32_t>(desired);
     desired += step;
-    plan p = band.next(); // made in the caller's plan, not copied there
+    plan p = band.next();
     if (!clear(p.ndiv, p.ftw)) {
       p = kept_plan(d);
     }

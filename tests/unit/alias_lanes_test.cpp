@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 
 #include <synthplan/alias.hpp>
@@ -129,7 +130,8 @@ TEST(AliasLanes, TheLimitInWordsIsAliasClear) {
       }
       for (int i = 0; i < 2000; ++i) {
         const std::int64_t w = seeded_word(generator, i);
-        EXPECT_EQ(alias_clear_lanes(w, 16, within), alias_clear(b, w, 16, min_hz)) << w;
+        const detail::alias_word nearest = nearest_alias_lanes(w, 16);
+        EXPECT_EQ(std::llabs(nearest.distance) > within, alias_clear(b, w, 16, min_hz)) << w;
       }
     }
   }
