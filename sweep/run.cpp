@@ -388,14 +388,17 @@ void write_search_rows(const row_format& format, search_rows& searches, block_ou
 }
 
 // What is wrong with a list line, or "" for a line to plan or skip; lowest
-// is the lowest frequency with a plan on b.
-std::string fault_of(const list_line& line, const board& b, std::int32_t lowest) {
+// is the lowest frequency with a plan on b, in the line's units. decimals:
+// the parser's, 0 for whole hertz or 6 for a hop table's microhertz.
+std::string fault_of(const list_line& line, const board& b, std::int64_t lowest, int decimals = 0) {
   const std::string shown = quoted(line.shown, line.shortened);
   switch (line.kind) {
   case list_line::line_kind::skip:
     return {};
   case list_line::line_kind::bad:
-    return "not plain decimal digits: " + shown;
+    return (decimals == 0 ? "not plain decimal digits: "
+                          : "not a frequency in hertz, digits with up to 6 decimals: ") +
+           shown;
   case list_line::line_kind::too_large:
     return "above 2147483647 Hz: " + shown;
   case list_line::line_kind::too_long:
@@ -540,29 +543,16 @@ bool hop_values(const sweep_args& args, const sweep_system& system,
   list_parser parser(highest, 6);
   const std::int64_t lowest = std::int64_t{lowest_desired_of(args.plan_board)} * 1'000'000;
   const auto on_line = [&](const list_line& line) {
-    const std::string shown = quoted(line.shown) + (line.shortened ? "..." : "");
-    switch (line.kind) {
-    case list_line::line_kind::skip:
+    failure = fault_of(line, args.plan_board, lowest, 6);
+    if (failure.empty() && line.kind == list_line::line_kind::skip) {
       return true;
-    case list_line::line_kind::bad:
-      failure = "not a frequency in hertz, digits with up to 6 decimals: " + shown;
-      break;
-    case list_line::line_kind::too_large:
-      failure = "above 2147483647 Hz: " + shown;
-      break;
-    case list_line::line_kind::too_long:
-      failure = "more than 20 digits: " + shown;
-      break;
-    case list_line::line_kind::value:
-      if (line.value < lowest) {
-        failure = no_plan_below(args.plan_board) + ": " + shown;
-      } else if (values.size() == hop_values_max) {
-        failure = "more than 1048576 frequencies, the most --hop takes";
-      } else {
-        values.push_back(line.value);
-        return true;
-      }
-      break;
+    }
+    if (failure.empty() && values.size() < hop_values_max) {
+      values.push_back(line.value);
+      return true;
+    }
+    if (failure.empty()) {
+      failure = "more than 1048576 frequencies, the most --hop takes";
     }
     failure = name + ":" + std::to_string(line.number) + ": " + failure;
     return false;

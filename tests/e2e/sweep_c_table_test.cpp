@@ -43,6 +43,15 @@ int main(void) {
 }
 )";
 
+// Compiles source, which includes headers from dir, as strict C99 with
+// every warning an error, into program.
+process_result compile_c99(const scratch_dir& dir, const std::string& source,
+                           const std::string& program) {
+  return run_host_process(SYNTHPLAN_C_COMPILER,
+                          {"-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+                           "-I" + dir.path(), source, "-o", program});
+}
+
 // The first three columns of the CSV rows, without the header.
 std::string settings_of(const std::string& csv) {
   std::istringstream lines(csv);
@@ -82,9 +91,7 @@ TEST(SweepCTable, CompilesWithoutAWarningAndHoldsTheCsvRows) {
     dir.file("rows.h", table.out);
     const std::string source = dir.file("read_back.c", read_back);
     const std::string program = dir.file("read_back");
-    const process_result compiled = run_host_process(
-        SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
-                               "-I" + dir.path(), source, "-o", program});
+    const process_result compiled = compile_c99(dir, source, program);
     ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
     const process_result rows = run_process(program, {});
     ASSERT_EQ(rows.status, 0);
@@ -174,9 +181,7 @@ int main(void) {
 }
 )");
   const std::string program = dir.file("both");
-  const process_result compiled =
-      run_host_process(SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic",
-                                              "-Werror", "-I" + dir.path(), source, "-o", program});
+  const process_result compiled = compile_c99(dir, source, program);
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   EXPECT_EQ(run_process(program, {}).out, "3 2 1 462815 4640 60000000\n");
 }
@@ -214,9 +219,7 @@ int main(void) {
 }
 )");
   const std::string program = dir.file("both");
-  const process_result compiled =
-      run_host_process(SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic",
-                                              "-Werror", "-I" + dir.path(), source, "-o", program});
+  const process_result compiled = compile_c99(dir, source, program);
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   EXPECT_EQ(run_process(program, {}).out, "5 25 9 32 60000000\n");
 }
@@ -262,9 +265,7 @@ int main(void) {
 }
 )");
   const std::string program = dir.file("hops");
-  const process_result compiled =
-      run_host_process(SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic",
-                                              "-Werror", "-I" + dir.path(), source, "-o", program});
+  const process_result compiled = compile_c99(dir, source, program);
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   std::string expected = std::to_string(head.r1) + " " + std::to_string(head.ndiv) + " 4";
   for (const std::uint32_t w : words) {
@@ -316,9 +317,7 @@ TEST(SweepCTable, AnyTwoAcceptedNamesCompileSideBySide) {
                       count_of_first + ", (int)" + count_of_second + ", (long)" + second +
                       "[2].desired_hz);\n  return 0;\n}\n");
     const std::string program = dir.file("both");
-    const process_result compiled = run_host_process(
-        SYNTHPLAN_C_COMPILER, {"-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror",
-                               "-I" + dir.path(), source, "-o", program});
+    const process_result compiled = compile_c99(dir, source, program);
     ASSERT_EQ(compiled.status, 0) << first << " and " << second << compiled.out << compiled.err;
     EXPECT_EQ(run_process(program, {}).out, "3 3 60000002\n") << first << " and " << second;
   }
