@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <synthplan/alias.hpp>
@@ -786,51 +788,60 @@ PYBIND11_MODULE(_synthplan, m) {
 
   // Fills the structured array out (row_size bytes a row) with the plans of
   // desired, on threads, the GIL released.
-  m.def("_sweep", [](const synthplan::board& b,
-                     py::array_t<std::int32_t, py::array::c_style> desired, py::array out,
-                     bool nearest, unsigned threads) {
-    const std::size_t count = static_cast<std::size_t>(desired.size());
-    char* const rows = rows_of(out, row_size, count);
-    const std::int32_t* d = desired.data();
-    const std::int64_t step = band_step(d, count);
-    // Blocks of rows handed out in turn, so that between two of them the
-    // calling thread can look for a signal (Ctrl-C) with the GIL taken: a
-    // block is some milliseconds of plans by either rule.
-    constexpr std::size_t block = 1 << 16;
-    const std::size_t blocks = (count + block - 1) / block;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    const synthplan::planner plans = synthplan::planner_for(b);
-    const synthplan::rule r{
-        nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary, std::nullopt};
-    const auto work = [&, d, rows, step](bool calling_thread) {
-      for (std::size_t i; !stop && (i = next++) < blocks;) {
-        fill(plans, r, d, i * block, std::min(count, (i + 1) * block), step, rows);
-        if (calling_thread) {
-          py::gil_scoped_acquire locked;
-          if (PyErr_CheckSignals() != 0) {
-            stop = true;
-            return false;
+  // signal_after_first_block (0: none) is the tests' way to interrupt at a
+  // known point of the work: the calling thread raises that signal once its
+  // first block is made, before it looks for one.
+  m.def(
+      "_sweep",
+      [](const synthplan::board& b, py::array_t<std::int32_t, py::array::c_style> desired,
+         py::array out, bool nearest, unsigned threads, int signal_after_first_block) {
+        const std::size_t count = static_cast<std::size_t>(desired.size());
+        char* const rows = rows_of(out, row_size, count);
+        const std::int32_t* d = desired.data();
+        const std::int64_t step = band_step(d, count);
+        // Blocks of rows handed out in turn, so that between two of them the
+        // calling thread can look for a signal (Ctrl-C) with the GIL taken: a
+        // block is some milliseconds of plans by either rule.
+        constexpr std::size_t block = 1 << 16;
+        const std::size_t blocks = (count + block - 1) / block;
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        const synthplan::planner plans = synthplan::planner_for(b);
+        const synthplan::rule r{
+            nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary, std::nullopt};
+        const auto work = [&, d, rows, step](bool calling_thread) {
+          for (std::size_t i; !stop && (i = next++) < blocks;) {
+            fill(plans, r, d, i * block, std::min(count, (i + 1) * block), step, rows);
+            if (calling_thread) {
+              if (signal_after_first_block != 0) {
+                std::raise(std::exchange(signal_after_first_block, 0));
+              }
+              py::gil_scoped_acquire locked;
+              if (PyErr_CheckSignals() != 0) {
+                stop = true;
+                return false;
+              }
+            }
+          }
+          return true;
+        };
+        bool finished = true;
+        {
+          py::gil_scoped_release unlocked;
+          threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(blocks)));
+          std::vector<std::thread> workers;
+          for (unsigned t = 1; t < threads; ++t) {
+            workers.emplace_back(work, false);
+          }
+          finished = work(true);
+          for (std::thread& worker : workers) {
+            worker.join();
           }
         }
-      }
-      return true;
-    };
-    bool finished = true;
-    {
-      py::gil_scoped_release unlocked;
-      threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(blocks)));
-      std::vector<std::thread> workers;
-      for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back(work, false);
-      }
-      finished = work(true);
-      for (std::thread& worker : workers) {
-        worker.join();
-      }
-    }
-    if (!finished) {
-      throw py::error_already_set(); // the signal's exception, KeyboardInterrupt for SIGINT
-    }
-  });
+        if (!finished) {
+          throw py::error_already_set(); // the signal's exception, KeyboardInterrupt for SIGINT
+        }
+      },
+      py::arg("board"), py::arg("desired"), py::arg("out"), py::arg("nearest"), py::arg("threads"),
+      py::arg("signal_after_first_block") = 0);
 }

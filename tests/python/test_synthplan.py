@@ -297,22 +297,22 @@ def test_threads_out_of_range_name_the_argument(threads):
 
 
 def test_an_interrupt_arrives_while_a_sweep_runs():
-    # SIGINT from another thread while 30,000,000 plans by the nearest rule
-    # are made into rows of the test's own: the sweep ends with
-    # KeyboardInterrupt and leaves the last rows unmade, cut short rather
-    # than raised once all is done.
+    # SIGINT raised once the first block of 65,536 plans by the nearest rule
+    # is made (a point of the work, not a moment): the sweep ends with
+    # KeyboardInterrupt, the first block's rows made and the rest unmade,
+    # cut short rather than raised once all is done.
     import signal
-    import threading
-    values = np.arange(2000000000, 2030000000, 1, dtype=np.int32)
+    block = 1 << 16
+    values = np.arange(2000000000, 2000000000 + 4 * block, 1, dtype=np.int32)
     rows = np.zeros(values.size, dtype=synthplan.ROW_DTYPE)
-    timer = threading.Timer(0.2, signal.raise_signal, (signal.SIGINT,))
-    timer.start()
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            synthplan._synthplan._sweep(synthplan.NOMINAL._board, values, rows, True, 1)
-    finally:
-        timer.cancel()
-    assert rows["ndiv"][-1] == 0
+    with pytest.raises(KeyboardInterrupt):
+        synthplan._synthplan._sweep(synthplan.NOMINAL._board, values, rows, True, 1,
+                                    signal_after_first_block=signal.SIGINT)
+    assert (rows["ndiv"][:block] != 0).all()
+    assert (rows["ndiv"][block:] == 0).all()
+    # Without the signal the same call makes every row.
+    synthplan._synthplan._sweep(synthplan.NOMINAL._board, values, rows, True, 1)
+    assert (rows["ndiv"] != 0).all()
 
 
 def test_a_fit_as_the_command_writes_it():
