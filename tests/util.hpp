@@ -15,6 +15,14 @@
 
 namespace synthplan::testing {
 
+// How many cases a model's test weighs: small in every build, which reaches
+// the same branches, and large where CTest runs the case once more labelled
+// large (synthplan_large_cases, which sets SYNTHPLAN_LARGE_CASES=1).
+inline int model_cases(int small, int large) {
+  const char* const chosen = getenv("SYNTHPLAN_LARGE_CASES");
+  return chosen != nullptr && std::strcmp(chosen, "1") == 0 ? large : small;
+}
+
 // The bits of a double, so that a failure shows which bit differs and
 // -0.0 is not taken for 0.0.
 inline std::uint64_t bits_of(double value) {

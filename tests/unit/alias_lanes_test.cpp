@@ -14,6 +14,7 @@
 #include "rows/alias_lanes.hpp"
 #include "rows/alias_tracker.hpp"
 #include "tests/alias_model.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -53,7 +54,8 @@ TEST(AliasLanes, TheLibrarysNearestAlias) {
 TEST(AliasLanes, TheReachHoldsTheOrder) {
   std::mt19937_64 generator(65);
   int reaching = 0;
-  for (int i = 0; i < 100'000; ++i) {
+  const int words = testing::model_cases(10'000, 100'000);
+  for (int i = 0; i < words; ++i) {
     const std::int64_t w = seeded_word(generator, i);
     const auto harmonics = static_cast<std::int32_t>(2 + i % 63);
     const alias_reach got = nearest_alias_reach(w, harmonics);
@@ -80,7 +82,7 @@ TEST(AliasLanes, TheReachHoldsTheOrder) {
     }
   }
   // Most words reach far: a band's rows then follow from a few.
-  EXPECT_GT(reaching, 50'000);
+  EXPECT_GT(reaching, words / 2);
 }
 
 // A band's words, each divider's moving a few words a row and the rows
@@ -97,7 +99,7 @@ TEST(AliasLanes, ATrackedBandIsTheLibrarysRowForRow) {
     for (int n = 0; n < 48; ++n) {
       words[n] = crossing - 30'000 + 1'000 * n;
     }
-    for (int row = 0; row < 100'000; ++row) {
+    for (int row = 0, rows = testing::model_cases(20'000, 100'000); row < rows; ++row) {
       const auto n = static_cast<int>(generator() % 48);
       words[n] += static_cast<std::int64_t>(generator() % 5);
       if (row % 10'000 == 9'999) {

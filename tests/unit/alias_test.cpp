@@ -127,7 +127,8 @@ TEST(NearestAlias, AgreesWithTheSimulatedDac) {
       0xffff'0000,                             // the top of the accumulator
       1 << 16,                                 // the lowest of its period
   };
-  while (words.size() < 32) {
+  // The named words, and seeded ones to 32 in the large run.
+  while (words.size() < static_cast<std::size_t>(testing::model_cases(12, 32))) {
     const int zeros = std::uniform_int_distribution<int>(16, 24)(generator);
     words.push_back(static_cast<std::int64_t>(((generator() | 1) << zeros) & 0xffff'ffff));
   }

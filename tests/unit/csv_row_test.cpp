@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rows/csv_row.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -87,7 +88,8 @@ TEST(CsvRow, ErrorsBelowTenMicrohertz) {
   // The error column is pllout's rounding less desired, not a third number
   // rounded: check it where that matters most, at the smallest errors.
   int exactly_one_micro_below = 0;
-  for (std::int32_t desired = lowest_desired; desired < 20'000'000; ++desired) {
+  const std::int32_t top = testing::model_cases(2'000'000, 20'000'000);
+  for (std::int32_t desired = lowest_desired; desired < top; ++desired) {
     const plan p = *make_plan(desired);
     const double error = p.pllout - desired;
     if (error > -0.00001 && error < 0.00001) {

@@ -330,8 +330,9 @@ TEST(HopTable, OneValueAndNoDividerInBand) {
 
 TEST(HopTable, AHundredThousandValues) {
   std::mt19937_64 generator(100'000);
+  const auto count = static_cast<std::size_t>(testing::model_cases(10'000, 100'000));
   const std::vector<std::int64_t> set =
-      seeded_set(generator, 2'000'000'000'000'000 - 50'000'000'000, 100'000, 100'000, true);
+      seeded_set(generator, 2'000'000'000'000'000 - 50'000'000'000, 100'000, count, true);
   expect_model(nominal_board, std::nullopt, set);
 }
 

@@ -13,6 +13,7 @@
 #include <synthplan/plan.hpp>
 
 #include "rows/nearest_band.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -109,7 +110,7 @@ TEST(NearestBand, WideBandsAreTheNearestPlans) {
     b.ddsbw = bw;
     for (const std::int64_t step : {1, 7, 1237}) {
       nearest_band band(planner_for(b), 2'000'000'000, step);
-      for (int i = 0; i < 3000; ++i) {
+      for (int i = 0, rows = testing::model_cases(600, 3000); i < rows; ++i) {
         const plan p = band.next();
         ASSERT_EQ(p.desired, 2'000'000'000 + step * i);
         const plan q = *make_nearest_plan(b, p.desired);

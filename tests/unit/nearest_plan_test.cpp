@@ -132,7 +132,7 @@ TEST(NearestPlan, AgreesWithTheBruteForceModel) {
     std::uniform_int_distribution<std::int32_t> any(lowest,
                                                     std::numeric_limits<std::int32_t>::max());
     std::uniform_int_distribution<std::int32_t> low_range(lowest, lowest + 100'000'000);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0, cases = testing::model_cases(10, 60); i < cases; ++i) {
       desired.push_back(any(generator));
       desired.push_back(low_range(generator));
     }
@@ -158,7 +158,8 @@ TEST(NearestPlan, AgreesWithTheBruteForceModel) {
 TEST(NearestPlan, SeededBoards) {
   std::mt19937_64 generator(7);
   int planned = 0;
-  while (planned < 1'500) {
+  const int boards = testing::model_cases(250, 1'500);
+  while (planned < boards) {
     const std::int64_t m = std::uniform_int_distribution<std::int64_t>(
         board_limits::ddsclk_millihertz_min, board_limits::ddsclk_millihertz_max)(generator);
     const std::int32_t r1 = std::uniform_int_distribution<std::int32_t>(1, 200)(generator);

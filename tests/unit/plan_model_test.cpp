@@ -102,7 +102,7 @@ TEST(PlanModel, AgreesOnASeededSample) {
   std::mt19937_64 generator(20261221);
   std::uniform_int_distribution<std::int32_t> any_desired(0,
                                                           std::numeric_limits<std::int32_t>::max());
-  for (int i = 0; i < 2'000'000; ++i) {
+  for (int i = 0, cases = testing::model_cases(200'000, 2'000'000); i < cases; ++i) {
     expect_same(any_desired(generator));
     if (::testing::Test::HasFailure()) {
       return;

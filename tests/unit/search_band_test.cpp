@@ -16,6 +16,7 @@
 
 #include "rows/search_band.hpp"
 #include "rows/search_rows.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -94,7 +95,7 @@ TEST(SearchRows, EachRowIsItsDesiredsSearch) {
   for (const auto& c : cases) {
     search_rows rows(planner_for(c.b), c.s);
     const std::int64_t lowest = lowest_desired_of(c.b);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0, cases = testing::model_cases(100, 1000); i < cases; ++i) {
       // A third of the values below 20 MHz, where r1 23 has few in band.
       const std::int64_t top =
           i % 3 == 0 ? std::max<std::int64_t>(lowest, 20'000'000) : 2'147'483'647;

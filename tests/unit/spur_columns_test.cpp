@@ -74,7 +74,7 @@ TEST(SpurColumns, AgreeWithTheLibrary) {
     // Plans of both rules at seeded frequencies, made once for the board.
     std::uniform_int_distribution<std::int32_t> desired(lowest_desired_of(b), 2'147'483'647);
     std::vector<plan> plans;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0, cases = testing::model_cases(30, 150); i < cases; ++i) {
       const std::int32_t d = desired(generator);
       plans.push_back(*make_plan(b, d));
       plans.push_back(*make_nearest_plan(b, d));

@@ -135,13 +135,16 @@ std::int64_t seeded_word(std::mt19937_64& generator, int zeros) {
 TEST(WorstSpur, AgreesWithTheSimulatedDds) {
   std::mt19937_64 generator(31);
   const board boards[] = {nominal_board, {79'999'987'654, 10'644'691, 23, 10'700, 110}};
+  // Every width of phase; three words of each in the large run, one here.
+  const int words = testing::model_cases(1, 3);
   for (int phase_bits = 3; phase_bits <= 16; ++phase_bits) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < words; ++i) {
       // A period of 2^10 to 2^16 samples; below 2^B, so that bits are dropped.
       std::uniform_int_distribution<int> zeros(std::min(16, 31 - phase_bits),
                                                std::min(22, 31 - phase_bits));
       const std::int64_t ftw = seeded_word(generator, zeros(generator));
-      const board& b = boards[i % 2];
+      // Both boards by turns, across the widths where one word each is tried.
+      const board& b = boards[(words == 1 ? phase_bits : i) % 2];
       const double spacing = static_cast<double>(b.ddsclk_millihertz) / 1000 /
                              static_cast<double>(std::int64_t{1} << (32 - trailing_zeros(ftw)));
       expect_matches_simulation(b, ftw, phase_bits,
@@ -151,10 +154,12 @@ TEST(WorstSpur, AgreesWithTheSimulatedDds) {
 }
 
 TEST(WorstSpur, AgreesWithTheSimulatedDdsOverAMillionSamples) {
-  // 2^20 samples, the longest period simulated: 12 trailing zeros.
+  // 2^20 samples, the longest period simulated: 12 trailing zeros (2^18,
+  // 14 of them, in the small run).
+  const std::int64_t ftw =
+      testing::model_cases(0, 1) ? 0x7654'3000 | (1 << 12) : 0x7654'0000 | (1 << 14);
   for (const int phase_bits : {8, 14}) {
-    expect_matches_simulation(nominal_board, 0x7654'3000 | (1 << 12), phase_bits,
-                              {0.0, 20'000.0, 700.0});
+    expect_matches_simulation(nominal_board, ftw, phase_bits, {0.0, 20'000.0, 700.0});
   }
 }
 
@@ -330,7 +335,7 @@ TEST(WorstSpur, Edges) {
 // read back with strtod is the least bound that holds the offset.
 TEST(WorstSpur, AnOffsetIsWithinTheBoundItsTextMakes) {
   std::mt19937_64 generator(40);
-  for (int i = 0; i < 200'000; ++i) {
+  for (int i = 0, cases = testing::model_cases(20'000, 200'000); i < cases; ++i) {
     const double o = std::ldexp(std::uniform_real_distribution<double>(1.0, 2.0)(generator),
                                 std::uniform_int_distribution<int>(-11, 30)(generator));
     char text[fixed6_max + 1];

@@ -15,6 +15,7 @@
 #include "sweep/parallel_band.hpp"
 #include "sweep/run.hpp"
 #include "tests/csv_rows.hpp"
+#include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
@@ -196,7 +197,12 @@ TEST(SweepRun, AnyNumberOfThreadsWritesTheSameBytes) {
     std::vector<std::string_view> args = {"-j", "1"};
     args.insert(args.end(), band.begin(), band.end());
     ASSERT_EQ(run_sweep(args, one.system()), 0);
-    for (const char* jobs : {"2", "3", "4", "5", "6", "7", "8", "9"}) {
+    // Every number of jobs up to 9 in the large run; 2, 3 and 9 here.
+    const std::vector<const char*> jobs_tried =
+        testing::model_cases(0, 1)
+            ? std::vector<const char*>{"2", "3", "4", "5", "6", "7", "8", "9"}
+            : std::vector<const char*>{"2", "3", "9"};
+    for (const char* jobs : jobs_tried) {
       fake_system many;
       args[1] = jobs;
       ASSERT_EQ(run_sweep(args, many.system()), 0) << jobs;

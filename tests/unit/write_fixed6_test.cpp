@@ -14,6 +14,8 @@
 
 #include <synthplan/plan.hpp>
 
+#include "tests/util.hpp"
+
 namespace synthplan {
 namespace {
 
@@ -150,7 +152,7 @@ TEST(WriteFixed6, AnyMagnitude) {
 // not use: any bit pattern, so every exponent, NaNs and infinities included.
 TEST(WriteFixed6, SameAsToCharsForAnyBits) {
   std::mt19937_64 generator(1222);
-  for (int i = 0; i < 200'000; ++i) {
+  for (int i = 0, cases = testing::model_cases(20'000, 200'000); i < cases; ++i) {
     const std::uint64_t bits = generator();
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
