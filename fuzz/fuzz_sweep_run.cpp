@@ -163,8 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a failed write ends with its message");
     return 0;
   }
-  const bool rows = parsed.action == synthplan::sweep_action::band ||
-                    parsed.action == synthplan::sweep_action::list;
+  // The rows this model writes the plainest way: the ordinary and nearest
+  // rules, with spur columns. Hop tables, searches and alias columns have
+  // fuzzers and tests of their own.
+  const bool rows = (parsed.action == synthplan::sweep_action::band ||
+                     parsed.action == synthplan::sweep_action::list) &&
+                    !parsed.hop && !parsed.searched && parsed.harmonics == 0;
   if (rows && parsed.output.empty()) {
     require_whole_rows(memory.out.text, parsed);
   }
