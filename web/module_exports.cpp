@@ -78,15 +78,24 @@ std::optional<std::string_view> argument_of(const char* argument, std::uint32_t 
   return std::string_view{argument, size};
 }
 
-// Arguments laid out one after another, each ended by a NUL.
+// Arguments laid out one after another, each its size (4 bytes, lowest
+// first) and then its bytes: whatever a field holds, a NUL or another
+// option's text among it, is that one argument, which its reader judges.
+// What does not fit the layout ends the list.
 std::vector<std::string_view> arguments_of(const char* text, std::uint32_t size) {
   std::vector<std::string_view> args;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] == '\0') {
-      args.emplace_back(text + start, i - start);
-      start = i + 1;
+  std::size_t at = 0;
+  while (size - at >= 4) {
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) {
+      length = length << 8 | static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
     }
+    at += 4;
+    if (length > size - at) {
+      break;
+    }
+    args.emplace_back(text + at, length);
+    at += length;
   }
   return args;
 }
@@ -494,8 +503,8 @@ std::int32_t web_desired(const char* argument, std::uint32_t size, std::int32_t 
   return given != 0 ? synthplan::parse_desired({argument, size}) : synthplan::default_desired;
 }
 
-// synthplan-sweep with its arguments (one after another, each ended by a
-// NUL) and input as its standard input: its standard output into *out and
+// synthplan-sweep with its arguments (one after another, each after its
+// size) and input as its standard input: its standard output into *out and
 // its standard error into *err, each line's "synthplan-sweep: " taken off,
 // since the page shows the reasons alone. Returns its exit status.
 std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* input,

@@ -79,8 +79,21 @@
       }
       return texts;
     }
-    // Arguments as the module takes them: each ended by a NUL.
-    const encodeArguments = (args) => new TextEncoder().encode(args.map((a) => a + "\0").join(""));
+    // Arguments as the module takes them: each its size in 4 bytes, lowest
+    // first, then its bytes, so that a field is one argument whatever it
+    // holds (a NUL, another option's text).
+    const encodeArguments = (args) => {
+      const encoded = args.map((a) => new TextEncoder().encode(a));
+      const bytes = new Uint8Array(encoded.reduce((sum, e) => sum + 4 + e.length, 0));
+      const view = new DataView(bytes.buffer);
+      let at = 0;
+      for (const e of encoded) {
+        view.setUint32(at, e.length, true);
+        bytes.set(e, at + 4);
+        at += 4 + e.length;
+      }
+      return bytes;
+    };
 
     // Each record's size and where each of its fields lies, with the
     // fields' names, as the module says: { plan, column, calibration,
