@@ -210,9 +210,11 @@ struct row_output {
 };
 
 // The desired values a search kept no setting for: how many, and the
-// first with its reason, packed as desired * 8 + reason so that the least
-// is the first however the band's chunks finish.
+// first with its reason, packed as desired * 8 + reason. A band's first is
+// its least, however its chunks finish; a list's rows are added in the
+// list's order, on one thread, and its first is the first added.
 struct fallback_tally {
+  bool in_list_order = false;
   std::atomic<std::uint64_t> count{0};
   std::atomic<std::uint64_t> first{std::numeric_limits<std::uint64_t>::max()};
 
@@ -220,9 +222,15 @@ struct fallback_tally {
     if (c.reason == search_reason::kept) {
       return;
     }
-    count.fetch_add(1, std::memory_order_relaxed);
+    const std::uint64_t before = count.fetch_add(1, std::memory_order_relaxed);
     const std::uint64_t key =
         static_cast<std::uint64_t>(c.p.desired) * 8 + static_cast<std::uint64_t>(c.reason);
+    if (in_list_order) {
+      if (before == 0) {
+        first.store(key, std::memory_order_relaxed);
+      }
+      return;
+    }
     std::uint64_t seen = first.load(std::memory_order_relaxed);
     while (key < seen && !first.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
     }
@@ -444,6 +452,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   std::uint64_t rows = 0, bytes = 0;
   std::string failure;
   fallback_tally fallbacks;
+  fallbacks.in_list_order = true;
   std::optional<search_rows> searches;
   if (format.searched) {
     searches.emplace(format.plans, *format.searched);

@@ -153,6 +153,23 @@ TEST(SweepSearch, AListTellsItsFallbacksOnceAndExitsZero) {
   EXPECT_EQ(run.err, "synthplan-sweep: 2 of 4 frequencies have no setting the search keeps, the "
                      "first 500000 Hz: no setting puts the DDS in band; their rows are the "
                      "board's ordinary plans\n");
+  // The first in the list's order, with its own reason, though a later one
+  // is lower: with and without alternatives (two kernels).
+  const std::string descending = dir.file("descending", "50000000\n600000\n");
+  for (const bool alternatives : {false, true}) {
+    std::vector<std::string> args = {"--nearest", "--r1-range", "23:23",   "--ndiv-range",
+                                     "1:1",       "--list",     descending};
+    if (alternatives) {
+      args.insert(args.end(), {"--alternatives", "2"});
+    }
+    const process_result first = sweep(args);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err,
+              "synthplan-sweep: 2 of 2 frequencies have no setting the search keeps, the "
+              "first 50000000 Hz: no in-band setting has ndiv in 1 to 1; their rows are "
+              "the board's ordinary plans\n")
+        << alternatives;
+  }
 }
 
 TEST(SweepSearch, TheFallbackNamesTheLimitThatRemovedTheLast) {
