@@ -83,6 +83,35 @@ char* write_exact_error(char* out, double pllout, std::int64_t desired_microhert
   return write_micro_units(out, error.negative, error.magnitude);
 }
 
+namespace {
+
+// num / den (both above 0, below 2^60) to the given decimals, exactly, the
+// last rounded half to even.
+std::string ratio_text(std::uint64_t num, std::uint64_t den, int decimals) {
+  std::string digits = std::to_string(num / den);
+  std::uint64_t rest = num % den;
+  for (int i = 0; i < decimals; ++i) {
+    rest *= 10;
+    digits += static_cast<char>('0' + rest / den);
+    rest %= den;
+  }
+  const bool odd = (digits.back() - '0') % 2 != 0;
+  if (rest * 2 > den || (rest * 2 == den && odd)) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') {
+      digits[--i] = '0';
+    }
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  return digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+}
+
+} // namespace
+
 std::string hop_failure_text(hop_status status, const board& b, const search* s,
                              const std::vector<std::int64_t>& values) {
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
@@ -92,13 +121,20 @@ std::string hop_failure_text(hop_status status, const board& b, const search* s,
     return std::string(text, write_fixed6(text, value));
   };
   if (status == hop_status::too_wide) {
+    // The two ratios to six decimals, or to as many more as they take to
+    // differ (up to 15).
+    std::string set_ratio = hz(static_cast<double>(*high) / static_cast<double>(*low));
+    std::string most = hz(static_cast<double>(edges.high) / static_cast<double>(edges.low));
+    for (int decimals = 6; set_ratio == most && edges.low > 0 && decimals <= 15; ++decimals) {
+      set_ratio =
+          ratio_text(static_cast<std::uint64_t>(*high), static_cast<std::uint64_t>(*low), decimals);
+      most = ratio_text(static_cast<std::uint64_t>(edges.high),
+                        static_cast<std::uint64_t>(edges.low), decimals);
+    }
     return "no one divider holds the set: it spans " + hz(static_cast<double>(*low) / 1e6) +
-           " to " + hz(static_cast<double>(*high) / 1e6) + " Hz, a ratio of " +
-           hz(static_cast<double>(*high) / static_cast<double>(*low)) +
-           ", and one divider holds at most " +
-           hz(static_cast<double>(edges.high) / static_cast<double>(edges.low)) +
-           " (the DDS band's edges, " + std::to_string(edges.high) + " / " +
-           std::to_string(edges.low) + " Hz)";
+           " to " + hz(static_cast<double>(*high) / 1e6) + " Hz, a ratio of " + set_ratio +
+           ", and one divider holds at most " + most + " (the DDS band's edges, " +
+           std::to_string(edges.high) + " / " + std::to_string(edges.low) + " Hz)";
   }
   if (status == hop_status::not_in_band) {
     if (s != nullptr && s->r1_low != s->r1_high) {

@@ -430,23 +430,33 @@ std::string tones_fault(std::string_view text, const board& b, tone_set& tones) 
   const fixed_point_number step =
       fixed_point(text.substr(first + 1, second - first - 1), 6, 10, false);
   const std::optional<std::int64_t> count = plain_number(text.substr(second + 1));
-  if (base.fault != fixed_point_fault::none || step.fault != fixed_point_fault::none || !count) {
+  // A well-formed BASE or STEP of more digits than the reader takes is a
+  // set that reaches too high, not a malformed one (a STEP beside a COUNT
+  // of 1 is no step at all).
+  const bool base_large = base.fault == fixed_point_fault::too_many_digits;
+  const bool step_large = step.fault == fixed_point_fault::too_many_digits;
+  if ((base.fault != fixed_point_fault::none && !base_large) ||
+      (step.fault != fixed_point_fault::none && !step_large) || !count) {
     return not_tones();
   }
   if (*count < 1 || *count > static_cast<std::int64_t>(hop_values_max)) {
     return "--tones has a COUNT outside 1 to 1048576: " + quoted(text);
   }
-  if (step.units == 0 && *count > 1) {
+  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
+  if (base_large || (step_large && *count > 1)) {
+    return "--tones reaches above 2147483647 Hz: " + quoted(text);
+  }
+  const std::int64_t step_units = step_large ? 0 : step.units;
+  if (step_units == 0 && *count > 1) {
     return "--tones has a STEP of 0 and more than one tone: " + quoted(text);
   }
-  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
-  if (base.units > highest || step.units * (*count - 1) > highest - base.units) {
+  if (base.units > highest || step_units * (*count - 1) > highest - base.units) {
     return "--tones reaches above 2147483647 Hz: " + quoted(text);
   }
   if (base.units < std::int64_t{lowest_desired_of(b)} * 1'000'000) {
     return "--tones starts below the lowest frequency with a plan: " + no_plan_below(b);
   }
-  tones = {base.units, step.units, *count};
+  tones = {base.units, step_units, *count};
   return {};
 }
 

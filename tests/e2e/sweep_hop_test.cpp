@@ -264,6 +264,39 @@ TEST(SweepHop, NoTableAndRefusedValues) {
     EXPECT_EQ(r.out, "") << args[1];
     EXPECT_NE(r.err.find("--"), std::string::npos) << r.err;
   }
+  // Each --tones refusal says why: a well-formed set too high reaches above
+  // the top, whatever the width of its numbers.
+  const struct {
+    const char* tones;
+    const char* why;
+  } tones[] = {
+      {"462813:10000000000:2", "reaches above 2147483647 Hz"},
+      {"99999999999:1:1", "reaches above 2147483647 Hz"},
+      {"2147483647:1:2", "reaches above 2147483647 Hz"},
+      {"60000000:1:0", "has a COUNT outside 1 to 1048576"},
+      {"60000000:0:2", "has a STEP of 0 and more than one tone"},
+      {"60000000:1.0000001:2",
+       "is not BASE:STEP:COUNT, BASE and STEP in hertz with up to 6 decimals"},
+      {"60000000:-1:2", "is not BASE:STEP:COUNT, BASE and STEP in hertz with up to 6 decimals"},
+  };
+  for (const auto& t : tones) {
+    const process_result r = sweep({"--hop", "--tones", t.tones});
+    EXPECT_EQ(r.status, 2) << t.tones;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              std::string("synthplan-sweep: --tones ") + t.why + ": \"" + t.tones + "\"");
+  }
+  // A set a hair wider than one divider holds: both ratios with the digits
+  // they take to differ (10755000 / 10645000 = 1.01033348990...).
+  const process_result hair = sweep({"--hop", "--list", "-"}, "2000000000\n2020666980\n");
+  EXPECT_EQ(hair.status, 2);
+  EXPECT_NE(hair.err.find(
+                " Hz, a ratio of 1.0103334900, and one divider holds at most 1.0103334899 (the "),
+            std::string::npos)
+      << hair.err;
+  // One tone takes no step, however wide.
+  const process_result one = sweep({"--hop", "--tones", "60000000:99999999999:1"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, sweep({"--hop", "--tones", "60000000:0:1"}).out);
   const process_result decimals = sweep({"--hop", "--list", "-"}, "60000000.5\n60000000.0000001\n");
   EXPECT_EQ(decimals.status, 2);
   EXPECT_EQ(decimals.out, "");
