@@ -7,6 +7,7 @@ ndiv and the DDS tuning word ftw, and works out the frequencies they really
 give, to the microhertz and the same on every CPU: the library of the
 synthplan commands, the firmware and the page.
 """
+import collections.abc as _abc
 import operator as _operator
 import os as _os
 import re as _re
@@ -239,7 +240,10 @@ class Board:
         tie of offsets the smaller) and its offset, exactly the double
         nearest it, as synthplan-sweep's alias_harmonic and
         alias_offset_hz."""
-        return Alias(*self._board.nearest_alias(_operator.index(ftw), _operator.index(harmonics)))
+        ftw, harmonics = _operator.index(ftw), _operator.index(harmonics)
+        if not 0 <= ftw < 2**63 or not 0 <= harmonics < 2**63:
+            raise ValueError("nearest_alias takes a word from 1 to 4294967295 and 2 to 64 harmonics")
+        return Alias(*self._board.nearest_alias(ftw, harmonics))
 
     def in_band(self, plan):
         """Whether the plan's DDS output lies in this board's band, edges
@@ -267,8 +271,9 @@ class Board:
         fewer rows where fewer are kept, and where none is, the one
         fallback search_plan gives."""
         _check_search(search)
-        if not isinstance(k, int) or isinstance(k, bool) or not 1 <= k <= 100:
+        if isinstance(k, (bool, _np.bool_)) or not isinstance(k, (int, _np.integer)) or not 1 <= k <= 100:
             raise ValueError(f"k is a number of settings from 1 to 100: {k!r}")
+        k = int(k)
         rows = _np.zeros(k, dtype=_RANKED_ROW_DTYPE)
         count = _synthplan._search_plans(self._board, _integer(desired), *search._limits(), rows)
         return rows[:count]
@@ -302,13 +307,16 @@ _INT32_MAX = 2**31 - 1
 def _whole_range(name, value, most):
     """A (low, high) pair of integers from 1 to most, low <= high; else
     TypeError or ValueError naming the parameter."""
+    # An ordered pair: a set or a mapping has no low and high.
+    if isinstance(value, (str, bytes)) or not isinstance(value, (_abc.Sequence, _np.ndarray)):
+        raise TypeError(f"{name} is a pair of integers (low, high)")
     try:
         low, high = value
+        if isinstance(low, (bool, _np.bool_)) or isinstance(high, (bool, _np.bool_)):
+            raise TypeError
         low, high = _operator.index(low), _operator.index(high)
     except (TypeError, ValueError):
         raise TypeError(f"{name} is a pair of integers (low, high)") from None
-    if isinstance(value[0], bool) or isinstance(value[1], bool):
-        raise TypeError(f"{name} is a pair of integers (low, high)")
     if not 1 <= low <= most or not 1 <= high <= most:
         raise ValueError(f"{name} reaches outside 1 to {most}: {value!r}")
     if low > high:
@@ -573,6 +581,16 @@ def _microhertz_value(value, i):
                         f"{type(value).__name__}") from None
 
 
+def _hop_microhertz(value, i):
+    """_microhertz_value within what the table's values hold: above
+    2147483647 Hz is said so, and a value below 0 Hz is below the lowest
+    with a plan, as the library says of -1 uHz."""
+    micro = _microhertz_value(value, i)
+    if micro > _INT32_MAX * 1_000_000:
+        raise ValueError(f"desired[{i}] is above 2147483647 Hz")
+    return max(micro, -1)
+
+
 def hop_table(desired, board=None, search=None):
     """One divider for the whole set desired (ints of hertz, Decimals,
     Fractions or strs, each with up to six decimals; no float), as
@@ -589,7 +607,7 @@ def hop_table(desired, board=None, search=None):
         raise TypeError("board is a synthplan.Board")
     if search is not None:
         _check_search(search)
-    values = _np.array([_microhertz_value(v, i) for i, v in enumerate(desired)], dtype=_np.int64)
+    values = _np.array([_hop_microhertz(v, i) for i, v in enumerate(desired)], dtype=_np.int64)
     rows = _np.empty(values.size, dtype=_HOP_ROW_DTYPE)
     limits = search._limits() if search is not None else (board.r1, board.r1, 1, _INT32_MAX, 0, 0)
     r1, ndiv, worst = _synthplan._hop_table(board._board, values, rows, search is not None, *limits)

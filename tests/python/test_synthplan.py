@@ -517,11 +517,25 @@ def test_alternatives_and_the_search_value():
     (lambda: synthplan.NOMINAL.search_plan(462812, synthplan.Search((1, 2))), ValueError, r"no plan exists below"),
     (lambda: synthplan.NOMINAL.search_plan(3000000, (1, 32)), TypeError, r"synthplan.Search"),
     (lambda: synthplan.NOMINAL.search_plans(3000000, synthplan.Search((1, 2)), 101), ValueError, r"k is"),
+    (lambda: synthplan.NOMINAL.search_plans(3000000, synthplan.Search((1, 2)), np.True_), ValueError, r"k is"),
+    (lambda: synthplan.Search({1: 0, 32: 0}), TypeError, r"r1_range is a pair of integers"),
+    (lambda: synthplan.Search({1, 32}), TypeError, r"r1_range is a pair of integers"),
+    (lambda: synthplan.Search("13"), TypeError, r"r1_range is a pair of integers"),
+    (lambda: synthplan.Search((np.True_, 32)), TypeError, r"r1_range is a pair of integers"),
+    (lambda: synthplan.NOMINAL.nearest_alias(10**30, 16), ValueError, r"a word from 1 to 4294967295"),
+    (lambda: synthplan.NOMINAL.nearest_alias(572662306, -10**30), ValueError, r"2 to 64 harmonics"),
     (lambda: synthplan.sweep([3000000], search=synthplan.Search((1, 2))), ValueError, r'rule="nearest"'),
 ])
 def test_search_errors(make, error, message):
     with pytest.raises(error, match=message):
         make()
+
+
+def test_search_takes_numpy_integers():
+    search = synthplan.Search(np.array([1, 32]))
+    assert search == synthplan.Search((np.int16(1), np.uint64(32))) == synthplan.Search((1, 32))
+    rows = synthplan.NOMINAL.search_plans(3000000, search, np.int64(3))
+    assert len(rows) == 3 and list(rows["rank"]) == [1, 2, 3]
 
 
 def spur_texts(rows, names):
@@ -649,6 +663,9 @@ def test_hop_tables_are_the_sweeps():
     (["6e7"], ValueError, "not hertz in digits with up to 6 decimals"),
     ([Fraction(1, 3)], ValueError, "more than 6 decimals"),
     ([100], ValueError, "no plan exists below 462813 Hz"),
+    ([-10**30], ValueError, "no plan exists below 462813 Hz: desired\\[0\\]"),
+    ([10**30], ValueError, "^desired\\[0\\] is above 2147483647 Hz$"),
+    ([60000000, "2147483647.000001"], ValueError, "^desired\\[1\\] is above 2147483647 Hz$"),
     ([], ValueError, "1 to 1048576"),
 ])
 def test_hop_table_refuses(desired, error, message):
