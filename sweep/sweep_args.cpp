@@ -28,7 +28,8 @@ sweep_args failure(std::string message) {
 // FROM TO [STEP] of a band, FROM at least lowest.
 sweep_args parse_band(const std::vector<std::string_view>& args, const board& b) {
   if (args.size() < 2 || args.size() > 3) {
-    return failure("expected FROM and TO, and STEP if any");
+    return failure(
+        "expected FROM and TO, and STEP if any; a list of frequencies is given with --list FILE");
   }
   constexpr const char* names[] = {"FROM", "TO", "STEP"};
   std::int64_t values[3] = {0, 0, 1};

@@ -28,9 +28,14 @@ template <std::size_t n> void expect_errors(const args_case (&cases)[n]) {
 
 TEST(SweepArgs, Errors) {
   const args_case cases[] = {
-      {{}, "expected FROM and TO, and STEP if any"},
-      {{"462813"}, "expected FROM and TO, and STEP if any"},
-      {{"462813", "462814", "1", "1"}, "expected FROM and TO, and STEP if any"},
+      {{},
+       "expected FROM and TO, and STEP if any; a list of frequencies is given with --list FILE"},
+      {{"462813"},
+       "expected FROM and TO, and STEP if any; a list of frequencies is given with --list FILE"},
+      {{"462813", "462814", "1", "1"},
+       "expected FROM and TO, and STEP if any; a list of frequencies is given with --list FILE"},
+      {{"50000000,60000000"},
+       "expected FROM and TO, and STEP if any; a list of frequencies is given with --list FILE"},
       {{"+462813", "462814"}, "FROM is not plain decimal digits: \"+462813\""},
       {{"462813", " 462814"}, "TO is not plain decimal digits: \" 462814\""},
       {{"462813", "462814", "1k"}, "STEP is not plain decimal digits: \"1k\""},
