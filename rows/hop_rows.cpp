@@ -137,13 +137,21 @@ std::string hop_failure_text(hop_status status, const board& b, const search* s,
            std::to_string(edges.high) + " / " + std::to_string(edges.low) + " Hz)";
   }
   if (status == hop_status::not_in_band) {
+    // The dividers weighed: those of an ndiv range where one was given,
+    // which may be what leaves none, and then no other r1 is hinted at.
+    const search whole{b.r1, b.r1};
+    const bool ndiv_range =
+        s != nullptr && (s->ndiv_low != whole.ndiv_low || s->ndiv_high != whole.ndiv_high);
+    const std::string dividers = ndiv_range ? "no divider from " + std::to_string(s->ndiv_low) +
+                                                  " to " + std::to_string(s->ndiv_high)
+                                            : std::string("no divider");
     if (s != nullptr && s->r1_low != s->r1_high) {
-      return "no divider puts any of the set in band at r1 " + std::to_string(s->r1_low) + " to " +
+      return dividers + " puts any of the set in band at r1 " + std::to_string(s->r1_low) + " to " +
              std::to_string(s->r1_high);
     }
-    return "no divider puts any of the set in band at r1 " +
+    return dividers + " puts any of the set in band at r1 " +
            std::to_string(s != nullptr ? s->r1_low : b.r1) +
-           "; a search over r1 (--r1-range) may find one";
+           (ndiv_range ? "" : "; a search over r1 (--r1-range) may find one");
   }
   return "the set cannot be planned on this board";
 }

@@ -293,6 +293,16 @@ TEST(SweepHop, NoTableAndRefusedValues) {
                 " Hz, a ratio of 1.0103334900, and one divider holds at most 1.0103334899 (the "),
             std::string::npos)
       << hair.err;
+  // An ndiv range that leaves no divider is named, with no hint at r1
+  // (ndiv 310 holds the WSPR tones at r1 23).
+  EXPECT_EQ(sweep({"--hop", "--ndiv-range", "300:305", "--tones", "144489000:1.464844:4"}).err,
+            "synthplan-sweep: no divider from 300 to 305 puts any of the set in band at r1 23\n");
+  EXPECT_EQ(
+      sweep({"--hop", "--r1-range", "1:2", "--ndiv-range", "200:300", "--tones", "60000000:1:2"})
+          .err,
+      "synthplan-sweep: no divider from 200 to 300 puts any of the set in band at r1 1 to 2\n");
+  EXPECT_EQ(sweep({"--hop", "--ndiv-range", "310:310", "--tones", "144489000:1.464844:4"}).status,
+            0);
   // One tone takes no step, however wide.
   const process_result one = sweep({"--hop", "--tones", "60000000:99999999999:1"});
   EXPECT_EQ(one.status, 0) << one.err;
