@@ -380,6 +380,9 @@ TEST(Calibration, TheCInterfaceAndRefusedFits) {
   EXPECT_EQ(synthplan_calibrated_clock_nearest(&nominal, desired, measured, 2),
             calibrated_clock(nominal_board, desired, measured, 2, plan_rule::nearest));
   EXPECT_EQ(synthplan_calibrated_clock(&nominal, desired, measured, 0), 0);
+  // No readings are no fit, by either rule, whatever the pointers hold.
+  EXPECT_FALSE(fit_clock(nominal_board, desired, measured, 0).has_value());
+  EXPECT_FALSE(fit_clock(nominal_board, desired, measured, 0, plan_rule::nearest).has_value());
   const synthplan_board refused = {80'000'000'000, 10'644'691, 0, 10'700, 110};
   EXPECT_EQ(synthplan_calibrated_clock(&refused, desired, measured, 2), 0);
   const std::int32_t too_low[] = {462'812};

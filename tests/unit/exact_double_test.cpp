@@ -104,6 +104,13 @@ TEST(ExactDouble, TheNominalPlanBothWays) {
       ASSERT_EQ(bits_of(a->pllout), bits_of(b->pllout)) << desired;
     }
   }
+  // The integer-made plan's rounding tie at 93,401,200 Hz, which only the
+  // exhaustive check reached: both ways give the same double.
+  const std::optional<plan> tie = detail::nominal_plan<true>(93'401'200);
+  ASSERT_TRUE(tie.has_value());
+  EXPECT_EQ(bits_of(tie->pllout), bits_of(0x1.644c1bf689bd1p+26));
+  EXPECT_EQ(bits_of(tie->ddsout), bits_of(0x1.4629a6f89ca8p+23));
+  EXPECT_EQ(bits_of(detail::nominal_plan<false>(93'401'200)->pllout), bits_of(tie->pllout));
 }
 
 } // namespace
