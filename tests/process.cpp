@@ -12,9 +12,22 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "tests/util.hpp"
+
 extern char** environ;
 
 namespace synthplan::testing {
+
+process_result run_process_with_input(const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::string& input) {
+  if (input.empty()) {
+    return run_process(program, args);
+  }
+  scratch_dir dir;
+  const std::string path = dir.file("input.txt", input);
+  return run_process(program, args, nullptr, path.c_str());
+}
 
 namespace {
 

@@ -38,6 +38,20 @@ process_result run_process_after(const std::string& setup, const std::string& pr
 process_result run_process_unprivileged(const std::string& program,
                                         const std::vector<std::string>& args);
 
+// The same with input, where not empty, as its standard input (through a
+// scratch file).
+process_result run_process_with_input(const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::string& input);
+
+#ifdef SYNTHPLAN_SWEEP_EXE
+// synthplan-sweep, in a test program that STARTS it, with args and input
+// as its standard input where given.
+inline process_result sweep(const std::vector<std::string>& args, const std::string& input = "") {
+  return run_process_with_input(SYNTHPLAN_SWEEP_EXE, args, input);
+}
+#endif
+
 // The same for a program of the build machine (a compiler): no emulator.
 process_result run_host_process(const std::string& program, const std::vector<std::string>& args);
 

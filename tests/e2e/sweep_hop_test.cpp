@@ -28,15 +28,7 @@ using namespace testing::nearest_model;
 using testing::process_result;
 using testing::run_process;
 
-// The sweep with args, input (where given) as its standard input.
-process_result sweep(const std::vector<std::string>& args, const std::string& input = "") {
-  if (input.empty()) {
-    return run_process(SYNTHPLAN_SWEEP_EXE, args);
-  }
-  testing::scratch_dir dir;
-  const std::string path = dir.file("input.txt", input);
-  return run_process(SYNTHPLAN_SWEEP_EXE, args, nullptr, path.c_str());
-}
+using testing::sweep;
 
 // value micro-units with six decimals, "-" where negative.
 std::string micro_text(bool negative, std::uint64_t value) {

@@ -18,9 +18,7 @@ namespace {
 
 using testing::process_result;
 
-process_result sweep(const std::vector<std::string>& args) {
-  return testing::run_process(SYNTHPLAN_SWEEP_EXE, args);
-}
+using testing::sweep;
 
 std::vector<std::string> split(const std::string& text, char at) {
   std::vector<std::string> parts;

@@ -24,9 +24,7 @@ using testing::board_csv_row;
 using testing::process_result;
 using testing::run_process;
 
-process_result sweep(const std::vector<std::string>& args) {
-  return run_process(SYNTHPLAN_SWEEP_EXE, args);
-}
+using testing::sweep;
 
 // The CSV rows of the nearest plans of desired on b, with the band check.
 std::string nearest_rows(const board& b, const std::vector<std::int32_t>& desired, bool band) {

@@ -32,9 +32,7 @@ namespace {
 
 using testing::process_result;
 
-process_result sweep(const std::vector<std::string>& args) {
-  return testing::run_process(SYNTHPLAN_SWEEP_EXE, args);
-}
+using testing::sweep;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -20,14 +20,7 @@ namespace {
 using testing::process_result;
 using testing::run_process;
 
-process_result sweep(const std::vector<std::string>& args, const std::string& input) {
-  if (input.empty()) {
-    return run_process(SYNTHPLAN_SWEEP_EXE, args);
-  }
-  testing::scratch_dir dir;
-  const std::string path = dir.file("input.txt", input);
-  return run_process(SYNTHPLAN_SWEEP_EXE, args, nullptr, path.c_str());
-}
+using testing::sweep;
 
 struct pin {
   const char* what;

@@ -28,9 +28,7 @@ using testing::board_csv_row;
 using testing::process_result;
 using testing::run_process;
 
-process_result sweep(const std::vector<std::string>& args) {
-  return run_process(SYNTHPLAN_SWEEP_EXE, args);
-}
+using testing::sweep;
 
 std::string shown(const std::vector<std::string>& args) {
   std::string text;
