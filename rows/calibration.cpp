@@ -64,11 +64,6 @@ std::string read_measured(std::string_view text, std::int64_t& microhertz) {
   return microhertz == 0 ? "a measured value of 0" : "";
 }
 
-// A signed exact value, magnitude over divisor, as six decimals of micro-
-// units: the magnitude already times 10^6, rounded to the nearest unit, a
-// tie to even; 0.000000 has no sign. Every digit of the quotient is
-// written: a residual of a reading far from its plan is beyond 2^64
-// micro-units (the measured value's 2^32 Hz against a plan's few hertz).
 // A magnitude in units of 10^-decimals, every digit of it, with the point.
 std::string unsigned_decimals(u256 units, int decimals) {
   // Eighteen digits at a time from the top limbs down; most values are
@@ -90,6 +85,11 @@ std::string unsigned_decimals(u256 units, int decimals) {
   return digits;
 }
 
+// A signed exact value, magnitude over divisor, as six decimals of micro-
+// units: the magnitude already times 10^6, rounded to the nearest unit, a
+// tie to even; 0.000000 has no sign. Every digit of the quotient is
+// written: a residual of a reading far from its plan is beyond 2^64
+// micro-units (the measured value's 2^32 Hz against a plan's few hertz).
 std::string six_decimals(bool negative, const u256& magnitude, const u256& divisor) {
   const u256 units = detail::divide_nearest(magnitude, divisor);
   return (negative && !detail::is_zero(units) ? "-" : "") + unsigned_decimals(units, 6);

@@ -165,16 +165,15 @@
       return b ? withBytes(b.bytes, use) : use(0);
     }
 
-    // The plan record, read as the module lays it out, and whether its
-    // ddsout is in the board's band; null for no plan.
     // Calls use(optionsAt) with the spur options in the module's memory, 0
     // for none.
     function withSpurs(options, use) {
       return options ? withBytes(options.bytes, use) : use(0);
     }
 
-    // With spur options that hold a limit, the nearest rule's plan is the
-    // one under it.
+    // The plan record, read as the module lays it out, and whether its
+    // ddsout is in the board's band; null for no plan. With spur options
+    // that hold a limit, the nearest rule's plan is the one under it.
     function plan(b, desired, nearest, options) {
       return withBoard(b, (boardAt) => withSpurs(options, (optionsAt) => withRoom(layout.plan.size, (at) => {
         const band = exports.web_plan(boardAt, desired, nearest ? 1 : 0, optionsAt, at);
