@@ -178,13 +178,21 @@ char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_erro
   return write_micro_units(out, error.negative, error.magnitude);
 }
 
-hop_rows::hop_rows(const board& b, const hop& head, const hop_row_options& options)
-    : board_(b), head_(head), options_(options) {
-  board_.r1 = head.r1;
+namespace {
+
+board with_r1(board b, std::int32_t r1) {
+  b.r1 = r1;
+  return b;
 }
 
+} // namespace
+
+hop_rows::hop_rows(const board& b, const hop& head, const hop_row_options& options)
+    : plans_(planner_for(with_r1(b, head.r1))), head_(head), options_(options) {}
+
 hop_exact_error hop_rows::exact_error(std::int64_t desired_microhertz, std::uint32_t w) const {
-  const wide step = detail::times(static_cast<std::uint64_t>(board_.ddsclk_millihertz) * 1000,
+  const board& b = plans_.board_of();
+  const wide step = detail::times(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
                                   static_cast<std::uint64_t>(head_.ndiv));
   const wide made = detail::times(step, w);
   const wide wanted = detail::shifted_32(detail::times(
@@ -217,10 +225,11 @@ std::string hop_rows::header() const {
 }
 
 plan hop_rows::plan_of(std::int64_t desired_microhertz, std::uint32_t w) const {
-  const bool nominal = is_nominal(board_);
+  const bool nominal = plans_.nominal();
+  const board& b = plans_.board_of();
   const auto whole = static_cast<std::int32_t>(desired_microhertz / 1'000'000);
   return detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
-      board_, nominal, detail::plan_fields(board_, nominal, whole),
+      b, nominal, detail::plan_fields(b, nominal, whole),
       detail::nearest_setting{head_.ndiv, w, true});
 }
 
@@ -247,7 +256,7 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
   out = write_exact_error(out, p.pllout, desired_microhertz);
   if (options_.in_band) {
     *out++ = ',';
-    *out++ = in_band(board_, p) ? '1' : '0';
+    *out++ = in_band(plans_.board_of(), p) ? '1' : '0';
   }
   if (options_.spurs != nullptr) {
     out = options_.spurs->write(out, p, head_.r1);

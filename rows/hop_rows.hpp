@@ -93,7 +93,7 @@ public:
   plan plan_of(std::int64_t desired_microhertz, std::uint32_t w) const;
 
 private:
-  board board_; // the board with the table's r1
+  planner plans_; // the board with the table's r1, and whether it is the nominal one
   hop head_;
   hop_row_options options_;
 };
