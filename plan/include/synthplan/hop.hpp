@@ -263,20 +263,24 @@ constexpr bool hop_value_in_band(const board& b, const search& range, const word
 
 } // namespace detail
 
-// The table of the count values desired_microhertz (each at least the
-// board's lowest desired frequency, at most 2^31 - 1 Hz, in microhertz) on
-// board b, with one divider: of every r1 of the board (or of the search's
-// r1 range, where s is given) and every n from max(1, floor(d_max * r1 /
-// high) - 1) to ceil(d_min * r1 / low) + 1 within the search's ndiv range
-// (high and low the band's edges), the candidates whose every value's
-// nearest word (the w with the least |C * n * w * 1000 - D * r1 * 2^32|, C
-// the clock in mHz and D the value in uHz; on a tie the smaller w) is at
-// least ftwbase, below 2^32, in band and within the search's PFD range,
-// spur limit and alias limit where given; of those the one with the least
-// worst exact error (across r1 as fractions), on a tie the smaller r1, then
-// the larger n. Writes head and the count words only where made; refused
-// for a board or search refused, count 0 or above hop_values_max, a NULL
-// array, or a value out of range.
+// The table of the count values desired_microhertz on board b, with one
+// divider (C the clock in mHz, D a value in uHz, low and high the band's
+// edges):
+// - the values: each from the board's lowest desired frequency to
+//   2^31 - 1 Hz;
+// - the candidates: every r1 of the board (or of the search's r1 range,
+//   where s is given), and every n from max(1, floor(d_max * r1 / high) - 1)
+//   to ceil(d_min * r1 / low) + 1 within the search's ndiv range;
+// - a value's word: the w with the least |C * n * w * 1000 - D * r1 * 2^32|,
+//   on a tie the smaller;
+// - a candidate is kept where every value's word is at least ftwbase, below
+//   2^32, in band, and within the search's PFD range, spur limit and alias
+//   limit where given;
+// - of those, the least worst exact error (compared across r1 as
+//   fractions); on a tie the smaller r1, then the larger n;
+// - head and the count words are written only where made; refused for a
+//   board or search refused, count 0 or above hop_values_max, a NULL array,
+//   or a value out of range.
 constexpr hop_status make_hop_table(const board& b, const search* s,
                                     const std::int64_t* desired_microhertz, std::size_t count,
                                     hop& head, std::uint32_t* words) {
