@@ -1,5 +1,7 @@
 // The page's WebAssembly module: synthplan's own plan, six-decimal text,
-// command run and sweep, compiled from the library's, the command's and the
+// command run and sweep, the rows' readers (boards, spur and alias options,
+// readings), a band's error columns, spurs, aliases and the search's
+// settings, compiled from the library's, the rows', the command's and the
 // sweep's sources, so the page shows the digits and writes the tables that
 // the commands and the firmware do.
 //
