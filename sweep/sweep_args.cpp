@@ -492,6 +492,14 @@ sweep_args with_action(const given_options& read, sweep_args options) {
     if (read.has(option::format) || read.has(option::in_band)) {
       return failure("--calibrate writes rows of its own: no --format or --in-band");
     }
+    // A limit changes the plans the readings came from: the fit is of the
+    // rule's plans alone, and says so rather than calling the limit a column.
+    if (options.max_loop_spur || options.min_alias_offset_hz) {
+      return failure(std::string("--calibrate fits the plans of the rule alone: readings planned "
+                                 "under ") +
+                     (options.max_loop_spur ? "--max-loop-spur" : "--min-alias-offset") +
+                     " cannot be fitted");
+    }
     if (options.phase_bits != 0) {
       return failure("--calibrate writes rows of its own: no --phase-bits");
     }

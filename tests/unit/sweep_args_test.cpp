@@ -148,6 +148,10 @@ TEST(SweepArgs, SpurOptionErrors) {
        "--phase-bits adds CSV columns, and a C table has none for them"},
       {{"--phase-bits=14", "--calibrate", "-"},
        "--calibrate writes rows of its own: no --phase-bits"},
+      {{"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur=-80", "--calibrate",
+        "-"},
+       "--calibrate fits the plans of the rule alone: readings planned under --max-loop-spur "
+       "cannot be fitted"},
   };
   expect_errors(cases);
 }
@@ -190,6 +194,9 @@ TEST(SweepArgs, AliasOptionErrors) {
        "--harmonics adds CSV columns, and a C table has none for them"},
       {{"--harmonics=16", "--calibrate", "-"},
        "--calibrate writes rows of its own: no --harmonics"},
+      {{"--nearest", "--harmonics=16", "--min-alias-offset=100", "--calibrate", "-"},
+       "--calibrate fits the plans of the rule alone: readings planned under --min-alias-offset "
+       "cannot be fitted"},
   };
   expect_errors(cases);
 }
