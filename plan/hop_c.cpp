@@ -18,6 +18,14 @@ static_assert(sizeof(synthplan_hop) == sizeof(synthplan::hop) &&
                   std::is_standard_layout_v<synthplan_hop>,
               "the C hop mirrors the C++ one");
 static_assert(SYNTHPLAN_HOP_VALUES_MAX == synthplan::hop_values_max, "one most values");
+static_assert(SYNTHPLAN_HOP_TOO_WIDE == static_cast<int>(synthplan::hop_status::too_wide) &&
+                  SYNTHPLAN_HOP_NOT_IN_BAND ==
+                      static_cast<int>(synthplan::hop_status::not_in_band) &&
+                  SYNTHPLAN_HOP_NDIV_RANGE == static_cast<int>(synthplan::hop_status::ndiv_range) &&
+                  SYNTHPLAN_HOP_PFD_RANGE == static_cast<int>(synthplan::hop_status::pfd_range) &&
+                  SYNTHPLAN_HOP_SPUR_LIMIT == static_cast<int>(synthplan::hop_status::spur_limit) &&
+                  SYNTHPLAN_HOP_ALIAS_LIMIT == static_cast<int>(synthplan::hop_status::alias_limit),
+              "the C reasons are the library's");
 
 extern "C" {
 
@@ -35,14 +43,10 @@ int synthplan_make_hop_table(const synthplan_board* board, const synthplan_searc
   const synthplan::hop_status status =
       synthplan::make_hop_table(synthplan::detail::from_c(*board), search != nullptr ? &s : nullptr,
                                 desired_microhertz, count, head, out_words);
-  if (status == synthplan::hop_status::refused) {
-    return 1;
+  if (status == synthplan::hop_status::made) {
+    *out_head = {head.r1, head.ndiv, head.worst_error_hz};
   }
-  if (status != synthplan::hop_status::made) {
-    return 2;
-  }
-  *out_head = {head.r1, head.ndiv, head.worst_error_hz};
-  return 0;
+  return static_cast<int>(status);
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 #include "rows/c_table.hpp"
 #include "rows/columns.hpp"
 #include "rows/csv_row.hpp"
+#include "rows/search_options.hpp"
 
 namespace synthplan {
 
@@ -136,22 +137,27 @@ std::string hop_failure_text(hop_status status, const board& b, const search* s,
            ", and one divider holds at most " + most + " (the DDS band's edges, " +
            std::to_string(edges.high) + " / " + std::to_string(edges.low) + " Hz)";
   }
+  const std::string at_r1 =
+      s != nullptr && s->r1_low != s->r1_high
+          ? "at r1 " + std::to_string(s->r1_low) + " to " + std::to_string(s->r1_high)
+          : "at r1 " + std::to_string(s != nullptr ? s->r1_low : b.r1);
   if (status == hop_status::not_in_band) {
-    // The dividers weighed: those of an ndiv range where one was given,
-    // which may be what leaves none, and then no other r1 is hinted at.
-    const search whole{b.r1, b.r1};
-    const bool ndiv_range =
-        s != nullptr && (s->ndiv_low != whole.ndiv_low || s->ndiv_high != whole.ndiv_high);
-    const std::string dividers = ndiv_range ? "no divider from " + std::to_string(s->ndiv_low) +
-                                                  " to " + std::to_string(s->ndiv_high)
-                                            : std::string("no divider");
-    if (s != nullptr && s->r1_low != s->r1_high) {
-      return dividers + " puts any of the set in band at r1 " + std::to_string(s->r1_low) + " to " +
-             std::to_string(s->r1_high);
-    }
-    return dividers + " puts any of the set in band at r1 " +
-           std::to_string(s != nullptr ? s->r1_low : b.r1) +
-           (ndiv_range ? "" : "; a search over r1 (--r1-range) may find one");
+    return "no divider puts any of the set in band " + at_r1 +
+           (s != nullptr && s->r1_low != s->r1_high
+                ? ""
+                : "; a search over r1 (--r1-range) may find one");
+  }
+  if (status == hop_status::ndiv_range && s != nullptr) {
+    return "no divider from " + std::to_string(s->ndiv_low) + " to " +
+           std::to_string(s->ndiv_high) + " puts any of the set in band " + at_r1;
+  }
+  // A limit left no divider that holds the set: the search's words for it.
+  const search_reason reason = status == hop_status::pfd_range    ? search_reason::pfd_range
+                               : status == hop_status::spur_limit ? search_reason::spur_limit
+                                                                  : search_reason::alias_limit;
+  if (s != nullptr && (status == hop_status::pfd_range || status == hop_status::spur_limit ||
+                       status == hop_status::alias_limit)) {
+    return "no one divider holds the set " + at_r1 + ": " + search_reason_text(reason, *s);
   }
   return "the set cannot be planned on this board";
 }

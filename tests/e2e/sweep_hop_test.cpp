@@ -289,10 +289,21 @@ TEST(SweepHop, NoTableAndRefusedValues) {
   // (ndiv 310 holds the WSPR tones at r1 23).
   EXPECT_EQ(sweep({"--hop", "--ndiv-range", "300:305", "--tones", "144489000:1.464844:4"}).err,
             "synthplan-sweep: no divider from 300 to 305 puts any of the set in band at r1 23\n");
+  // Where no divider at all would, the range is not blamed.
   EXPECT_EQ(
       sweep({"--hop", "--r1-range", "1:2", "--ndiv-range", "200:300", "--tones", "60000000:1:2"})
           .err,
-      "synthplan-sweep: no divider from 200 to 300 puts any of the set in band at r1 1 to 2\n");
+      "synthplan-sweep: no divider puts any of the set in band at r1 1 to 2\n");
+  // A limit that leaves no divider holding the set is named, for one tone
+  // as for many.
+  EXPECT_EQ(sweep({"--hop", "--pfd-range", "1:2", "--tones", "144489000:0:1"}).err,
+            "synthplan-sweep: no one divider holds the set at r1 23: no setting in band and range "
+            "has a PFD in 1 to 2 Hz\n");
+  EXPECT_EQ(sweep({"--hop", "--harmonics", "16", "--min-alias-offset", "900000000", "--tones",
+                   "144489000:1.464844:4"})
+                .err,
+            "synthplan-sweep: no one divider holds the set at r1 23: every setting left has a "
+            "harmonic alias within 900000000 Hz\n");
   EXPECT_EQ(sweep({"--hop", "--ndiv-range", "310:310", "--tones", "144489000:1.464844:4"}).status,
             0);
   // One tone takes no step, however wide.

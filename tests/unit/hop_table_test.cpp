@@ -159,6 +159,19 @@ model_table model_of(const board& b, const search& s, const std::vector<std::int
       return best;
     }
   }
+  // None in band alone: the ndiv range is why where a divider outside it
+  // would put one in band.
+  search any_ndiv = s;
+  any_ndiv.ndiv_low = 1;
+  any_ndiv.ndiv_high = std::numeric_limits<std::int32_t>::max();
+  if ((s.ndiv_low != 1 || s.ndiv_high != any_ndiv.ndiv_high) && low > 0) {
+    for (const std::int64_t d : desired) {
+      if (model_alone(b, any_ndiv, d, ftwbase)) {
+        best.status = hop_status::ndiv_range;
+        return best;
+      }
+    }
+  }
   return best;
 }
 
@@ -224,7 +237,10 @@ TEST(HopTable, AgreesWithTheBruteForceModel) {
       const hop_status status =
           make_hop_table(b, s ? &*s : nullptr, set.data(), set.size(), head, words.data());
       made += status == hop_status::made ? 1 : 0;
-      refused += status == hop_status::too_wide || status == hop_status::not_in_band ? 1 : 0;
+      refused += status == hop_status::too_wide || status == hop_status::not_in_band ||
+                         status == hop_status::ndiv_range
+                     ? 1
+                     : 0;
     }
   }
   // The seeds reach both outcomes.
@@ -336,6 +352,63 @@ TEST(HopTable, AHundredThousandValues) {
   expect_model(nominal_board, std::nullopt, set);
 }
 
+// Where the search's limits leave no divider that holds the set, the
+// first limit in the search's order after which none is left; each made
+// on purpose, the set held once the limits are taken off.
+TEST(HopTable, TheLimitThatLeavesNoDividerIsNamed) {
+  const std::vector<std::int64_t> tone = {144'489'000'000'000};
+  const search bare{23, 23};
+  hop head{};
+  std::uint32_t word = 0;
+  ASSERT_EQ(make_hop_table(nominal_board, &bare, tone.data(), 1, head, &word), hop_status::made);
+  const pfd_range tiny{1'000, 2'000}; // 1 to 2 Hz: no divider's PFD is that low
+  const spur_limit none_pass{14, 1e10, -300};
+  const alias_limit far{16, 1e9};
+  const struct {
+    std::optional<pfd_range> pfd;
+    std::optional<spur_limit> spurs;
+    std::optional<alias_limit> aliases;
+    hop_status why;
+  } cases[] = {
+      {tiny, std::nullopt, std::nullopt, hop_status::pfd_range},
+      {std::nullopt, none_pass, std::nullopt, hop_status::spur_limit},
+      {std::nullopt, std::nullopt, far, hop_status::alias_limit},
+      {tiny, none_pass, far, hop_status::pfd_range},          // the first in order
+      {std::nullopt, none_pass, far, hop_status::spur_limit}, // then the spurs
+  };
+  for (const auto& c : cases) {
+    search s = bare;
+    s.pfd = c.pfd;
+    s.loop_spur = c.spurs;
+    s.aliases = c.aliases;
+    EXPECT_EQ(make_hop_table(nominal_board, &s, tone.data(), 1, head, &word), c.why);
+  }
+  // An ndiv range with no divider in band, where one outside it is.
+  search ndivs = bare;
+  ndivs.ndiv_low = 300;
+  ndivs.ndiv_high = 305;
+  EXPECT_EQ(make_hop_table(nominal_board, &ndivs, tone.data(), 1, head, &word),
+            hop_status::ndiv_range);
+  // The C interface returns the same reasons.
+  const synthplan_board board = {80'000'000'000, 10'644'691, 23, 10'700, 110};
+  synthplan_search c_search = {};
+  c_search.r1_low = c_search.r1_high = 23;
+  c_search.ndiv_low = 1;
+  c_search.ndiv_high = 2'147'483'647;
+  c_search.has_pfd = 1;
+  c_search.pfd_low_millihertz = 1'000;
+  c_search.pfd_high_millihertz = 2'000;
+  synthplan_hop c_head = {-1, -1, 0};
+  EXPECT_EQ(synthplan_make_hop_table(&board, &c_search, tone.data(), 1, &c_head, &word),
+            SYNTHPLAN_HOP_PFD_RANGE);
+  EXPECT_EQ(c_head.r1, -1);
+  c_search.has_pfd = 0;
+  c_search.ndiv_low = 300;
+  c_search.ndiv_high = 305;
+  EXPECT_EQ(synthplan_make_hop_table(&board, &c_search, tone.data(), 1, &c_head, &word),
+            SYNTHPLAN_HOP_NDIV_RANGE);
+}
+
 TEST(HopTable, RefusedInput) {
   const std::int64_t good[] = {60'000'000'000'000};
   hop head{-1, -1, 0};
@@ -378,7 +451,8 @@ TEST(HopTable, TheCInterface) {
   const int64_t low[] = {14'097'100'000'000, 14'097'101'464'844, 14'097'102'929'688,
                          14'097'104'394'532};
   synthplan_hop untouched = {-1, -1, 0};
-  EXPECT_EQ(synthplan_make_hop_table(&board, nullptr, low, 4, &untouched, words), 2);
+  EXPECT_EQ(synthplan_make_hop_table(&board, nullptr, low, 4, &untouched, words),
+            SYNTHPLAN_HOP_NOT_IN_BAND);
   EXPECT_EQ(untouched.r1, -1);
   synthplan_search s = {};
   s.r1_low = 1;

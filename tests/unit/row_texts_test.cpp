@@ -74,6 +74,8 @@ TEST(RowTexts, WhyASetHasNoHopTable) {
   const std::vector<std::int64_t> wide = {60'000'000'000'000, 14'097'100'000'000};
   const std::vector<std::int64_t> hair = {2'000'000'000'000'000, 2'020'666'980'000'000};
   const search r1s{1, 32}, ndivs{23, 23, 300, 305};
+  search pfds{23, 23};
+  pfds.pfd = pfd_range{1'000, 2'000};
   const struct {
     hop_status status;
     const search* s;
@@ -94,8 +96,11 @@ TEST(RowTexts, WhyASetHasNoHopTable) {
        "one"},
       {hop_status::not_in_band, &r1s, &wide,
        "no divider puts any of the set in band at r1 1 to 32"},
-      {hop_status::not_in_band, &ndivs, &wide,
+      {hop_status::ndiv_range, &ndivs, &wide,
        "no divider from 300 to 305 puts any of the set in band at r1 23"},
+      {hop_status::pfd_range, &pfds, &wide,
+       "no one divider holds the set at r1 23: no setting in band and range has a PFD in 1 to 2 "
+       "Hz"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(hop_failure_text(c.status, nominal_board, c.s, *c.values), c.text);

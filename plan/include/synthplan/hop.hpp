@@ -36,10 +36,25 @@ struct hop {
 inline constexpr std::size_t hop_values_max = std::size_t{1} << 20;
 
 // What make_hop_table made: the table; nothing, for input it refuses; or
-// nothing, because no divider holds the set, either as the set is too wide
-// for one (some divider puts each value in band on its own) or as no
-// divider puts even one value in band.
-enum class hop_status : std::int32_t { made = 0, refused = 1, too_wide = 2, not_in_band = 3 };
+// nothing, because no divider holds the set, and why, the first of these
+// in the search's order:
+// - too_wide: some divider puts each value in band on its own, none all;
+// - not_in_band: no divider puts even one value in band;
+// - ndiv_range: none of the search's ndiv range does, though a divider
+//   outside it would;
+// - pfd_range, spur_limit, alias_limit: dividers hold the set in band, but
+//   none is left within the search's PFD range, then under its spur limit,
+//   then under its alias limit.
+enum class hop_status : std::int32_t {
+  made = 0,
+  refused = 1,
+  too_wide = 2,
+  not_in_band = 3,
+  ndiv_range = 4,
+  pfd_range = 5,
+  spur_limit = 6,
+  alias_limit = 7,
+};
 
 namespace detail {
 
@@ -261,6 +276,69 @@ constexpr bool hop_value_in_band(const board& b, const search& range, const word
   return false;
 }
 
+// Whether some divider holds the whole set (low to high its least and most
+// value) in band at some r1 of range, under the limits limits holds.
+constexpr bool hop_held(const board& b, const search& range, const search& limits,
+                        const word_span& span, const std::int64_t* desired, std::size_t count,
+                        std::int64_t low, std::int64_t high) {
+  for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high; ++r1) {
+    board with_r1 = b;
+    with_r1.r1 = r1;
+    const hop_dividers dividers =
+        hop_dividers_of(with_r1, low, high, r1, range.ndiv_low, range.ndiv_high);
+    for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
+      if (hop_try(with_r1, &limits, span, desired, count, n, wide{0, 0}, 0).kept) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Why no divider of range holds the set under its limits: the first, in
+// the search's order, after which none is left.
+constexpr hop_status hop_failure(const board& b, const search& range, const word_span& span,
+                                 const std::int64_t* desired, std::size_t count, std::int64_t low,
+                                 std::int64_t high) {
+  if (range.pfd || range.loop_spur || range.aliases) {
+    search limits = range;
+    limits.pfd = std::nullopt;
+    limits.loop_spur = std::nullopt;
+    limits.aliases = std::nullopt;
+    if (hop_held(b, range, limits, span, desired, count, low, high)) {
+      limits.pfd = range.pfd;
+      if (range.pfd && !hop_held(b, range, limits, span, desired, count, low, high)) {
+        return hop_status::pfd_range;
+      }
+      limits.loop_spur = range.loop_spur;
+      if (range.loop_spur && !hop_held(b, range, limits, span, desired, count, low, high)) {
+        return hop_status::spur_limit;
+      }
+      return hop_status::alias_limit;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (hop_value_in_band(b, range, span, desired[i])) {
+      return hop_status::too_wide;
+    }
+  }
+  // None in band: where an ndiv range was given, and dividers outside it
+  // are bounded (a band whose low edge is above 0 Hz), whether it is what
+  // leaves none.
+  search any_ndiv = range;
+  any_ndiv.ndiv_low = search{b.r1, b.r1}.ndiv_low;
+  any_ndiv.ndiv_high = search{b.r1, b.r1}.ndiv_high;
+  if ((range.ndiv_low != any_ndiv.ndiv_low || range.ndiv_high != any_ndiv.ndiv_high) &&
+      band_edges_hz(b).low > 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (hop_value_in_band(b, any_ndiv, span, desired[i])) {
+        return hop_status::ndiv_range;
+      }
+    }
+  }
+  return hop_status::not_in_band;
+}
+
 } // namespace detail
 
 // The table of the count values desired_microhertz on board b, with one
@@ -280,7 +358,7 @@ constexpr bool hop_value_in_band(const board& b, const search& range, const word
 //   fractions); on a tie the smaller r1, then the larger n;
 // - head and the count words are written only where made; refused for a
 //   board or search refused, count 0 or above hop_values_max, a NULL array,
-//   or a value out of range.
+//   or a value out of range; otherwise why no divider holds the set.
 constexpr hop_status make_hop_table(const board& b, const search* s,
                                     const std::int64_t* desired_microhertz, std::size_t count,
                                     hop& head, std::uint32_t* words) {
@@ -323,12 +401,7 @@ constexpr hop_status make_hop_table(const board& b, const search* s,
     }
   }
   if (best_r1 == 0) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (detail::hop_value_in_band(b, range, span, desired_microhertz[i])) {
-        return hop_status::too_wide;
-      }
-    }
-    return hop_status::not_in_band;
+    return detail::hop_failure(b, range, span, desired_microhertz, count, low, high);
   }
   const detail::wide step = detail::times(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
                                           static_cast<std::uint64_t>(best_n));

@@ -234,8 +234,24 @@ struct synthplan_hop {
  * a tie the smaller r1, then the larger ndiv. Returns 0 with *out_head and
  * out_words[0] ... out_words[count - 1] written; 1 for a board or search
  * refused, count 0 or above SYNTHPLAN_HOP_VALUES_MAX, a NULL, or a value
- * below the board's lowest desired frequency or above 2^31 - 1 Hz; 2 where
- * no divider holds the set. Writes nothing but on 0. */
+ * below the board's lowest desired frequency or above 2^31 - 1 Hz; where
+ * no divider holds the set, why (the first in the search's order):
+ *   SYNTHPLAN_HOP_TOO_WIDE (2): some divider puts each value in band on its
+ *     own, none all;
+ *   SYNTHPLAN_HOP_NOT_IN_BAND (3): no divider puts even one value in band;
+ *   SYNTHPLAN_HOP_NDIV_RANGE (4): none of the search's ndiv range does,
+ *     though a divider outside it would;
+ *   SYNTHPLAN_HOP_PFD_RANGE (5), SYNTHPLAN_HOP_SPUR_LIMIT (6),
+ *   SYNTHPLAN_HOP_ALIAS_LIMIT (7): dividers hold the set in band, but none
+ *     is left within the PFD range, then under the spur limit, then under
+ *     the alias limit.
+ * Writes nothing but on 0. */
+#define SYNTHPLAN_HOP_TOO_WIDE 2
+#define SYNTHPLAN_HOP_NOT_IN_BAND 3
+#define SYNTHPLAN_HOP_NDIV_RANGE 4
+#define SYNTHPLAN_HOP_PFD_RANGE 5
+#define SYNTHPLAN_HOP_SPUR_LIMIT 6
+#define SYNTHPLAN_HOP_ALIAS_LIMIT 7
 SYNTHPLAN_API int synthplan_make_hop_table(const struct synthplan_board* board,
                                            const struct synthplan_search* search,
                                            const int64_t* desired_microhertz, size_t count,
