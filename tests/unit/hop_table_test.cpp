@@ -77,17 +77,28 @@ model_band band_of(const board& b) {
   return {std::int64_t{b.ddscenter} * 1000 - std::int64_t{b.ddsbw} * 500,
           std::int64_t{b.ddscenter} * 1000 + std::int64_t{b.ddsbw} * 500};
 }
+// Where the band starts at 0 Hz or below, the last is the largest divider
+// whose word for d_min is still at least ftwbase, walked up to: words fall
+// as the divider grows.
 std::pair<std::int64_t, std::int64_t> model_dividers(const board& b, const search& s,
                                                      std::int32_t r1, std::int64_t d_min,
                                                      std::int64_t d_max) {
   const model_band band = band_of(b);
-  return {
-      std::max<std::int64_t>(
-          {1, s.ndiv_low,
-           model_over(d_max, r1, static_cast<std::uint64_t>(band.high) * 1'000'000, false) - 1}),
-      std::min<std::int64_t>(
-          s.ndiv_high,
-          model_over(d_min, r1, static_cast<std::uint64_t>(band.low) * 1'000'000, true) + 1)};
+  const std::int64_t first = std::max<std::int64_t>(
+      {1, s.ndiv_low,
+       model_over(d_max, r1, static_cast<std::uint64_t>(band.high) * 1'000'000, false) - 1});
+  if (band.low <= 0) {
+    const std::int64_t ftwbase = make_plan(b, lowest_desired_of(b))->ftwbase;
+    std::int64_t last = first - 1;
+    while (last < s.ndiv_high && model_word_of(b, d_min, r1, last + 1).w >= ftwbase) {
+      ++last;
+    }
+    return {first, last};
+  }
+  return {first,
+          std::min<std::int64_t>(
+              s.ndiv_high,
+              model_over(d_min, r1, static_cast<std::uint64_t>(band.low) * 1'000'000, true) + 1)};
 }
 
 // Whether some divider holds value d alone in band at some r1 of the range.
@@ -246,6 +257,52 @@ TEST(HopTable, AgreesWithTheBruteForceModel) {
   // The seeds reach both outcomes.
   EXPECT_GT(made, 20);
   EXPECT_GT(refused, 5);
+}
+
+// Bands that start at 0 Hz: every divider whose words stay at least
+// ftwbase is a candidate, and no more are weighed (the model walks up to the
+// last such divider, the library bounds them by the lowest word).
+TEST(HopTable, ABandFromZeroHz) {
+  const board boards[] = {{1'000'000'000, 2'000, 1, 10, 20},
+                          {1'000'000'000, 2'000, 3, 10, 20},
+                          {1'000'000'000, 100, 2, 5, 10},
+                          {2'000'000'000, 50, 1, 1, 2},
+                          {2'000'000'000, 500, 1, 1, 4}};
+  const std::vector<std::int64_t> sets[] = {
+      {1'000'000'000'000, 1'000'001'000'000, 1'000'002'000'000},
+      {300'000'000'000, 300'000'500'000},
+      {400'000'000'000},
+      {1'000'000'000'000, 1'000'100'500'000}};
+  int made = 0;
+  for (const board& b : boards) {
+    ASSERT_TRUE(board_check(b));
+    for (const std::vector<std::int64_t>& set : sets) {
+      if (set.front() < std::int64_t{lowest_desired_of(b)} * 1'000'000) {
+        continue;
+      }
+      expect_model(b, std::nullopt, set);
+      const search r1s{1, 5};
+      expect_model(b, r1s, set);
+      // The dividers weighed: from the model's last to two past it, not up
+      // to 2^31 - 1.
+      const std::int64_t ftwbase = make_plan(b, lowest_desired_of(b))->ftwbase;
+      const detail::word_span span = detail::nearest_words(b, ftwbase);
+      const auto [low, high] = std::minmax_element(set.begin(), set.end());
+      const detail::hop_dividers weighed = detail::hop_dividers_of(
+          b, span, *low, *high, b.r1, 1, std::numeric_limits<std::int32_t>::max());
+      const std::int64_t model_last =
+          model_dividers(b, search{b.r1, b.r1}, b.r1, *low, *high).second;
+      EXPECT_GE(weighed.last, model_last);
+      EXPECT_LE(weighed.last, model_last + 3);
+      hop head{};
+      std::vector<std::uint32_t> words(set.size());
+      made +=
+          make_hop_table(b, nullptr, set.data(), set.size(), head, words.data()) == hop_status::made
+              ? 1
+              : 0;
+    }
+  }
+  EXPECT_GT(made, 5);
 }
 
 TEST(HopTable, TiesAreMadeOnPurpose) {

@@ -111,16 +111,31 @@ constexpr bool error_less(const wide& a, std::int32_t a_r1, const wide& b, std::
                  times(b, static_cast<std::uint64_t>(a_r1)));
 }
 
+// The lowest DDS output a value's word may give, in hertz, which bounds
+// the dividers from above: the band's low edge, or where that is 0 Hz or
+// below, half a word under the lowest word a plan takes (words.first, in
+// band and at least ftwbase), as a value's word is its nearest.
+constexpr double lowest_output_hz(const board& b, const word_span& words) {
+  const band_edges edges = band_edges_hz(b);
+  return edges.low > 0 ? static_cast<double>(edges.low)
+                       : (static_cast<double>(words.first) - 0.5) *
+                             (static_cast<double>(b.ddsclk_millihertz) / 1000.0) / 4294967296.0;
+}
+
 // The dividers that could hold every value from low to high (microhertz)
 // in band at r1: max(1, floor(high * r1 / band_high) - 1) to ceil(low * r1
 // / band_low) + 1, within the search's range; none where first > last.
+// Where the band's low edge is 0 Hz or below, the last is bounded by the
+// lowest word instead (lowest_output_hz, from doubles, two more for their
+// rounding), not every divider up to the range's top.
 struct hop_dividers {
   std::int64_t first, last;
 };
 
-constexpr hop_dividers hop_dividers_of(const board& b, std::int64_t low_microhertz,
-                                       std::int64_t high_microhertz, std::int32_t r1,
-                                       std::int32_t ndiv_low, std::int32_t ndiv_high) {
+constexpr hop_dividers hop_dividers_of(const board& b, const word_span& words,
+                                       std::int64_t low_microhertz, std::int64_t high_microhertz,
+                                       std::int32_t r1, std::int32_t ndiv_low,
+                                       std::int32_t ndiv_high) {
   const band_edges edges = band_edges_hz(b);
   if (edges.high <= 0) {
     return {1, 0};
@@ -135,9 +150,12 @@ constexpr hop_dividers hop_dividers_of(const board& b, std::int64_t low_microher
     return static_cast<std::int64_t>(q.quotient.limb[0]) + (up && !is_zero(q.remainder) ? 1 : 0);
   };
   std::int64_t first = over(top, static_cast<std::uint64_t>(edges.high) * 1'000'000, false) - 1;
+  const double bound =
+      static_cast<double>(low_microhertz) / 1e6 * r1 / lowest_output_hz(b, words) + 2;
   std::int64_t last =
-      edges.low <= 0 ? std::int64_t{ndiv_high}
-                     : over(bottom, static_cast<std::uint64_t>(edges.low) * 1'000'000, true) + 1;
+      edges.low > 0 ? over(bottom, static_cast<std::uint64_t>(edges.low) * 1'000'000, true) + 1
+      : bound < static_cast<double>(ndiv_high) ? static_cast<std::int64_t>(bound)
+                                               : std::int64_t{ndiv_high};
   first = first < 1 ? 1 : first;
   first = first < ndiv_low ? ndiv_low : first;
   last = last > ndiv_high ? ndiv_high : last;
@@ -261,8 +279,7 @@ constexpr bool hop_value_in_band(const board& b, const search& range, const word
     board with_r1 = b;
     with_r1.r1 = r1;
     const double first = hz * r1 / static_cast<double>(edges.high) - 2;
-    const double last = edges.low <= 0 ? static_cast<double>(range.ndiv_high)
-                                       : hz * r1 / static_cast<double>(edges.low) + 2;
+    const double last = hz * r1 / lowest_output_hz(b, words) + 2;
     const std::int64_t from =
         first < range.ndiv_low ? range.ndiv_low : static_cast<std::int64_t>(first);
     const std::int64_t to =
@@ -285,7 +302,7 @@ constexpr bool hop_held(const board& b, const search& range, const search& limit
     board with_r1 = b;
     with_r1.r1 = r1;
     const hop_dividers dividers =
-        hop_dividers_of(with_r1, low, high, r1, range.ndiv_low, range.ndiv_high);
+        hop_dividers_of(with_r1, span, low, high, r1, range.ndiv_low, range.ndiv_high);
     for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
       if (hop_try(with_r1, &limits, span, desired, count, n, wide{0, 0}, 0).kept) {
         return true;
@@ -388,7 +405,7 @@ constexpr hop_status make_hop_table(const board& b, const search* s,
     board with_r1 = b;
     with_r1.r1 = r1;
     const detail::hop_dividers dividers =
-        detail::hop_dividers_of(with_r1, low, high, r1, range.ndiv_low, range.ndiv_high);
+        detail::hop_dividers_of(with_r1, span, low, high, r1, range.ndiv_low, range.ndiv_high);
     // The larger n first: a later candidate stands only on a smaller worst.
     for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
       const detail::hop_trial trial =
