@@ -305,6 +305,28 @@ TEST(HopTable, ABandFromZeroHz) {
   EXPECT_GT(made, 5);
 }
 
+// A band narrower than one word holds none: no table, at once, whatever the
+// set's size or the search's r1 range (each value's every divider at every
+// r1 took hours over a million values).
+TEST(HopTable, ABandWithNoWord) {
+  board narrow = nominal_board;
+  narrow.ddsbw = 0; // 10,700,000 Hz alone, which no word gives exactly
+  const detail::word_span span =
+      detail::nearest_words(narrow, make_plan(narrow, lowest_desired_of(narrow))->ftwbase);
+  ASSERT_GT(span.first, span.last);
+  std::vector<std::int64_t> set(hop_values_max);
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    set[i] = 144'489'000'000'000 + static_cast<std::int64_t>(i) * 1'000'000;
+  }
+  const search every_r1{1, 65'535};
+  hop head{-1, -1, 0};
+  std::vector<std::uint32_t> words(set.size());
+  EXPECT_EQ(make_hop_table(narrow, &every_r1, set.data(), set.size(), head, words.data()),
+            hop_status::not_in_band);
+  EXPECT_EQ(head.r1, -1);
+  expect_model(narrow, search{20, 26}, {144'489'000'000'000, 144'489'001'000'000});
+}
+
 TEST(HopTable, TiesAreMadeOnPurpose) {
   // r1 10 and 20 with ndiv n and 2n make the same outputs: the same words
   // and errors, and the smaller r1 stands. Alone, each range's table is its

@@ -398,6 +398,11 @@ constexpr hop_status make_hop_table(const board& b, const search* s,
   const std::int64_t ftwbase =
       detail::times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_millihertz);
   const detail::word_span span = detail::nearest_words(b, ftwbase);
+  // No word in band (a band narrower than one word, say): no divider can
+  // put any value in band, and nothing need be weighed.
+  if (span.first > span.last) {
+    return hop_status::not_in_band;
+  }
   std::int32_t best_r1 = 0;
   std::int64_t best_n = 0;
   detail::hop_worst best;
