@@ -71,7 +71,8 @@ std::string short_decimal(double value) {
 
 } // namespace
 
-search_choice search_options_of(const search_option_values& values, const board& b, bool nearest) {
+search_choice search_options_of(const search_option_values& values, const board& b, bool nearest,
+                                std::string_view nearest_options) {
   search_choice choice;
   if (!values.any()) {
     return choice;
@@ -90,8 +91,9 @@ search_choice search_options_of(const search_option_values& values, const board&
                {values.alternatives, "--alternatives"}};
   for (const auto& option : given) {
     if (option.value && !nearest) {
-      return fail(std::string(option.name) +
-                  " searches the nearest rule's settings: give --nearest");
+      return fail(
+          std::string(option.name) + " searches the nearest rule's settings: give " +
+          std::string(&option.value == &values.alternatives ? "--nearest" : nearest_options));
     }
   }
   search s{b.r1, b.r1};

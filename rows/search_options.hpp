@@ -44,8 +44,11 @@ struct search_choice {
 // --r1-range A:B (1 to 65535, every r1 a board b's other values take),
 // --ndiv-range A:B (1 to 2147483647), --pfd-range MIN:MAX (hertz, up to
 // three decimals, 0 < MIN <= MAX) and --alternatives K (1 to 100), each of
-// which needs the nearest rule.
-search_choice search_options_of(const search_option_values& values, const board& b, bool nearest);
+// which needs the nearest rule; nearest_options names what asks for it in
+// the messages of the three ranges (the sweep's "--nearest or --hop", which
+// both take them; alternatives are the nearest rule's alone).
+search_choice search_options_of(const search_option_values& values, const board& b, bool nearest,
+                                std::string_view nearest_options = "--nearest");
 
 // The phase detector's frequency of word ftw with r1 on board b (which
 // passes board_check with that r1), exactly C * ftw / (2^32 * 1000 * r1) Hz,

@@ -36,7 +36,7 @@ std::string level_fault(std::string_view what, std::string_view text, double& le
 spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
                             std::optional<std::string_view> loop_bw,
                             std::optional<std::string_view> max_loop_spur, bool nearest,
-                            const alias_option_texts& aliases) {
+                            const alias_option_texts& aliases, std::string_view nearest_options) {
   spur_choice choice;
   const auto fail = [&choice](std::string message) {
     choice.error = std::move(message);
@@ -77,8 +77,8 @@ spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
       return fail(std::move(fault));
     }
     if (!nearest || !choice.loop_bw_hz || choice.phase_bits == 0) {
-      return fail("--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, "
-                  "--phase-bits and --loop-bw");
+      return fail("--max-loop-spur limits the nearest rule's in-loop spur: give " +
+                  std::string(nearest_options) + ", --phase-bits and --loop-bw");
     }
     choice.max_loop_spur = dbc;
   }
@@ -109,8 +109,8 @@ spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
                   quoted(*aliases.min_alias_offset));
     }
     if (!nearest || choice.harmonics == 0) {
-      return fail("--min-alias-offset limits the nearest rule's harmonic aliases: give --nearest "
-                  "and --harmonics");
+      return fail("--min-alias-offset limits the nearest rule's harmonic aliases: give " +
+                  std::string(nearest_options) + " and --harmonics");
     }
     choice.min_alias_offset_hz = hz.value;
   }

@@ -19,6 +19,10 @@ namespace synthplan {
 
 namespace {
 
+// What asks for the nearest rule's limits and ranges, in the messages:
+// both --nearest and --hop take them.
+constexpr std::string_view nearest_or_hop = "--nearest or --hop";
+
 sweep_args failure(std::string message) {
   sweep_args args;
   args.error = "synthplan-sweep: " + std::move(message) + "\n";
@@ -238,7 +242,8 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
       spur_options_of(value_of(option::phase_bits), value_of(option::loop_bw),
                       value_of(option::max_loop_spur), options.nearest || options.hop,
                       {value_of(option::harmonics), value_of(option::harmonic_dbc),
-                       value_of(option::min_alias_offset)});
+                       value_of(option::min_alias_offset)},
+                      nearest_or_hop);
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }
@@ -272,7 +277,7 @@ std::string read_search_options(const given_options& read, sweep_args& options) 
   search_choice choice =
       search_options_of({value_of(option::r1_range), value_of(option::ndiv_range),
                          value_of(option::pfd_range), value_of(option::alternatives)},
-                        options.plan_board, options.nearest || options.hop);
+                        options.plan_board, options.nearest || options.hop, nearest_or_hop);
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }

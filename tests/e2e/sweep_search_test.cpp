@@ -270,7 +270,8 @@ TEST(SweepSearch, BadOptionsAreRefusedWithNothingWritten) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"--r1-range", "1:32"}, "--r1-range searches the nearest rule's settings: give --nearest"},
+      {{"--r1-range", "1:32"},
+       "--r1-range searches the nearest rule's settings: give --nearest or --hop"},
       {{"--alternatives", "3"},
        "--alternatives searches the nearest rule's settings: give --nearest"},
       {{"--nearest", "--r1-range", "32:1"}, "--r1-range has A above B: \"32:1\""},

@@ -139,11 +139,11 @@ TEST(SweepArgs, SpurOptionErrors) {
         "462814"},
        "--max-loop-spur is not a level in dBc, up to 6 decimals: \"-8O\""},
       {{"--nearest", "--phase-bits=14", "--max-loop-spur", "-80", "462813", "462814"},
-       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, --phase-bits and "
-       "--loop-bw"},
+       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest or --hop, "
+       "--phase-bits and --loop-bw"},
       {{"--phase-bits=14", "--loop-bw=1", "--max-loop-spur", "-80", "462813", "462814"},
-       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, --phase-bits and "
-       "--loop-bw"},
+       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest or --hop, "
+       "--phase-bits and --loop-bw"},
       {{"--format=c", "--phase-bits=14", "462813", "462814"},
        "--phase-bits adds CSV columns, and a C table has none for them"},
       {{"--phase-bits=14", "--calibrate", "-"},
@@ -178,18 +178,18 @@ TEST(SweepArgs, AliasOptionErrors) {
        "--harmonic-dbc is not a harmonic level above -200 and below 0 dBc, up to 2 decimals: "
        "\"-60.001\""},
       {{"--harmonics=16", "--min-alias-offset=1000", "462813", "462814"},
-       "--min-alias-offset limits the nearest rule's harmonic aliases: give --nearest and "
+       "--min-alias-offset limits the nearest rule's harmonic aliases: give --nearest or --hop and "
        "--harmonics"},
       {{"--nearest", "--min-alias-offset=1000", "462813", "462814"},
-       "--min-alias-offset limits the nearest rule's harmonic aliases: give --nearest and "
+       "--min-alias-offset limits the nearest rule's harmonic aliases: give --nearest or --hop and "
        "--harmonics"},
       {{"--nearest", "--harmonics=16", "--min-alias-offset=-1", "462813", "462814"},
        "--min-alias-offset is not an offset of 0 Hz or more, up to 6 decimals: \"-1\""},
       {{"--nearest", "--harmonics=16", "--min-alias-offset=1.0000001", "462813", "462814"},
        "--min-alias-offset is not an offset of 0 Hz or more, up to 6 decimals: \"1.0000001\""},
       {{"--nearest", "--harmonics=16", "--loop-bw=1", "--max-loop-spur=-80", "462813", "462814"},
-       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest, --phase-bits and "
-       "--loop-bw"},
+       "--max-loop-spur limits the nearest rule's in-loop spur: give --nearest or --hop, "
+       "--phase-bits and --loop-bw"},
       {{"--format=c", "--harmonics=16", "462813", "462814"},
        "--harmonics adds CSV columns, and a C table has none for them"},
       {{"--harmonics=16", "--calibrate", "-"},
