@@ -346,6 +346,37 @@ TEST(WorstSpur, AnOffsetIsWithinTheBoundItsTextMakes) {
   }
 }
 
+// The largest line of any word is at most tan(pi 2^-(P+1)) of the carrier
+// (about -6.02 P + 3.92 dBc), reached where the error's period is 2 words,
+// and long periods come down to about -6.02 P dBc: the bound the README
+// and the man page state, weighed against the closed form worked out here.
+TEST(WorstSpur, TheLargestLineOfAnyWordIsBoundedAtAPeriodOfTwo) {
+  for (const int phase_bits : {8, 12, 14}) {
+    const double bound_dbc =
+        20 * std::log10(std::tan(3.141592653589793 / std::ldexp(2.0, phase_bits)));
+    const int dropped = 32 - phase_bits;
+    double largest = -400;
+    for (int zeros = dropped - 1; zeros >= std::max(0, dropped - 11); --zeros) {
+      for (std::int64_t odd = 1;
+           odd < std::min<std::int64_t>(std::int64_t{1} << (dropped - zeros), 64); odd += 2) {
+        const std::int64_t ftw =
+            (575'537'152 & ~((std::int64_t{1} << dropped) - 1)) | (odd << zeros);
+        const std::optional<spur> s = worst_spur(nominal_board, ftw, phase_bits, 0);
+        ASSERT_TRUE(s.has_value()) << ftw;
+        EXPECT_LE(s->dbc, bound_dbc + 0.005) << ftw;
+        largest = std::max(largest, s->dbc);
+        if (zeros == dropped - 1) {
+          EXPECT_NEAR(s->dbc, bound_dbc, 0.005) << "a period of 2";
+        }
+      }
+    }
+    EXPECT_NEAR(largest, bound_dbc, 0.005);
+    EXPECT_NEAR(bound_dbc, -6.0206 * phase_bits + 3.92, 0.01);
+  }
+  // The README's example: P = 14, ftw 575537152, a period of 2.
+  EXPECT_NEAR(worst_spur(nominal_board, 575'537'152, 14, 0)->dbc, -80.37, 0.005);
+}
+
 TEST(WorstSpur, RefusesWhatIsOutOfRange) {
   const board refused = {80'000'000'000, 10'644'691, 0, 10'700, 110};
   EXPECT_FALSE(worst_spur(refused, 571'482'909, 14, 0).has_value());

@@ -20,7 +20,8 @@
 //          = sin(pi a) / (L |sin(pi (a + k) / L)|),
 // k being whole. Over the carrier (k = 0) that is sin(pi a / L) / |sin(pi (a
 // + k) / L)|: the nearer a + k comes to a multiple of L, the larger the
-// line. The largest is k = L - 1, about -6.02 * P dBc.
+// line. The largest is k = L - 1: tan(pi a / 2) at L = 2, about -6.02 * P
+// + 3.92 dBc, falling to about -6.02 * P dBc as L grows.
 //
 // Where r = 0 nothing is dropped, and there is no spur.
 #ifndef SYNTHPLAN_SPUR_HPP
