@@ -253,6 +253,11 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
   options.harmonics = choice.harmonics;
   options.harmonic_dbc = choice.harmonic_dbc;
   options.min_alias_offset_hz = choice.min_alias_offset_hz;
+  // A table's bandwidth serves the loop's spur columns or the aliases'
+  // level in the loop: beside --harmonics alone nothing would use it.
+  if (options.loop_bw_hz && options.phase_bits == 0 && !options.harmonic_dbc) {
+    return "--loop-bw is used by --phase-bits or --harmonic-dbc: give one, or no --loop-bw";
+  }
   // A C table has no place for the columns; only a limit changes its rows.
   const bool limited = options.max_loop_spur || options.min_alias_offset_hz;
   if (options.format == sweep_format::c && !limited) {

@@ -740,10 +740,15 @@
     };
     // The sweep's spur and alias columns for the CSV table, where the
     // fields hold them.
-    fields.spurTableOptions = () => [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", textOf(spurInputs.loop_bw)],
-                                     ["--harmonics", textOf(spurInputs.harmonics)],
-                                     ["--harmonic-dbc", textOf(spurInputs.harmonic_dbc)]]
-      .filter(([, value]) => value !== "").flat();
+    // The loop bandwidth goes to the sweep only where a column uses it
+    // (the spurs', or the aliases' level); beside the harmonics alone it
+    // serves the chart.
+    fields.spurTableOptions = () => {
+      const uses = textOf(spurInputs.phase_bits) !== "" || textOf(spurInputs.harmonic_dbc) !== "";
+      return [["--phase-bits", textOf(spurInputs.phase_bits)], ["--loop-bw", uses ? textOf(spurInputs.loop_bw) : ""],
+              ["--harmonics", textOf(spurInputs.harmonics)], ["--harmonic-dbc", textOf(spurInputs.harmonic_dbc)]]
+        .filter(([, value]) => value !== "").flat();
+    };
     // The nearest rule's limits the fields hold (the spur limit where a
     // phase width and a loop give it one, the minimum alias offset), as the
     // sweep's options, for good spur options.

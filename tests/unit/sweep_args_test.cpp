@@ -194,6 +194,11 @@ TEST(SweepArgs, AliasOptionErrors) {
        "--harmonics adds CSV columns, and a C table has none for them"},
       {{"--harmonics=16", "--calibrate", "-"},
        "--calibrate writes rows of its own: no --harmonics"},
+      {{"--harmonics=16", "--loop-bw=10000", "462813", "462814"},
+       "--loop-bw is used by --phase-bits or --harmonic-dbc: give one, or no --loop-bw"},
+      {{"--nearest", "--harmonics=16", "--min-alias-offset=100", "--loop-bw=10000", "462813",
+        "462814"},
+       "--loop-bw is used by --phase-bits or --harmonic-dbc: give one, or no --loop-bw"},
       {{"--nearest", "--harmonics=16", "--min-alias-offset=100", "--calibrate", "-"},
        "--calibrate fits the plans of the rule alone: readings planned under --min-alias-offset "
        "cannot be fitted"},
