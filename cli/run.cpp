@@ -1,7 +1,10 @@
 #include "cli/run.hpp"
 
 #include "cli/parse_desired.hpp"
+#include "cli/read_note.hpp"
 #include "cli/report.hpp"
+
+#include <string>
 
 #include <synthplan/plan.hpp>
 
@@ -39,7 +42,12 @@ int run(std::optional<std::string_view> argument, const board& b, plan_rule rule
   }
   const std::optional<plan> p = make_plan(b, desired, rule);
   if (!p) {
-    write_line(err, no_plan_line(b));
+    // The message, and what was read from an argument that held more than
+    // its digits.
+    const report_line line = no_plan_line(b);
+    const std::string note = argument ? read_note(*argument, desired) : std::string();
+    err.write(err.stream,
+              std::string(line.view().substr(0, line.size - 1)).append(note).append("\n"));
     return 1;
   }
   return write_line(out, dds_line(*p)) && write_line(out, pll_line(*p)) ? 0 : 1;

@@ -77,13 +77,51 @@ TEST(SynthplanCli, NegativeValueEndsSilently) {
   }
 }
 
+// The header, the status 1 and one message; where the argument held more
+// than the digits read, what was read from what, and how to give it.
 TEST(SynthplanCli, NoPlanBelowTheLowestFrequency) {
-  for (const char* arg : {"462812", "0", "abc", "", "-0", "0x100"}) {
-    const process_result r = synthplan({arg});
-    EXPECT_EQ(r.out, header) << '"' << arg << '"';
-    EXPECT_EQ(r.err, "synthplan: no plan exists below 462813 Hz\n") << '"' << arg << '"';
-    EXPECT_EQ(r.status, 1) << '"' << arg << '"';
+  const std::string message = "synthplan: no plan exists below 462813 Hz";
+  const struct {
+    const char* arg;
+    std::string note;
+  } cases[] = {
+      {"462812", ""},
+      {"0", ""},
+      {"", ""},
+      {"-0", ""},
+      {"  +12", ""},
+      {"abc", " (read \"abc\" as 0 Hz; give whole hertz)"},
+      {"0x100", " (read \"0x100\" as 0 Hz; give whole hertz)"},
+      {"55MHz", " (read \"55MHz\" as 55 Hz; give whole hertz, as 55000000)"},
+      {"+55 MHz", " (read \"+55 MHz\" as 55 Hz; give whole hertz, as 55000000)"},
+      {"14.074e6", " (read \"14.074e6\" as 14 Hz; give whole hertz, as 14074000)"},
+      {"1.5kHz", " (read \"1.5kHz\" as 1 Hz; give whole hertz, as 1500)"},
+      {"3.5e-3GHz", " (read \"3.5e-3GHz\" as 3 Hz; give whole hertz, as 3500000)"},
+      {"1.0000005MHz", " (read \"1.0000005MHz\" as 1 Hz; give whole hertz)"}, // not whole hertz
+      {"3GHz", " (read \"3GHz\" as 3 Hz; give whole hertz)"},                 // above 2^31 - 1
+      {"-h", " (read \"-h\" as 0 Hz; for help, give --help)"},
+      {"--", " (read \"--\" as 0 Hz; give whole hertz)"},
+      {"a\tb\x1b[31m", " (read \"a\\tb\\x1b[31m\" as 0 Hz; give whole hertz)"},
+      {"0123456789012345678901234567890123456789x",
+       " (read \"0123456789012345678901234567890123456789\"... as 2147483647 Hz; give whole "
+       "hertz)"},
+  };
+  for (const auto& c : cases) {
+    const process_result r = synthplan({c.arg});
+    if (c.note.find("2147483647") != std::string::npos) {
+      // Saturated to 2^31 - 1, which has a plan: no message at all.
+      EXPECT_EQ(r.status, 0) << c.arg;
+      EXPECT_EQ(r.err, "") << c.arg;
+      continue;
+    }
+    EXPECT_EQ(r.out, header) << '"' << c.arg << '"';
+    EXPECT_EQ(r.err, message + c.note + "\n") << '"' << c.arg << '"';
+    EXPECT_EQ(r.status, 1) << '"' << c.arg << '"';
   }
+  // A run that plans says nothing, whatever followed the digits.
+  const process_result planned = synthplan({"60000000abc"});
+  EXPECT_EQ(planned.status, 0);
+  EXPECT_EQ(planned.err, "");
 }
 
 TEST(SynthplanCli, TheHeaderComesBeforeTheMessage) {
@@ -127,7 +165,7 @@ TEST(SynthplanCli, HelpAndVersion) {
        std::vector<std::vector<std::string>>{{"--help "}, {"-h"}, {"--HELP"}, {"1", "--help"}}) {
     const process_result r = synthplan(args);
     EXPECT_EQ(r.out, header) << args[0];
-    EXPECT_EQ(r.err, "synthplan: no plan exists below 462813 Hz\n");
+    EXPECT_EQ(r.err.rfind("synthplan: no plan exists below 462813 Hz", 0), 0u) << r.err;
     EXPECT_EQ(r.status, 1);
   }
 }

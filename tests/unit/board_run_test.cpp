@@ -58,7 +58,8 @@ TEST(BoardRun, BelowTheBoardsLowestTheMessageNamesIt) {
     const char* err;
   } cases[] = {
       {two_mhz, "499999", "synthplan: no plan exists below 500000 Hz\n"},
-      {two_mhz, "abc", "synthplan: no plan exists below 500000 Hz\n"},
+      {two_mhz, "abc",
+       "synthplan: no plan exists below 500000 Hz (read \"abc\" as 0 Hz; give whole hertz)\n"},
       {nominal_board, "462812", "synthplan: no plan exists below 462813 Hz\n"},
   };
   for (const auto& c : cases) {
