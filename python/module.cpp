@@ -684,7 +684,8 @@ PYBIND11_MODULE(_synthplan, m) {
           synthplan::make_hop_table(b, s ? &*s : nullptr, values.data(), count, head, words.data());
     }
     if (status != synthplan::hop_status::made) {
-      throw py::value_error(synthplan::hop_failure_text(status, b, s ? &*s : nullptr, values));
+      throw py::value_error(synthplan::hop_failure_text(status, b, s ? &*s : nullptr, values,
+                                                        "search=Search(r1_range=...)"));
     }
     const synthplan::hop_rows table(b, head, {});
     for (std::size_t i = 0; i < count; ++i) {

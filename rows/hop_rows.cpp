@@ -114,7 +114,7 @@ std::string ratio_text(std::uint64_t num, std::uint64_t den, int decimals) {
 } // namespace
 
 std::string hop_failure_text(hop_status status, const board& b, const search* s,
-                             const std::vector<std::int64_t>& values) {
+                             const std::vector<std::int64_t>& values, std::string_view r1_search) {
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
   const band_edges edges = band_edges_hz(b);
   const auto hz = [](double value) {
@@ -145,7 +145,7 @@ std::string hop_failure_text(hop_status status, const board& b, const search* s,
     return "no divider puts any of the set in band " + at_r1 +
            (s != nullptr && s->r1_low != s->r1_high
                 ? ""
-                : "; a search over r1 (--r1-range) may find one");
+                : "; a search over r1 (" + std::string(r1_search) + ") may find one");
   }
   if (status == hop_status::ndiv_range && s != nullptr) {
     return "no divider from " + std::to_string(s->ndiv_low) + " to " +

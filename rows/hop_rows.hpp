@@ -43,10 +43,13 @@ micro_units_value exact_error_micro_units(double pllout, std::int64_t desired_mi
 // The same, written with six decimals. Returns the end.
 char* write_exact_error(char* out, double pllout, std::int64_t desired_microhertz);
 
-// Why there is no table of values (status too_wide or not_in_band) on
-// board b at the r1 of search s (null: the board's), in the sweep's words.
+// Why there is no table of values (a status other than made or refused)
+// on board b at the r1 of search s (null: the board's), in the sweep's
+// words; r1_search names how a caller asks for a search over r1 (the
+// sweep's --r1-range), for the hint where none was given.
 std::string hop_failure_text(hop_status status, const board& b, const search* s,
-                             const std::vector<std::int64_t>& values);
+                             const std::vector<std::int64_t>& values,
+                             std::string_view r1_search = "--r1-range");
 
 // One value's exact error, signed: C * n * w * 1000 - D * 2^32 * r1, in
 // 128 bits (below 2^116 in magnitude).

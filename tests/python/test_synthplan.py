@@ -650,7 +650,9 @@ def test_hop_tables_are_the_sweeps():
     assert synthplan.fixed6(table.worst_error_hz) == synthplan.fixed6(worst) == "-0.080277"
     # At 14,097,100 Hz the board's r1 holds none; the search finds one.
     low = [14097100, "14097101.464844"]
-    with pytest.raises(ValueError, match="no divider puts any of the set in band at r1 23"):
+    # The hint names the package's own parameter, not the command's option.
+    with pytest.raises(ValueError, match=r"^no divider puts any of the set in band at r1 23; a search over r1 "
+                                         r"\(search=Search\(r1_range=\.\.\.\)\) may find one$"):
         synthplan.hop_table(low)
     assert synthplan.hop_table(low, search=synthplan.Search((1, 32))).r1 == 16
     with pytest.raises(ValueError, match="no one divider holds the set"):
