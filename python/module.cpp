@@ -303,9 +303,18 @@ synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bi
   const auto view = [](const std::optional<std::string>& text) {
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
   };
-  synthplan::spur_choice choice =
-      synthplan::spur_options_of(view(phase_bits), view(loop_bw), view(max_loop_spur), nearest,
-                                 {view(harmonics), view(harmonic_dbc), view(min_alias_offset)});
+  // The messages name the package's parameters.
+  synthplan::spur_option_names names;
+  names.phase_bits = "phase_bits";
+  names.loop_bw = "loop_bw_hz";
+  names.max_loop_spur = "max_loop_spur_dbc";
+  names.harmonics = "harmonics";
+  names.harmonic_dbc = "harmonic_dbc";
+  names.min_alias_offset = "min_alias_offset_hz";
+  names.nearest = "rule=\"nearest\"";
+  synthplan::spur_choice choice = synthplan::spur_options_of(
+      view(phase_bits), view(loop_bw), view(max_loop_spur), nearest,
+      {view(harmonics), view(harmonic_dbc), view(min_alias_offset)}, names);
   if (!choice.error.empty()) {
     throw py::value_error(choice.error);
   }

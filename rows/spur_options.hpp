@@ -50,14 +50,21 @@ struct alias_option_texts {
 // 64), --harmonic-dbc L (-200 < L < 0, two decimals; needs a loop
 // bandwidth and harmonics) and --min-alias-offset HZ (0 or more; needs
 // harmonics and the nearest rule): each its text where given, the sweep's
-// options, which the page's fields are read by too. nearest_options names
-// what asks for the nearest rule in the messages (the sweep's "--nearest or
-// --hop", which both take the limits).
+// options, which the page's fields are read by too. The messages name the
+// options as names says: the sweep's by default; the sweep gives "--nearest
+// or --hop" for the nearest rule, which both take the limits, and Python
+// its parameters.
+struct spur_option_names {
+  std::string_view phase_bits = "--phase-bits", loop_bw = "--loop-bw",
+                   max_loop_spur = "--max-loop-spur", harmonics = "--harmonics",
+                   harmonic_dbc = "--harmonic-dbc", min_alias_offset = "--min-alias-offset",
+                   nearest = "--nearest";
+};
 spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
                             std::optional<std::string_view> loop_bw,
                             std::optional<std::string_view> max_loop_spur, bool nearest,
                             const alias_option_texts& aliases = {},
-                            std::string_view nearest_options = "--nearest");
+                            const spur_option_names& names = {});
 
 } // namespace synthplan
 

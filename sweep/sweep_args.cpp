@@ -238,12 +238,14 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
     }
     return read.of(id);
   };
+  spur_option_names names;
+  names.nearest = nearest_or_hop;
   spur_choice choice =
       spur_options_of(value_of(option::phase_bits), value_of(option::loop_bw),
                       value_of(option::max_loop_spur), options.nearest || options.hop,
                       {value_of(option::harmonics), value_of(option::harmonic_dbc),
                        value_of(option::min_alias_offset)},
-                      nearest_or_hop);
+                      names);
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }

@@ -614,10 +614,16 @@ def test_worst_spur_and_nearest_alias_are_the_sweeps_columns():
 
 
 @pytest.mark.parametrize("kwargs, error, message", [
-    (dict(harmonics=1), ValueError, "--harmonics is not a number of harmonics from 2 to 64"),
-    (dict(harmonics=16, harmonic_dbc=-60), ValueError, "give --harmonics and --loop-bw"),
-    (dict(harmonics=16, min_alias_offset_hz=10), ValueError, "give --nearest and --harmonics"),
-    (dict(loop_bw_hz=10), ValueError, "--loop-bw needs --phase-bits or --harmonics"),
+    # The sweep's rules in the package's parameters.
+    (dict(harmonics=1), ValueError, "^harmonics is not a number of harmonics from 2 to 64"),
+    (dict(harmonics=16, harmonic_dbc=-60), ValueError,
+     "^harmonic_dbc is the level of the aliases in the loop: give harmonics and loop_bw_hz$"),
+    (dict(harmonics=16, min_alias_offset_hz=10), ValueError,
+     '^min_alias_offset_hz limits the nearest rule.s harmonic aliases: give rule="nearest" and harmonics$'),
+    (dict(loop_bw_hz=10), ValueError, "^loop_bw_hz needs phase_bits or harmonics$"),
+    (dict(phase_bits=14, loop_bw_hz=20000, max_loop_spur_dbc=-80), ValueError,
+     '^max_loop_spur_dbc limits the nearest rule.s in-loop spur: give rule="nearest", phase_bits and loop_bw_hz$'),
+    (dict(phase_bits=33), ValueError, '^phase_bits is not a phase width from 1 to 32 bits: "33"$'),
     (dict(harmonics=16, loop_bw_hz=1.5), TypeError, "loop_bw_hz is an int, a str, a Decimal or a Fraction"),
     (dict(phase_bits=14, loop_bw_hz=Fraction(1, 3)), ValueError, "loop_bw_hz has more than 6 decimals"),
     (dict(harmonics=16, search=synthplan.Search((1, 32))), ValueError, "no search"),
