@@ -49,6 +49,29 @@ TEST(AliasLanes, TheLibrarysNearestAlias) {
   }
 }
 
+// The reach of a word small enough that every multiple is its own fold,
+// f_k = k w: the least is f_1 and the next f_2 (f_3 where, with two orders,
+// f_2 is no order's), so the reach is the largest d with 2 (M + 1) d below
+// their gap. Whichever copy of the kernel the CPU takes.
+TEST(AliasLanes, TheReachOfASmallWord) {
+  const struct {
+    std::int64_t w;
+    std::int32_t harmonics;
+    std::int64_t reach;
+  } cases[] = {
+      {1000, 16, 29}, // 2 * 17 * 29 < 1000 <= 2 * 17 * 30
+      {1000, 2, 333}, // 2 * 3 * 333 < 2000 <= 2 * 3 * 334
+      {1000, 64, 7},  // 2 * 65 * 7 < 1000 <= 2 * 65 * 8
+      {65, 16, 1},    // 2 * 17 * 1 < 65 <= 2 * 17 * 2
+  };
+  for (const auto& c : cases) {
+    const alias_reach r = nearest_alias_reach(c.w, c.harmonics);
+    EXPECT_EQ(r.reach, c.reach) << c.w << " M " << c.harmonics;
+    EXPECT_EQ(r.nearest.harmonic, 2) << c.w;
+    EXPECT_EQ(r.nearest.distance, c.w) << c.w;
+  }
+}
+
 // Where the reach says the order holds, the library agrees: at both ends
 // of the reach, just past them where the order may change, and between.
 TEST(AliasLanes, TheReachHoldsTheOrder) {
