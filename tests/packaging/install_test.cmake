@@ -13,6 +13,23 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG
 
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
+
+# The README's Installing section names every header installed, by its
+# path under include/synthplan/, so that its list follows the install rules.
+file(READ ${SOURCE_DIR}/README.md readme)
+string(REGEX MATCH "\n## Installing\n.*" installing "${readme}")
+string(REGEX REPLACE "^\n## Installing\n" "" installing "${installing}")
+string(REGEX REPLACE "\n## .*" "" installing "${installing}")
+string(REPLACE "\n" " " installing "${installing}")
+foreach(file IN LISTS installed)
+  if(file MATCHES "^${INCLUDEDIR}/synthplan/(.*)$")
+    set(header "${CMAKE_MATCH_1}")
+    string(FIND "${installing}" "`${header}`" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the README's Installing section does not name ${header}, which is installed")
+    endif()
+  endif()
+endforeach()
 string(TOLOWER "${CONFIG}" config)
 set(expected
     ${BINDIR}/synthplan
