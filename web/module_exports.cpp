@@ -537,6 +537,25 @@ std::int32_t web_plan(const synthplan_board* board, std::int32_t desired, std::i
   return synthplan::in_band(b, *p) ? 1 : 0;
 }
 
+// The command's report of a search's setting, its plan p (as
+// web_choice_plan made it) at r1 on board (null: the nominal board): the
+// header of the board with that r1, as the sweep's row names it, and the
+// plan's two lines, into *out. -1 where the board with that r1 is refused.
+std::int32_t web_choice_report(const synthplan_board* board, std::int32_t r1,
+                               const synthplan_plan* p, web_text* out) {
+  synthplan::board with_r1 = synthplan::detail::from_c(board_or_nominal(board));
+  with_r1.r1 = r1;
+  if (p == nullptr || !synthplan::board_check(with_r1)) {
+    return -1;
+  }
+  const synthplan::plan q{p->desired, p->ftwbase, p->ftwwant, p->ftwscaled,
+                          p->ndiv,    p->ftw,     p->ddsout,  p->pllout};
+  *out = to_page(std::string(synthplan::header_line(with_r1).view())
+                     .append(synthplan::dds_line(q).view())
+                     .append(synthplan::pll_line(q).view()));
+  return 0;
+}
+
 // The plan of a search's setting (r1, ndiv, ftw) for desired on board
 // (null: the nominal board): what the board with that r1 makes of it, as
 // the sweep's row of it holds, into *out; 1 in band, 0 outside, -1 for a

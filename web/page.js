@@ -308,6 +308,15 @@
       }));
     }
 
+    // The command's report of a search's setting: its plan q (from
+    // choicePlan) at r1, the header naming that r1; "" where refused.
+    function choiceReport(b, r1, q) {
+      return withBoard(b, (boardAt) => withBytes(q.bytes, (planAt) => withRoom(8, (at) => {
+        if (exports.web_choice_report(boardAt, r1, planAt, at) !== 0) return "";
+        return latin1.decode(takeTexts(at, 1)[0]);
+      })));
+    }
+
     // The board's own r1, read as the module lays the board out; the
     // nominal board's for none.
     function boardR1(b) {
@@ -324,7 +333,7 @@
     }
 
     return { fixed6, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
-             calibrate, choicePlan, pfd, boardR1 };
+             calibrate, choicePlan, choiceReport, pfd, boardR1 };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -865,10 +874,16 @@
       });
     }
 
-    // Shows a search's setting (its plan q, from choicePlan, and its row's
-    // spur texts) in the settings in place of the board's own plan.
-    function showChoice(b, q, spurTexts) {
+    // Shows a search's setting (its plan q at r1, from choicePlan, and its
+    // row's spur texts) in the report and the settings together, in place
+    // of the board's own plan, and says which is shown.
+    function showChoice(b, r1, q, spurTexts, shownText) {
       const error = q.pllout - q.desired;
+      show("report", p.choiceReport(b, r1, q));
+      $("message").textContent = "";
+      show("shown-choice", shownText);
+      // The same state, so that a plot on its way is still drawn.
+      if (state) Object.assign(state, { q, error, r1 });
       show("ndiv", String(q.ndiv));
       show("ftw", q.ftw.toString());
       show("ftw-hex", "0x" + q.ftw.toString(16).toUpperCase().padStart(8, "0"));
@@ -1008,10 +1023,12 @@
             button.addEventListener("click", () => {
               const q = p.choicePlan(b, r1, desired, Number(row.ndiv), row.ftw);
               if (!q) return;
-              report.showChoice(b, q, { dds: cells.spur_dds, loop: cells.spur_loop });
+              const fallback = /the first [0-9]+ Hz: /.test(result.err);
+              report.showChoice(b, r1, q, { dds: cells.spur_dds, loop: cells.spur_loop },
+                                fallback ? `Shown: the board's ordinary plan at r1 ${r1}, as the sweep's row has it: the search keeps no setting.`
+                                  : `Shown: alternative ${row.rank}, r1 ${r1}, of the search's settings.`);
               for (const other of body.rows) delete other.dataset.shown;
               tr.dataset.shown = "1";
-              show("shown-choice", `Shown: alternative ${row.rank}, r1 ${r1}, of the search's settings.`);
             });
             td.appendChild(button);
           } else {
@@ -1026,6 +1043,10 @@
       note(none ? `No setting is kept: ${none[1]}. The row is the board's ordinary plan at its own r1.`
         : `The ${rows.length} best of the settings the search keeps, nearest first.`);
       section.dataset.kept = none ? "0" : "1";
+      // The report and the settings show what the sweep's row would be:
+      // the best setting kept, or the fallback, the board's ordinary plan.
+      const first = body.rows[0];
+      if (first) first.querySelector("button").click();
     }
 
     return { update };

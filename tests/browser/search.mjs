@@ -81,6 +81,42 @@ async function check(browser, query, sweepOptions, desired, clock, ownR1) {
   }
 }
 
+// The report and the settings show the sweep's row on one screen: the
+// search's best once it is made, another rank once shown, each with its
+// own r1 in the report's header, and a line saying which is shown.
+async function checkTheReportIsTheChoice(browser) {
+  const query = "desired=3000000&rule=nearest&r1_range=1:32&pfd_range=400000:500000";
+  const page = await openPage(browser, query);
+  await readAlternatives(page);
+  const best = { ...(await readPage(page)), shownChoice: await page.$eval("#shown-choice", (e) => e.textContent) };
+  await page.click("#alternatives tbody tr:nth-child(2) button");
+  const second = { ...(await readPage(page)), shownChoice: await page.$eval("#shown-choice", (e) => e.textContent) };
+  await page.close();
+  const sweep = run(options.sweep, ["--nearest", "--r1-range", "1:32", "--pfd-range", "400000:500000",
+                                    "--alternatives", "5", "3000000", "3000000"]);
+  const [header, ...lines] = sweep.stdout.trim().split("\n");
+  const names = header.split(",");
+  const rows = lines.map((line) => Object.fromEntries(line.split(",").map((v, i) => [names[i], v])));
+  assert.deepEqual([rows[0].r1, rows[0].ndiv, rows[0].ftw], ["25", "7", "575218834"]);
+  const reportOf = (row) => `dds center = 10700 kHz, dds bw = 110 kHz, r1 = ${row.r1}\n`
+    + `ddsout = ${row.ddsout_hz} Hz\npllout = ${row.pllout_hz} Hz (desired = ${row.desired_hz}.000000 Hz)\n`;
+  for (const [shown, row] of [[best, rows[0]], [second, rows[1]]]) {
+    assert.equal(shown.report, reportOf(row), `rank ${row.rank}'s report`);
+    assert.deepEqual({ ndiv: shown.ndiv, ftw: shown.ftw, error: shown.errorHz, inBand: shown.inBand, message: shown.message },
+                     { ndiv: row.ndiv, ftw: row.ftw, error: row.error_hz, inBand: "1", message: "" });
+    assert.equal(shown.shownChoice, `Shown: alternative ${row.rank}, r1 ${row.r1}, of the search's settings.`);
+  }
+  // Where the search keeps nothing, the sweep's row is the board's
+  // ordinary plan at its own r1: the command's report of it.
+  const fallback = await openPage(browser, "desired=500000&rule=nearest&r1_range=20:23");
+  await readAlternatives(fallback);
+  const ordinary = await readPage(fallback);
+  const line = await fallback.$eval("#shown-choice", (e) => e.textContent);
+  await fallback.close();
+  assert.equal(ordinary.report, run(options.synthplan, ["500000"]).stdout);
+  assert.match(line, /^Shown: the board's ordinary plan at r1 23, as the sweep's row has it/);
+}
+
 async function checkNothingKept(browser) {
   const page = await openPage(browser, "desired=500000&rule=nearest&r1_range=20:23");
   const shown = await readAlternatives(page);
@@ -115,6 +151,7 @@ async function checkCutAndRule(browser) {
 await runChecks([
   ...cases.map(([name, query, sweepOptions, desired, clock, ownR1]) =>
     [name, (browser) => check(browser, query, sweepOptions, desired, clock, ownR1)]),
+  ["the report and the settings are the search's choice", checkTheReportIsTheChoice],
   ["nothing kept, and the limit that removed the last", checkNothingKept],
   ["cut short, and none without the nearest rule", checkCutAndRule],
 ]);
