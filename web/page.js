@@ -985,6 +985,9 @@
     function showRows(b, desired, result) {
       if (result.status !== 0) {
         note("Search: " + sweepMessage(result.err));
+        // Beside the fields too, as a board's or the spurs' message is,
+        // where they have none of their own.
+        if ($("board-message").textContent === "") show("board-message", "Search: " + sweepMessage(result.err));
         return;
       }
       const lines = new TextDecoder().decode(result.out).split("\n").filter((line) => line !== "");

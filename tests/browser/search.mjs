@@ -127,6 +127,10 @@ async function checkNothingKept(browser) {
   const limited = await readAlternatives(page);
   await type(page, "pfd-range", "x");
   const bad = await readAlternatives(page);
+  const beside = await page.$eval("#board-message", (e) => e.textContent);
+  await type(page, "pfd-range", "");
+  await readAlternatives(page);
+  const mended = await page.$eval("#board-message", (e) => e.textContent);
   await page.close();
   assert.equal(shown.kept, "0");
   assert.equal(shown.note, "No setting is kept: no setting puts the DDS in band. The row is the board's ordinary plan at its own r1.");
@@ -134,6 +138,8 @@ async function checkNothingKept(browser) {
   assert.equal(shown.rows[0][2], run(options.sweep, ["500000", "500000"]).stdout.split("\n")[1].split(",")[1]);
   assert.match(limited.note, /no setting in band and range has a PFD in 1 to 2\.500 Hz/);
   assert.equal(bad.note, 'Search: --pfd-range is not MIN:MAX, two frequencies in Hz up to 3 decimals: "x"');
+  assert.equal(beside, bad.note, "the search's message beside its fields too");
+  assert.equal(mended, "");
 }
 
 async function checkCutAndRule(browser) {
