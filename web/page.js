@@ -1008,6 +1008,8 @@
       }
       const spurText = (offset, level, asked) => !asked ? "—" : offset ? `${level} dBc at ${offset} Hz` : "none";
       const body = table.tBodies[0];
+      // The sweep's line on standard error where no setting was kept.
+      const none = /the first [0-9]+ Hz: (.*); their rows are/.exec(result.err);
       rows.forEach((row) => {
         const r1 = Number(row.r1 || ownR1);
         const cells = { ...row, r1: String(r1), pfd: p.pfd(b, r1, row.ftw),
@@ -1026,9 +1028,8 @@
             button.addEventListener("click", () => {
               const q = p.choicePlan(b, r1, desired, Number(row.ndiv), row.ftw);
               if (!q) return;
-              const fallback = /the first [0-9]+ Hz: /.test(result.err);
               report.showChoice(b, r1, q, { dds: cells.spur_dds, loop: cells.spur_loop },
-                                fallback ? `Shown: the board's ordinary plan at r1 ${r1}, as the sweep's row has it: the search keeps no setting.`
+                                none ? `Shown: the board's ordinary plan at r1 ${r1}, as the sweep's row has it: the search keeps no setting.`
                                   : `Shown: alternative ${row.rank}, r1 ${r1}, of the search's settings.`);
               for (const other of body.rows) delete other.dataset.shown;
               tr.dataset.shown = "1";
@@ -1041,8 +1042,6 @@
         }
         body.appendChild(tr);
       });
-      // The sweep's line on standard error where no setting was kept.
-      const none = /the first [0-9]+ Hz: (.*); their rows are/.exec(result.err);
       note(none ? `No setting is kept: ${none[1]}. The row is the board's ordinary plan at its own r1.`
         : `The ${rows.length} best of the settings the search keeps, nearest first.`);
       section.dataset.kept = none ? "0" : "1";
