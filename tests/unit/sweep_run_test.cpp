@@ -78,6 +78,37 @@ TEST(SweepRun, AFailedWriteOfACalibrationIsStatus1WithItsMessage) {
   EXPECT_EQ(full.err.text, "synthplan-sweep: cannot write to standard output\n");
 }
 
+// What the progress line counts on each path, the clock a second on at
+// each look: a searched band on one thread by its rows, a band of threads
+// by each chunk it hands on, and none for a band shorter than a look.
+TEST(SweepRun, ProgressCounts) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string first_line; // "" for none
+  } cases[] = {
+      {{"-j", "1", "--nearest", "--r1-range", "22:23", "462813", "662812"},
+       "\r65536 of 200000 rows, 32.8%, 65536 rows/s, 0:02 left"},
+      {{"-j", "1", "462813", "528347"}, ""}, // 65,535 rows: no look
+      {{"-j", "3", "462813", "562812"}, "\r16384 of 100000 rows, 16.4%, 16384 rows/s, 0:05 left"},
+  };
+  for (const auto& c : cases) {
+    fake_system shown;
+    shown.tick = std::chrono::seconds(1);
+    EXPECT_EQ(run_sweep(c.args, shown.system(true)), 0);
+    EXPECT_EQ(shown.err.text.substr(0, shown.err.text.find('\r', 1)), c.first_line)
+        << c.args.back();
+  }
+  // A searched band's fallbacks, on one thread, are told once at the end.
+  fake_system fallbacks;
+  EXPECT_EQ(run_sweep({"-j", "1", "--nearest", "--ndiv-range", "1:2", "60000000", "60000001"},
+                      fallbacks.system()),
+            0);
+  EXPECT_EQ(
+      fallbacks.err.text,
+      "synthplan-sweep: 2 of 2 frequencies have no setting the search keeps, the first 60000000 "
+      "Hz: no in-band setting has ndiv in 1 to 2; their rows are the board's ordinary plans\n");
+}
+
 TEST(SweepRun, ProgressOnATerminalOnlyAndNotWhenQuiet) {
   // 200,000 rows, the clock a second on at each look (every 65,536 rows):
   // drawn from the first look, then blanked at the end.
