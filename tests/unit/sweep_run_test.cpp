@@ -89,7 +89,10 @@ TEST(SweepRun, ProgressCounts) {
       {{"-j", "1", "--nearest", "--r1-range", "22:23", "462813", "662812"},
        "\r65536 of 200000 rows, 32.8%, 65536 rows/s, 0:02 left"},
       {{"-j", "1", "462813", "528347"}, ""}, // 65,535 rows: no look
-      {{"-j", "3", "462813", "562812"}, "\r16384 of 100000 rows, 16.4%, 16384 rows/s, 0:05 left"},
+      // A build of one thread counts a look's rows, as on one thread.
+      {{"-j", "3", "462813", "562812"},
+       SYNTHPLAN_SWEEP_THREADS ? "\r16384 of 100000 rows, 16.4%, 16384 rows/s, 0:05 left"
+                               : "\r65536 of 100000 rows, 65.5%, 65536 rows/s, 0:01 left"},
   };
   for (const auto& c : cases) {
     fake_system shown;
