@@ -64,6 +64,8 @@ std::string read_measured(std::string_view text, std::int64_t& microhertz) {
   return microhertz == 0 ? "a measured value of 0" : "";
 }
 
+} // namespace
+
 // A magnitude in units of 10^-decimals, every digit of it, with the point.
 std::string unsigned_decimals(u256 units, int decimals) {
   // Eighteen digits at a time from the top limbs down; most values are
@@ -84,6 +86,8 @@ std::string unsigned_decimals(u256 units, int decimals) {
   digits.insert(digits.size() - places, 1, '.');
   return digits;
 }
+
+namespace {
 
 // A signed exact value, magnitude over divisor, as six decimals of micro-
 // units: the magnitude already times 10^6, rounded to the nearest unit, a

@@ -101,6 +101,10 @@ std::string fit_readings(const board& b, const readings_planned& rule,
 // clock and the bound it breaks; "" where it is taken.
 std::string fitted_clock_fault(const board& b, std::int64_t fitted_millihertz);
 
+// A magnitude in units of 10^-decimals, every digit of it, with the point
+// (the exact texts of the fit, and of a hop table's ratios).
+std::string unsigned_decimals(detail::u256 units, int decimals);
+
 } // namespace synthplan
 
 #endif

@@ -7,6 +7,7 @@
 #include <synthplan/detail/fixed6_parts.hpp>
 
 #include "rows/c_table.hpp"
+#include "rows/calibration.hpp" // unsigned_decimals
 #include "rows/columns.hpp"
 #include "rows/csv_row.hpp"
 #include "rows/search_options.hpp"
@@ -86,29 +87,16 @@ char* write_exact_error(char* out, double pllout, std::int64_t desired_microhert
 
 namespace {
 
-// num / den (both above 0, below 2^60) to the given decimals, exactly, the
-// last rounded half to even.
+// num / den to the given decimals (at most 18), exactly, the last rounded
+// to the nearest, a tie to even.
 std::string ratio_text(std::uint64_t num, std::uint64_t den, int decimals) {
-  std::string digits = std::to_string(num / den);
-  std::uint64_t rest = num % den;
+  std::uint64_t scale = 1;
   for (int i = 0; i < decimals; ++i) {
-    rest *= 10;
-    digits += static_cast<char>('0' + rest / den);
-    rest %= den;
+    scale *= 10;
   }
-  const bool odd = (digits.back() - '0') % 2 != 0;
-  if (rest * 2 > den || (rest * 2 == den && odd)) {
-    std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') {
-      digits[--i] = '0';
-    }
-    if (i == 0) {
-      digits.insert(digits.begin(), '1');
-    } else {
-      ++digits[i - 1];
-    }
-  }
-  return digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  return unsigned_decimals(
+      detail::divide_nearest(detail::times(detail::to_u256(num), scale), detail::to_u256(den)),
+      decimals);
 }
 
 } // namespace
@@ -152,12 +140,17 @@ std::string hop_failure_text(hop_status status, const board& b, const search* s,
            std::to_string(s->ndiv_high) + " puts any of the set in band " + at_r1;
   }
   // A limit left no divider that holds the set: the search's words for it.
-  const search_reason reason = status == hop_status::pfd_range    ? search_reason::pfd_range
-                               : status == hop_status::spur_limit ? search_reason::spur_limit
-                                                                  : search_reason::alias_limit;
-  if (s != nullptr && (status == hop_status::pfd_range || status == hop_status::spur_limit ||
-                       status == hop_status::alias_limit)) {
+  const auto limit_left_none = [&](search_reason reason) {
     return "no one divider holds the set " + at_r1 + ": " + search_reason_text(reason, *s);
+  };
+  if (s != nullptr && status == hop_status::pfd_range) {
+    return limit_left_none(search_reason::pfd_range);
+  }
+  if (s != nullptr && status == hop_status::spur_limit) {
+    return limit_left_none(search_reason::spur_limit);
+  }
+  if (s != nullptr && status == hop_status::alias_limit) {
+    return limit_left_none(search_reason::alias_limit);
   }
   return "the set cannot be planned on this board";
 }
