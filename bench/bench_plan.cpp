@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "rows/csv_row.hpp"
-#include "rows/nearest_band.hpp"
+#include "rows/formats/csv_row.hpp"
+#include "rows/kernels/nearest_band.hpp"
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 #include <synthplan/spur.hpp>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "rows/quote.hpp"
+#include "rows/text/quote.hpp"
 
 namespace synthplan {
 

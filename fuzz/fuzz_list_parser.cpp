@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "fuzz/reference_list.hpp"
-#include "rows/list_parser.hpp"
+#include "rows/options/list_parser.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "fuzz/folded_board.hpp"
 #include "fuzz/fuzz_check.hpp"
-#include "rows/nearest_band.hpp"
+#include "rows/kernels/nearest_band.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "fuzz/folded_board.hpp"
 #include "fuzz/fuzz_check.hpp"
-#include "rows/search_band.hpp"
-#include "rows/search_rows.hpp"
+#include "rows/kernels/search_band.hpp"
+#include "rows/kernels/search_rows.hpp"
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include "fuzz/fuzz_check.hpp"
 #include "io/stdio_sink.hpp"
-#include "rows/c_table.hpp"
-#include "rows/csv_row.hpp"
-#include "rows/json_row.hpp"
-#include "rows/spur_columns.hpp"
+#include "rows/formats/c_table.hpp"
+#include "rows/formats/csv_row.hpp"
+#include "rows/formats/json_row.hpp"
+#include "rows/formats/spur_columns.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
 #include "sweep/sweep_args.hpp"
@@ -45,7 +45,7 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
     // No header: every line an object.
   } else if (csv) {
     std::string header(args.in_band ? synthplan::csv_header_in_band : synthplan::csv_header);
-    if (args.phase_bits != 0) {
+    if (args.spurs.phase_bits != 0) {
       header.insert(header.size() - 1, synthplan::spur_header);
     }
     require(out.substr(0, header.size()) == header, "the header");
@@ -69,10 +69,11 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
             "a row's desired");
     const auto d = static_cast<std::int32_t>(desired);
     const synthplan::plan p =
-        args.max_loop_spur
-            ? *synthplan::make_nearest_plan(
-                  args.plan_board, d,
-                  synthplan::spur_limit{args.phase_bits, *args.loop_bw_hz, *args.max_loop_spur})
+        args.spurs.max_loop_spur
+            ? *synthplan::make_nearest_plan(args.plan_board, d,
+                                            synthplan::spur_limit{args.spurs.phase_bits,
+                                                                  *args.spurs.loop_bw_hz,
+                                                                  *args.spurs.max_loop_spur})
             : *synthplan::make_plan(args.plan_board, d,
                                     args.nearest ? synthplan::plan_rule::nearest
                                                  : synthplan::plan_rule::ordinary);
@@ -83,14 +84,15 @@ void require_whole_rows(std::string_view out, const synthplan::sweep_args& args)
       *end++ = synthplan::in_band(args.plan_board, p) ? '1' : '0';
       *end++ = '\n';
     }
-    if (csv && args.phase_bits != 0) {
+    if (csv && args.spurs.phase_bits != 0) {
       // The library's spurs of the plan, one call each.
       const std::optional<synthplan::spur> in_loop =
-          args.loop_bw_hz
-              ? synthplan::loop_spur(args.plan_board, p, args.phase_bits, *args.loop_bw_hz)
-              : std::nullopt;
+          args.spurs.loop_bw_hz ? synthplan::loop_spur(args.plan_board, p, args.spurs.phase_bits,
+                                                       *args.spurs.loop_bw_hz)
+                                : std::nullopt;
       end = synthplan::write_spur_fields(
-          end - 1, synthplan::worst_spur(args.plan_board, p.ftw, args.phase_bits, 0), in_loop);
+          end - 1, synthplan::worst_spur(args.plan_board, p.ftw, args.spurs.phase_bits, 0),
+          in_loop);
       *end++ = '\n';
     }
     char object[synthplan::json_row_max];
@@ -129,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const synthplan::sweep_args parsed = synthplan::parse_sweep_args(args);
   if (parsed.action == synthplan::sweep_action::band &&
       (std::int64_t{parsed.to} - parsed.from) / parsed.step >
-          (parsed.max_loop_spur ? 500 : 20'000)) {
+          (parsed.spurs.max_loop_spur ? 500 : 20'000)) {
     return -1;
   }
 
@@ -168,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // fuzzers and tests of their own.
   const bool rows = (parsed.action == synthplan::sweep_action::band ||
                      parsed.action == synthplan::sweep_action::list) &&
-                    !parsed.hop && !parsed.searched && parsed.harmonics == 0;
+                    !parsed.hop && !parsed.searched && parsed.spurs.harmonics == 0;
   if (rows && parsed.output.empty()) {
     require_whole_rows(memory.out.text, parsed);
   }

@@ -24,15 +24,19 @@
 #include <synthplan/search.hpp>
 #include <synthplan/spur.hpp>
 
-#include "rows/band_plans.hpp"
-#include "rows/board_options.hpp"
-#include "rows/calibration.hpp"
-#include "rows/columns.hpp"
-#include "rows/hop_rows.hpp"
-#include "rows/search_band.hpp"
-#include "rows/search_options.hpp"
-#include "rows/search_rows.hpp"
-#include "rows/spur_options.hpp"
+#include "rows/formats/calibration_text.hpp"
+#include "rows/formats/columns.hpp"
+#include "rows/formats/hop_rows.hpp"
+#include "rows/kernels/band_plans.hpp"
+#include "rows/kernels/search_band.hpp"
+#include "rows/kernels/search_rows.hpp"
+#include "rows/options/board_options.hpp"
+#include "rows/options/calibration.hpp"
+#include "rows/options/hop_set.hpp"
+#include "rows/options/rule_options.hpp"
+#include "rows/options/search_options.hpp"
+#include "rows/options/spur_options.hpp"
+#include "rows/text/search_reasons.hpp"
 
 namespace py = pybind11;
 
@@ -321,20 +325,6 @@ synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bi
   return choice;
 }
 
-// The nearest rule under the limits of choice (none where it has none).
-synthplan::rule rule_of(const synthplan::spur_choice& choice, bool nearest) {
-  synthplan::rule r{nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary,
-                    std::nullopt};
-  if (choice.max_loop_spur) {
-    r.loop_spur =
-        synthplan::spur_limit{choice.phase_bits, *choice.loop_bw_hz, *choice.max_loop_spur};
-  }
-  if (choice.min_alias_offset_hz) {
-    r.aliases = synthplan::alias_limit{choice.harmonics, *choice.min_alias_offset_hz};
-  }
-  return r;
-}
-
 // The rows of a sweep with spur or alias columns: row_fields, then the four
 // spur fields where a phase width is given, then alias_harmonic and
 // alias_offset_hz where harmonics are, and loop_alias_dbc with a level,
@@ -603,7 +593,8 @@ PYBIND11_MODULE(_synthplan, m) {
     if (desired < synthplan::lowest_desired_of(b)) {
       throw py::value_error(synthplan::no_plan_below(b));
     }
-    return synthplan::plan_under(synthplan::planner_for(b), rule_of(choice, true), desired);
+    return synthplan::plan_under(synthplan::planner_for(b), synthplan::rule_of(true, choice),
+                                 desired);
   });
 
   // Fills out (the spur layout) with the plans of desired and their spur
@@ -625,7 +616,7 @@ PYBIND11_MODULE(_synthplan, m) {
     char* const rows = rows_of(out, layout.size, count);
     const std::int32_t* d = desired.data();
     const std::int64_t step = band_step(d, count);
-    const synthplan::rule r = rule_of(choice, nearest);
+    const synthplan::rule r = synthplan::rule_of(nearest, choice);
     const synthplan::planner plans = synthplan::planner_for(b);
     fill_in_blocks(count, std::size_t{1} << 14, [&](std::size_t first, std::size_t last) {
       std::size_t i = first;
@@ -672,17 +663,9 @@ PYBIND11_MODULE(_synthplan, m) {
       s = search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
     }
     const std::vector<std::int64_t> values(desired.data(), desired.data() + count);
-    if (count == 0 || count > synthplan::hop_values_max) {
-      throw py::value_error("a hop table holds 1 to 1048576 frequencies");
-    }
-    const std::int64_t lowest = std::int64_t{synthplan::lowest_desired_of(b)} * 1'000'000;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (values[i] < lowest) {
-        throw py::value_error(synthplan::no_plan_below(b) + ": desired[" + std::to_string(i) + "]");
-      }
-      if (values[i] > std::int64_t{2'147'483'647} * 1'000'000) {
-        throw py::value_error("desired[" + std::to_string(i) + "] is above 2147483647 Hz");
-      }
+    const std::string fault = synthplan::hop_set_fault(b, values.data(), count, "desired");
+    if (!fault.empty()) {
+      throw py::value_error(fault);
     }
     synthplan::hop head{};
     std::vector<std::uint32_t> words(count);
@@ -817,8 +800,7 @@ PYBIND11_MODULE(_synthplan, m) {
         std::atomic<std::size_t> next{0};
         std::atomic<bool> stop{false};
         const synthplan::planner plans = synthplan::planner_for(b);
-        const synthplan::rule r{
-            nearest ? synthplan::plan_rule::nearest : synthplan::plan_rule::ordinary, std::nullopt};
+        const synthplan::rule r = synthplan::rule_of(nearest, {});
         const auto work = [&, d, rows, step](bool calling_thread) {
           for (std::size_t i; !stop && (i = next++) < blocks;) {
             fill(plans, r, d, i * block, std::min(count, (i + 1) * block), step, rows);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "io/sink.hpp"
-#include "rows/json_row.hpp"
+#include "rows/formats/json_row.hpp"
 
 namespace synthplan {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "rows/band_plans.hpp"
-#include "rows/json_row.hpp"
+#include "rows/formats/json_row.hpp"
+#include "rows/kernels/band_plans.hpp"
 #include "sweep/block_output.hpp"
 #include "sweep/terminal_progress.hpp"
 

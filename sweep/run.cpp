@@ -14,20 +14,24 @@
 #include <synthplan/plan.hpp>
 
 #include "io/stdio_sink.hpp" // cannot_write_message
-#include "rows/alias_columns.hpp"
-#include "rows/band_plans.hpp"
-#include "rows/board_options.hpp"
-#include "rows/c_table.hpp"
-#include "rows/calibration.hpp"
-#include "rows/csv_row.hpp"
-#include "rows/hop_rows.hpp"
-#include "rows/json_row.hpp"
-#include "rows/list_parser.hpp"
-#include "rows/quote.hpp"
-#include "rows/search_band.hpp"
-#include "rows/search_options.hpp"
-#include "rows/search_rows.hpp"
-#include "rows/spur_columns.hpp"
+#include "rows/formats/alias_columns.hpp"
+#include "rows/formats/c_table.hpp"
+#include "rows/formats/calibration_text.hpp"
+#include "rows/formats/csv_row.hpp"
+#include "rows/formats/hop_rows.hpp"
+#include "rows/formats/json_row.hpp"
+#include "rows/formats/spur_columns.hpp"
+#include "rows/kernels/band_plans.hpp"
+#include "rows/kernels/search_band.hpp"
+#include "rows/kernels/search_rows.hpp"
+#include "rows/options/board_options.hpp"
+#include "rows/options/calibration.hpp"
+#include "rows/options/hop_set.hpp"
+#include "rows/options/list_parser.hpp"
+#include "rows/options/rule_options.hpp"
+#include "rows/options/search_options.hpp"
+#include "rows/text/quote.hpp"
+#include "rows/text/search_reasons.hpp"
 #include "sweep/block_output.hpp"
 #include "sweep/parallel_band.hpp"
 #include "sweep/sweep_args.hpp"
@@ -49,33 +53,6 @@ void report(const sweep_system& system, std::string_view text) {
 // How often, in rows, the clock is read for the progress line.
 constexpr std::uint64_t rows_per_tick = 1 << 16;
 
-// The rule the arguments ask for: --nearest, under --max-loop-spur and
-// --min-alias-offset where they are given.
-rule rule_of(const sweep_args& args) {
-  rule r{args.nearest ? plan_rule::nearest : plan_rule::ordinary, std::nullopt};
-  if (args.max_loop_spur) {
-    r.loop_spur = spur_limit{args.phase_bits, *args.loop_bw_hz, *args.max_loop_spur};
-  }
-  if (args.min_alias_offset_hz) {
-    r.aliases = alias_limit{args.harmonics, *args.min_alias_offset_hz};
-  }
-  return r;
-}
-
-// The search the arguments ask for, under --max-loop-spur and
-// --min-alias-offset where they are given; none without --r1-range,
-// --ndiv-range, --pfd-range or --alternatives.
-std::optional<search> search_of(const sweep_args& args) {
-  if (!args.searched) {
-    return std::nullopt;
-  }
-  search s = *args.searched;
-  const rule limits = rule_of(args);
-  s.loop_spur = limits.loop_spur;
-  s.aliases = limits.aliases;
-  return s;
-}
-
 // Writes the rows in the chosen format: the header, then a row per plan.
 struct row_format {
   const sweep_args& args;
@@ -86,8 +63,8 @@ struct row_format {
   std::optional<spur_columns> spurs;
   // The alias columns, with --harmonics in CSV and JSON Lines.
   std::optional<alias_columns> aliases;
-  rule chosen_rule = rule_of(args);
-  std::optional<search> searched = search_of(args);
+  rule chosen_rule = rule_of(args.nearest, args.spurs);
+  std::optional<search> searched = search_of(args.searched, args.spurs);
 
   plan plan_of(std::int32_t desired) const { return plan_under(plans, chosen_rule, desired); }
 
@@ -168,12 +145,12 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
         {}};
   }
   std::optional<spur_columns> spurs;
-  if (args.phase_bits != 0) {
-    spurs.emplace(plans, args.phase_bits, args.loop_bw_hz);
+  if (args.spurs.phase_bits != 0) {
+    spurs.emplace(plans, args.spurs.phase_bits, args.spurs.loop_bw_hz);
   }
   std::optional<alias_columns> aliases;
-  if (args.harmonics != 0) {
-    aliases.emplace(plans, args.harmonics, args.loop_bw_hz, args.harmonic_dbc);
+  if (args.spurs.harmonics != 0) {
+    aliases.emplace(plans, args.spurs.harmonics, args.spurs.loop_bw_hz, args.spurs.harmonic_dbc);
   }
   if (args.format == sweep_format::jsonl) {
     return {args, {}, {}, plans, spurs, aliases}; // no header: every line an object
@@ -548,8 +525,7 @@ bool hop_values(const sweep_args& args, const sweep_system& system,
     failure = "cannot open " + name + ": " + reason;
     return false;
   }
-  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
-  list_parser parser(highest, 6);
+  list_parser parser(hop_value_most_microhertz, 6);
   const std::int64_t lowest = std::int64_t{lowest_desired_of(args.plan_board)} * 1'000'000;
   const auto on_line = [&](const list_line& line) {
     failure = fault_of(line, args.plan_board, lowest, 6);
@@ -561,7 +537,7 @@ bool hop_values(const sweep_args& args, const sweep_system& system,
       return true;
     }
     if (failure.empty()) {
-      failure = "more than 1048576 frequencies, the most --hop takes";
+      failure = "more than " + hop_values_max_text() + " frequencies, the most --hop takes";
     }
     failure = name + ":" + std::to_string(line.number) + ": " + failure;
     return false;
@@ -596,12 +572,9 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   }
   const board& b = args.plan_board;
   // The search's ranges and limits; the limits alone at the board's r1.
-  std::optional<search> s = search_of(args);
-  const rule limits = rule_of(args);
-  if (!s && (limits.loop_spur || limits.aliases)) {
-    s = search{b.r1, b.r1};
-    s->loop_spur = limits.loop_spur;
-    s->aliases = limits.aliases;
+  std::optional<search> s = search_of(args.searched, args.spurs);
+  if (!s && (args.spurs.max_loop_spur || args.spurs.min_alias_offset_hz)) {
+    s = search_of(search{b.r1, b.r1}, args.spurs);
   }
   hop head{};
   std::vector<std::uint32_t> words(values.size());
@@ -672,7 +645,7 @@ int write_calibration(const sweep_args& args, const sweep_system& system, block_
   }
   // Readings of searched plans are fitted against the same plans.
   const readings_planned rule(args.nearest ? plan_rule::nearest : plan_rule::ordinary,
-                              search_of(args));
+                              search_of(args.searched, args.spurs));
   std::int64_t fitted = 0;
   const std::string fault = fit_readings(args.plan_board, rule, readings.readings, fitted);
   if (!fault.empty()) {

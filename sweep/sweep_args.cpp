@@ -8,12 +8,14 @@
 #include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
 
-#include "rows/board_options.hpp"
-#include "rows/c_table.hpp"
-#include "rows/fixed_point.hpp"
-#include "rows/quote.hpp"
-#include "rows/search_options.hpp"
-#include "rows/spur_options.hpp"
+#include "rows/formats/c_table.hpp"
+#include "rows/options/board_options.hpp"
+#include "rows/options/hop_set.hpp"
+#include "rows/options/search_options.hpp"
+#include "rows/options/spur_options.hpp"
+#include "rows/text/fixed_point.hpp"
+#include "rows/text/numbers.hpp"
+#include "rows/text/quote.hpp"
 
 namespace synthplan {
 
@@ -249,24 +251,19 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }
-  options.phase_bits = choice.phase_bits;
-  options.loop_bw_hz = choice.loop_bw_hz;
-  options.max_loop_spur = choice.max_loop_spur;
-  options.harmonics = choice.harmonics;
-  options.harmonic_dbc = choice.harmonic_dbc;
-  options.min_alias_offset_hz = choice.min_alias_offset_hz;
+  options.spurs = std::move(choice);
   // A table's bandwidth serves the loop's spur columns or the aliases'
   // level in the loop: beside --harmonics alone nothing would use it.
-  if (options.loop_bw_hz && options.phase_bits == 0 && !options.harmonic_dbc) {
+  if (options.spurs.loop_bw_hz && options.spurs.phase_bits == 0 && !options.spurs.harmonic_dbc) {
     return "--loop-bw is used by --phase-bits or --harmonic-dbc: give one, or no --loop-bw";
   }
   // A C table has no place for the columns; only a limit changes its rows.
-  const bool limited = options.max_loop_spur || options.min_alias_offset_hz;
+  const bool limited = options.spurs.max_loop_spur || options.spurs.min_alias_offset_hz;
   if (options.format == sweep_format::c && !limited) {
-    if (options.phase_bits != 0) {
+    if (options.spurs.phase_bits != 0) {
       return "--phase-bits adds CSV columns, and a C table has none for them";
     }
-    if (options.harmonics != 0) {
+    if (options.spurs.harmonics != 0) {
       return "--harmonics adds CSV columns, and a C table has none for them";
     }
   }
@@ -453,9 +450,9 @@ std::string tones_fault(std::string_view text, const board& b, tone_set& tones) 
     return not_tones();
   }
   if (*count < 1 || *count > static_cast<std::int64_t>(hop_values_max)) {
-    return "--tones has a COUNT outside 1 to 1048576: " + quoted(text);
+    return "--tones has a COUNT outside 1 to " + hop_values_max_text() + ": " + quoted(text);
   }
-  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
+  constexpr std::int64_t highest = hop_value_most_microhertz;
   if (base_large || (step_large && *count > 1)) {
     return "--tones reaches above 2147483647 Hz: " + quoted(text);
   }
@@ -506,16 +503,16 @@ sweep_args with_action(const given_options& read, sweep_args options) {
     }
     // A limit changes the plans the readings came from: the fit is of the
     // rule's plans alone, and says so rather than calling the limit a column.
-    if (options.max_loop_spur || options.min_alias_offset_hz) {
+    if (options.spurs.max_loop_spur || options.spurs.min_alias_offset_hz) {
       return failure(std::string("--calibrate fits the plans of the rule alone: readings planned "
                                  "under ") +
-                     (options.max_loop_spur ? "--max-loop-spur" : "--min-alias-offset") +
+                     (options.spurs.max_loop_spur ? "--max-loop-spur" : "--min-alias-offset") +
                      " cannot be fitted");
     }
-    if (options.phase_bits != 0) {
+    if (options.spurs.phase_bits != 0) {
       return failure("--calibrate writes rows of its own: no --phase-bits");
     }
-    if (options.harmonics != 0) {
+    if (options.spurs.harmonics != 0) {
       return failure("--calibrate writes rows of its own: no --harmonics");
     }
     options.action = sweep_action::calibrate;
@@ -543,8 +540,8 @@ sweep_args with_action(const given_options& read, sweep_args options) {
   options.step = band.step;
   const std::int64_t count = (std::int64_t{band.to} - band.from) / band.step + 1;
   if (options.hop && count > static_cast<std::int64_t>(hop_values_max)) {
-    return failure("--hop holds at most 1048576 frequencies, and the band has " +
-                   std::to_string(count));
+    return failure("--hop holds at most " + hop_values_max_text() +
+                   " frequencies, and the band has " + std::to_string(count));
   }
   return options;
 }

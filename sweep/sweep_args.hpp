@@ -10,6 +10,8 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 
+#include "rows/options/spur_options.hpp"
+
 namespace synthplan {
 
 inline constexpr std::string_view sweep_usage =
@@ -110,12 +112,7 @@ struct sweep_args {
   bool nearest = false;                             // plans by the nearest rule
   bool hop = false;                                 // one divider for the whole set
   tone_set tones;                                   // for sweep_action::tones
-  std::int32_t phase_bits = 0;                      // the spur columns' phase width, 0 for none
-  std::optional<double> loop_bw_hz;                 // the loop spur's bandwidth, if given
-  std::optional<double> max_loop_spur;              // dBc: the nearest rule's limit, if given
-  std::int32_t harmonics = 0;                       // the alias columns' orders, 0 for none
-  std::optional<double> harmonic_dbc;               // the DAC's harmonic level, if given
-  std::optional<double> min_alias_offset_hz;        // the nearest rule's alias limit, if given
+  spur_choice spurs;                                // the spur and alias columns and limits given
   std::optional<search> searched;                   // the search's ranges, where one is asked for
   bool r1_column = false;                           // --r1-range: rows name their r1
   std::size_t alternatives = 0;                     // --alternatives K, 0 for the best alone

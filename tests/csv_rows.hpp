@@ -10,7 +10,7 @@
 
 #include <synthplan/plan.hpp>
 
-#include "rows/csv_row.hpp"
+#include "rows/formats/csv_row.hpp"
 
 namespace synthplan::testing {
 

@@ -32,14 +32,17 @@
 #include "cli/report.hpp"
 #include "cli/run.hpp"
 #include "io/string_sink.hpp"
-#include "rows/alias_columns.hpp"
-#include "rows/band_plans.hpp"
-#include "rows/board_options.hpp"
-#include "rows/calibration.hpp"
-#include "rows/quote.hpp"
-#include "rows/search_options.hpp"
-#include "rows/spur_columns.hpp"
-#include "rows/spur_options.hpp"
+#include "rows/formats/alias_columns.hpp"
+#include "rows/formats/calibration_text.hpp"
+#include "rows/formats/spur_columns.hpp"
+#include "rows/kernels/band_plans.hpp"
+#include "rows/options/board_options.hpp"
+#include "rows/options/calibration.hpp"
+#include "rows/options/rule_options.hpp"
+#include "rows/options/search_options.hpp"
+#include "rows/options/spur_options.hpp"
+#include "rows/text/numbers.hpp"
+#include "rows/text/quote.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/run.hpp"
 
@@ -201,31 +204,35 @@ std::string record_layout(std::string_view name, std::size_t size,
   return text + "}";
 }
 
-// The limit on the in-loop spur that spurs (null: none) holds, where it has
-// one: the nearest rule then weighs only the settings within it, as
-// synthplan-sweep --max-loop-spur does.
-std::optional<synthplan::spur_limit> limit_of(const web_spur_options* spurs) {
-  if (spurs == nullptr || spurs->phase_bits == 0 || spurs->has_loop == 0 || spurs->has_limit == 0) {
-    return std::nullopt;
+// The spur and alias options that spurs (null: none) hold, as the rows'
+// readers made them: a limit only with what it needs (a phase width and a
+// bandwidth, or harmonics).
+synthplan::spur_choice choice_of(const web_spur_options* spurs) {
+  synthplan::spur_choice choice;
+  if (spurs == nullptr) {
+    return choice;
   }
-  return synthplan::spur_limit{spurs->phase_bits, spurs->loop_bw_hz, spurs->limit_dbc};
-}
-
-// The alias limit that spurs (null: none) hold, where they hold one.
-std::optional<synthplan::alias_limit> alias_limit_of(const web_spur_options* spurs) {
-  if (spurs == nullptr || spurs->harmonics == 0 || spurs->has_min_alias == 0) {
-    return std::nullopt;
+  choice.phase_bits = spurs->phase_bits;
+  if (spurs->has_loop != 0) {
+    choice.loop_bw_hz = spurs->loop_bw_hz;
   }
-  return synthplan::alias_limit{spurs->harmonics, spurs->min_alias_hz};
+  if (spurs->phase_bits != 0 && spurs->has_loop != 0 && spurs->has_limit != 0) {
+    choice.max_loop_spur = spurs->limit_dbc;
+  }
+  choice.harmonics = spurs->harmonics;
+  if (spurs->has_level != 0) {
+    choice.harmonic_dbc = spurs->harmonic_dbc;
+  }
+  if (spurs->harmonics != 0 && spurs->has_min_alias != 0) {
+    choice.min_alias_offset_hz = spurs->min_alias_hz;
+  }
+  return choice;
 }
 
 // The rule the page asks: the ordinary one, or the nearest (nearest != 0),
 // under the limits spurs hold where they hold them.
 synthplan::rule rule_of(std::int32_t nearest, const web_spur_options* spurs) {
-  if (nearest == 0) {
-    return {};
-  }
-  return {synthplan::plan_rule::nearest, limit_of(spurs), alias_limit_of(spurs)};
+  return synthplan::rule_of(nearest != 0, choice_of(spurs));
 }
 
 // The plan of desired on b under rule r; none below b's lowest.
@@ -603,7 +610,7 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
   // The in-loop spurs, where a limit marks them (by either rule), as the
   // sweep's columns.
   std::optional<synthplan::spur_columns> marking;
-  if (limit_of(spurs)) {
+  if (choice_of(spurs).max_loop_spur) {
     marking.emplace(plans, spurs->phase_bits, spurs->loop_bw_hz);
   }
   const std::int64_t span = std::int64_t{last} - first + 1;

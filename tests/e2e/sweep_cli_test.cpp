@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rows/csv_row.hpp"
+#include "rows/formats/csv_row.hpp"
 #include "sweep/sweep_args.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rows/csv_row.hpp"
+#include "rows/formats/csv_row.hpp"
 #include "tests/csv_rows.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"

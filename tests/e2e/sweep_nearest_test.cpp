@@ -10,8 +10,8 @@
 
 #include <synthplan/plan.hpp>
 
-#include "rows/c_table.hpp"
-#include "rows/csv_row.hpp"
+#include "rows/formats/c_table.hpp"
+#include "rows/formats/csv_row.hpp"
 #include "tests/csv_rows.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"

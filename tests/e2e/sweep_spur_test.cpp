@@ -14,9 +14,9 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/spur.hpp>
 
-#include "rows/c_table.hpp"
-#include "rows/csv_row.hpp"
-#include "rows/spur_columns.hpp"
+#include "rows/formats/c_table.hpp"
+#include "rows/formats/csv_row.hpp"
+#include "rows/formats/spur_columns.hpp"
 #include "tests/csv_rows.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"

@@ -42,7 +42,7 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 
-#include "rows/nearest_band.hpp"
+#include "rows/kernels/nearest_band.hpp"
 #include "tests/exact.hpp"
 
 namespace {

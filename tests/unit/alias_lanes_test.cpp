@@ -11,8 +11,8 @@
 
 #include <synthplan/alias.hpp>
 
-#include "rows/alias_lanes.hpp"
-#include "rows/alias_tracker.hpp"
+#include "rows/kernels/alias_lanes.hpp"
+#include "rows/kernels/alias_tracker.hpp"
 #include "tests/alias_model.hpp"
 #include "tests/util.hpp"
 

@@ -11,7 +11,7 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/spur.hpp>
 
-#include "rows/band_plans.hpp"
+#include "rows/kernels/band_plans.hpp"
 
 namespace synthplan {
 namespace {

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <utility>
 
-#include "rows/board_options.hpp"
+#include "rows/options/board_options.hpp"
+#include "rows/text/numbers.hpp"
 
 namespace synthplan {
 namespace {

@@ -14,7 +14,8 @@
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
 
-#include "rows/calibration.hpp"
+#include "rows/formats/calibration_text.hpp"
+#include "rows/options/calibration.hpp"
 
 namespace synthplan {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rows/csv_row.hpp"
+#include "rows/formats/csv_row.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {

@@ -11,7 +11,7 @@
 
 #include <synthplan/detail/decimal_digits.hpp>
 
-#include "rows/flat_digits.hpp"
+#include "rows/text/flat_digits.hpp"
 
 namespace synthplan {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rows/list_parser.hpp"
+#include "rows/options/list_parser.hpp"
 
 namespace synthplan {
 namespace {

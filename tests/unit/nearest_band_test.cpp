@@ -12,7 +12,7 @@
 
 #include <synthplan/plan.hpp>
 
-#include "rows/nearest_band.hpp"
+#include "rows/kernels/nearest_band.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {

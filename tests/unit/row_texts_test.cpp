@@ -13,8 +13,9 @@
 #include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
 
-#include "rows/hop_rows.hpp"
-#include "rows/search_options.hpp"
+#include "rows/formats/hop_rows.hpp"
+#include "rows/options/search_options.hpp"
+#include "rows/text/numbers.hpp"
 
 namespace synthplan {
 namespace {

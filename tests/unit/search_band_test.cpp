@@ -1,4 +1,4 @@
-// The search's band (rows/search_band) against the search planned one
+// The search's band (rows/kernels/search_band) against the search planned one
 // desired at a time: where only the r1 range limits, its rows come from
 // lattices of every ratio n / r1 and doubles checked exactly, so a block
 // must still be exactly each desired value's search_plan, bit for bit,
@@ -14,8 +14,8 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 
-#include "rows/search_band.hpp"
-#include "rows/search_rows.hpp"
+#include "rows/kernels/search_band.hpp"
+#include "rows/kernels/search_rows.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {

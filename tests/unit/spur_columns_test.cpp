@@ -16,7 +16,7 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/spur.hpp>
 
-#include "rows/spur_columns.hpp"
+#include "rows/formats/spur_columns.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {

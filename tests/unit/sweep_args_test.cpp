@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rows/c_table.hpp"
+#include "rows/formats/c_table.hpp"
 #include "sweep/sweep_args.hpp"
 
 namespace synthplan {
@@ -211,11 +211,11 @@ TEST(SweepArgs, AliasOptions) {
       parse_sweep_args({"--nearest", "--harmonics=16", "--loop-bw=10000", "--harmonic-dbc=-60.25",
                         "--min-alias-offset=20000.5", "462813", "462814"});
   ASSERT_EQ(aliases.action, sweep_action::band) << aliases.error;
-  EXPECT_EQ(aliases.harmonics, 16);
-  EXPECT_EQ(aliases.phase_bits, 0);
-  EXPECT_EQ(aliases.loop_bw_hz, 10000.0);
-  EXPECT_EQ(aliases.harmonic_dbc, -60.25);
-  EXPECT_EQ(aliases.min_alias_offset_hz, 20000.5);
+  EXPECT_EQ(aliases.spurs.harmonics, 16);
+  EXPECT_EQ(aliases.spurs.phase_bits, 0);
+  EXPECT_EQ(aliases.spurs.loop_bw_hz, 10000.0);
+  EXPECT_EQ(aliases.spurs.harmonic_dbc, -60.25);
+  EXPECT_EQ(aliases.spurs.min_alias_offset_hz, 20000.5);
   // A C table takes them where the limit changes its rows.
   EXPECT_EQ(parse_sweep_args({"--format=c", "--nearest", "--harmonics=64", "--min-alias-offset=0",
                               "462813", "462814"})
@@ -225,41 +225,41 @@ TEST(SweepArgs, AliasOptions) {
 
 TEST(SweepArgs, SpurOptions) {
   const sweep_args none = parse_sweep_args({"462813", "462814"});
-  EXPECT_EQ(none.phase_bits, 0);
-  EXPECT_FALSE(none.loop_bw_hz.has_value());
+  EXPECT_EQ(none.spurs.phase_bits, 0);
+  EXPECT_FALSE(none.spurs.loop_bw_hz.has_value());
   const sweep_args spurs =
       parse_sweep_args({"--phase-bits", "14", "--loop-bw=20000.5", "462813", "462814"});
   ASSERT_EQ(spurs.action, sweep_action::band);
-  EXPECT_EQ(spurs.phase_bits, 14);
-  EXPECT_EQ(spurs.loop_bw_hz, 20000.5);
-  EXPECT_FALSE(spurs.max_loop_spur.has_value());
+  EXPECT_EQ(spurs.spurs.phase_bits, 14);
+  EXPECT_EQ(spurs.spurs.loop_bw_hz, 20000.5);
+  EXPECT_FALSE(spurs.spurs.max_loop_spur.has_value());
   // Six decimals, correctly rounded: one division of exact doubles.
-  EXPECT_EQ(
-      parse_sweep_args({"--phase-bits=1", "--loop-bw=0.000001", "462813", "462814"}).loop_bw_hz,
-      1e-6);
+  EXPECT_EQ(parse_sweep_args({"--phase-bits=1", "--loop-bw=0.000001", "462813", "462814"})
+                .spurs.loop_bw_hz,
+            1e-6);
   EXPECT_EQ(parse_sweep_args({"--phase-bits=32", "--loop-bw=999999999.999999", "462813", "462814"})
-                .loop_bw_hz,
+                .spurs.loop_bw_hz,
             999999999.999999);
   // Leading zeros count as nothing, as in any number.
-  EXPECT_EQ(
-      parse_sweep_args({"--phase-bits=14", "--loop-bw=0000000001", "462813", "462814"}).loop_bw_hz,
-      1.0);
+  EXPECT_EQ(parse_sweep_args({"--phase-bits=14", "--loop-bw=0000000001", "462813", "462814"})
+                .spurs.loop_bw_hz,
+            1.0);
   EXPECT_EQ(
       parse_sweep_args({"--phase-bits=14", "--loop-bw=000999999999.999999", "462813", "462814"})
-          .loop_bw_hz,
+          .spurs.loop_bw_hz,
       999999999.999999);
   EXPECT_EQ(parse_sweep_args({"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur",
                               "-00000000000100.5", "462813", "462814"})
-                .max_loop_spur,
+                .spurs.max_loop_spur,
             -100.5);
   const sweep_args limited =
       parse_sweep_args({"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur=-92.25",
                         "--format=c", "--list", "-"});
   ASSERT_EQ(limited.action, sweep_action::list);
-  EXPECT_EQ(limited.max_loop_spur, -92.25);
+  EXPECT_EQ(limited.spurs.max_loop_spur, -92.25);
   EXPECT_EQ(parse_sweep_args({"--nearest", "--phase-bits=14", "--loop-bw=20000", "--max-loop-spur",
                               "3", "462813", "462814"})
-                .max_loop_spur,
+                .spurs.max_loop_spur,
             3.0);
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rows/csv_row.hpp"
+#include "rows/formats/csv_row.hpp"
 #include "sweep/memory_system.hpp"
 #include "sweep/parallel_band.hpp"
 #include "sweep/run.hpp"

@@ -82,6 +82,25 @@ constexpr wide times(wide a, std::uint64_t b) {
   return {low.high + a.high * b, low.low};
 }
 
+// x / d and x % d for 0 < d < 2^32, in 32-bit steps that never leave 64
+// bits (no 128-bit division, which 32-bit CPUs and firmware lack).
+struct wide_division {
+  wide quotient;
+  std::uint64_t remainder;
+};
+constexpr wide_division divide_small(wide x, std::uint32_t d) {
+  const std::uint64_t chunks[4] = {x.high >> 32, x.high & 0xffffffff, x.low >> 32,
+                                   x.low & 0xffffffff};
+  std::uint64_t q[4] = {};
+  std::uint64_t r = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t current = (r << 32) | chunks[i];
+    q[i] = current / d;
+    r = current % d;
+  }
+  return {{(q[0] << 32) | q[1], (q[2] << 32) | q[3]}, r};
+}
+
 // a * 2^32 as quotient * m + remainder.
 struct quotient_remainder {
   std::uint64_t quotient, remainder;

@@ -1,0 +1,47 @@
+#ifndef SYNTHPLAN_ROWS_SEARCH_OPTIONS_HPP
+#define SYNTHPLAN_ROWS_SEARCH_OPTIONS_HPP
+
+// The search's options as the sweep takes them and the page's fields hold
+// them: the r1 and ndiv ranges, the phase detector's range and the number
+// of alternatives, each read from its text; and the words a reason is told
+// in.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <synthplan/search.hpp>
+
+#include "rows/text/fixed_point.hpp"
+
+namespace synthplan {
+
+// The texts of the search's options, each where given.
+struct search_option_values {
+  std::optional<std::string_view> r1_range, ndiv_range, pfd_range, alternatives;
+  bool any() const { return r1_range || ndiv_range || pfd_range || alternatives; }
+};
+
+// The search the options make on board b (which passes board_check), or
+// the message of the first that is wrong, in the sweep's words (no
+// newline). An r1 range not given is the board's own r1 alone.
+struct search_choice {
+  std::optional<search> chosen; // none where no option was given
+  bool r1_column = false;       // --r1-range: each row names its r1
+  std::size_t alternatives = 0; // --alternatives K, 0 for the best alone
+  std::string error;
+};
+
+// --r1-range A:B (1 to 65535, every r1 a board b's other values take),
+// --ndiv-range A:B (1 to 2147483647), --pfd-range MIN:MAX (hertz, up to
+// three decimals, 0 < MIN <= MAX) and --alternatives K (1 to 100), each of
+// which needs the nearest rule; nearest_options names what asks for it in
+// the messages of the three ranges (the sweep's "--nearest or --hop", which
+// both take them; alternatives are the nearest rule's alone).
+search_choice search_options_of(const search_option_values& values, const board& b, bool nearest,
+                                std::string_view nearest_options = "--nearest");
+
+} // namespace synthplan
+
+#endif
