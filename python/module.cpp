@@ -167,12 +167,14 @@ std::int64_t band_step(const std::int32_t* d, std::size_t count) {
 // The rows of desired[first, last) into out under rule r: a band (values
 // one step apart) as plan_band makes it, the nearest rule's carried from one
 // to the next, else each on its own.
-void fill(const synthplan::planner& plans, const synthplan::rule& r, const std::int32_t* desired,
-          std::size_t first, std::size_t last, std::int64_t step, char* out) {
-  const synthplan::board& b = plans.board_of();
+void fill(const synthplan::planner& board_planner, const synthplan::rule& r,
+          const std::int32_t* desired, std::size_t first, std::size_t last, std::int64_t step,
+          char* out) {
+  const synthplan::board& b = board_planner.board_of();
   if (step > 0 && last > first) {
     char* at = out + first * row_size;
-    synthplan::plan_band(plans, r, {desired[first], step, static_cast<std::int64_t>(last - first)},
+    synthplan::plan_band(board_planner, r,
+                         {desired[first], step, static_cast<std::int64_t>(last - first)},
                          [&at, &b](const synthplan::plan& p) {
                            put_row(at, b, p);
                            at += row_size;
@@ -181,7 +183,7 @@ void fill(const synthplan::planner& plans, const synthplan::rule& r, const std::
     return;
   }
   for (std::size_t i = first; i < last; ++i) {
-    put_row(out + i * row_size, b, synthplan::plan_under(plans, r, desired[i]));
+    put_row(out + i * row_size, b, synthplan::plan_under(board_planner, r, desired[i]));
   }
 }
 
@@ -617,11 +619,11 @@ PYBIND11_MODULE(_synthplan, m) {
     const std::int32_t* d = desired.data();
     const std::int64_t step = band_step(d, count);
     const synthplan::rule r = synthplan::rule_of(nearest, choice);
-    const synthplan::planner plans = synthplan::planner_for(b);
+    const synthplan::planner board_planner = synthplan::planner_for(b);
     fill_in_blocks(count, std::size_t{1} << 14, [&](std::size_t first, std::size_t last) {
       std::size_t i = first;
       if (step > 0) {
-        synthplan::plan_band(plans, r, {d[i], step, static_cast<std::int64_t>(last - i)},
+        synthplan::plan_band(board_planner, r, {d[i], step, static_cast<std::int64_t>(last - i)},
                              [&](const synthplan::plan& p) {
                                put_spur_row(rows + i++ * layout.size, layout, b, choice, p);
                                return true;
@@ -630,7 +632,7 @@ PYBIND11_MODULE(_synthplan, m) {
       }
       for (; i < last; ++i) {
         put_spur_row(rows + i * layout.size, layout, b, choice,
-                     synthplan::plan_under(plans, r, d[i]));
+                     synthplan::plan_under(board_planner, r, d[i]));
       }
     });
   });
@@ -750,34 +752,35 @@ PYBIND11_MODULE(_synthplan, m) {
 
   // Fills out (the searched layout) with the search's choices of desired:
   // a band carried by the search band, else each on its own.
-  m.def("_search_sweep", [](const synthplan::board& b,
-                            py::array_t<std::int32_t, py::array::c_style> desired, py::array out,
-                            std::int32_t r1_low, std::int32_t r1_high, std::int32_t ndiv_low,
-                            std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high) {
-    const synthplan::search s =
-        search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
-    const search_layout& layout = searched_rows();
-    const auto count = static_cast<std::size_t>(desired.size());
-    char* const rows = rows_of(out, layout.size, count);
-    const std::int32_t* d = desired.data();
-    const std::int64_t step = band_step(d, count);
-    const synthplan::planner plans = synthplan::planner_for(b);
-    synthplan::search_rows list(plans, s);
-    fill_in_blocks(count, std::size_t{1} << 12, [&](std::size_t first, std::size_t last) {
-      std::size_t i = first;
-      if (step > 0) {
-        synthplan::plan_search_band(plans, s, 0, {d[i], step, static_cast<std::int64_t>(last - i)},
-                                    [&](const synthplan::choice* c, std::size_t) {
-                                      put_choice(rows + i++ * layout.size, layout, b, *c, 1);
-                                      return true;
-                                    });
-        return;
-      }
-      for (; i < last; ++i) {
-        put_choice(rows + i * layout.size, layout, b, list.plan_of(d[i]), 1);
-      }
-    });
-  });
+  m.def("_search_sweep",
+        [](const synthplan::board& b, py::array_t<std::int32_t, py::array::c_style> desired,
+           py::array out, std::int32_t r1_low, std::int32_t r1_high, std::int32_t ndiv_low,
+           std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high) {
+          const synthplan::search s =
+              search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
+          const search_layout& layout = searched_rows();
+          const auto count = static_cast<std::size_t>(desired.size());
+          char* const rows = rows_of(out, layout.size, count);
+          const std::int32_t* d = desired.data();
+          const std::int64_t step = band_step(d, count);
+          const synthplan::planner board_planner = synthplan::planner_for(b);
+          synthplan::search_rows list(board_planner, s);
+          fill_in_blocks(count, std::size_t{1} << 12, [&](std::size_t first, std::size_t last) {
+            std::size_t i = first;
+            if (step > 0) {
+              synthplan::plan_search_band(board_planner, s, 0,
+                                          {d[i], step, static_cast<std::int64_t>(last - i)},
+                                          [&](const synthplan::choice* c, std::size_t) {
+                                            put_choice(rows + i++ * layout.size, layout, b, *c, 1);
+                                            return true;
+                                          });
+              return;
+            }
+            for (; i < last; ++i) {
+              put_choice(rows + i * layout.size, layout, b, list.plan_of(d[i]), 1);
+            }
+          });
+        });
 
   // Fills the structured array out (row_size bytes a row) with the plans of
   // desired, on threads, the GIL released.
@@ -799,11 +802,11 @@ PYBIND11_MODULE(_synthplan, m) {
         const std::size_t blocks = (count + block - 1) / block;
         std::atomic<std::size_t> next{0};
         std::atomic<bool> stop{false};
-        const synthplan::planner plans = synthplan::planner_for(b);
+        const synthplan::planner board_planner = synthplan::planner_for(b);
         const synthplan::rule r = synthplan::rule_of(nearest, {});
         const auto work = [&, d, rows, step](bool calling_thread) {
           for (std::size_t i; !stop && (i = next++) < blocks;) {
-            fill(plans, r, d, i * block, std::min(count, (i + 1) * block), step, rows);
+            fill(board_planner, r, d, i * block, std::min(count, (i + 1) * block), step, rows);
             if (calling_thread) {
               if (signal_after_first_block != 0) {
                 std::raise(std::exchange(signal_after_first_block, 0));

@@ -58,7 +58,7 @@ struct row_format {
   const sweep_args& args;
   std::string start;
   std::string end;
-  planner plans;
+  planner board_planner;
   // The spur columns, with --phase-bits in CSV and JSON Lines.
   std::optional<spur_columns> spurs;
   // The alias columns, with --harmonics in CSV and JSON Lines.
@@ -66,7 +66,9 @@ struct row_format {
   rule chosen_rule = rule_of(args.nearest, args.spurs);
   std::optional<search> searched = search_of(args.searched, args.spurs);
 
-  plan plan_of(std::int32_t desired) const { return plan_under(plans, chosen_rule, desired); }
+  plan plan_of(std::int32_t desired) const {
+    return plan_under(board_planner, chosen_rule, desired);
+  }
 
   // The row of a search's choice: its rank (with --alternatives) and r1
   // (with --r1-range) after desired_hz, then the row of its plan.
@@ -114,7 +116,7 @@ struct row_format {
     // JSON Lines: the CSV row first, then its fields as an object.
     char csv[csv_row_max];
     char* const row = args.format == sweep_format::jsonl ? csv : out;
-    char* end = write_csv_row(plans, row, p);
+    char* end = write_csv_row(board_planner, row, p);
     if (args.in_band) {
       end[-1] = ','; // over the newline
       *end++ = in_band(args.plan_board, p) ? '1' : '0';
@@ -138,22 +140,26 @@ struct row_format {
 };
 
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
-  const planner plans = planner_for(args.plan_board);
+  const planner board_planner = planner_for(args.plan_board);
   if (args.format == sweep_format::c) {
-    return {
-        args, c_table_start(command, args.name, args.r1_column), c_table_end(args.name), plans, {},
-        {}};
+    return {args,
+            c_table_start(command, args.name, args.r1_column),
+            c_table_end(args.name),
+            board_planner,
+            {},
+            {}};
   }
   std::optional<spur_columns> spurs;
   if (args.spurs.phase_bits != 0) {
-    spurs.emplace(plans, args.spurs.phase_bits, args.spurs.loop_bw_hz);
+    spurs.emplace(board_planner, args.spurs.phase_bits, args.spurs.loop_bw_hz);
   }
   std::optional<alias_columns> aliases;
   if (args.spurs.harmonics != 0) {
-    aliases.emplace(plans, args.spurs.harmonics, args.spurs.loop_bw_hz, args.spurs.harmonic_dbc);
+    aliases.emplace(board_planner, args.spurs.harmonics, args.spurs.loop_bw_hz,
+                    args.spurs.harmonic_dbc);
   }
   if (args.format == sweep_format::jsonl) {
-    return {args, {}, {}, plans, spurs, aliases}; // no header: every line an object
+    return {args, {}, {}, board_planner, spurs, aliases}; // no header: every line an object
   }
   std::string header(args.in_band ? csv_header_in_band : csv_header);
   if (spurs) {
@@ -174,7 +180,7 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
     search_columns.append(",").append(r1_column_name);
   }
   header.insert(column_names[0].size(), search_columns);
-  return {args, header, {}, plans, spurs, aliases};
+  return {args, header, {}, board_planner, spurs, aliases};
 }
 
 // What the rows go to, and whether all of it went out so far.
@@ -240,16 +246,17 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
     write_band_parallel(band, args.jobs, output, progress, 1, [&](band_block chunk, char* out) {
       // Each chunk its own copy of row, and of what it keeps from one row
       // to the next.
-      plan_band(format.plans, format.chosen_rule, chunk, [&out, row](const plan& p) mutable {
-        out = row(out, p);
-        return true;
-      });
+      plan_band(format.board_planner, format.chosen_rule, chunk,
+                [&out, row](const plan& p) mutable {
+                  out = row(out, p);
+                  return true;
+                });
       return out;
     });
     return;
   }
   std::uint64_t rows = 0;
-  plan_band(format.plans, format.chosen_rule, band, [&](const plan& p) {
+  plan_band(format.board_planner, format.chosen_rule, band, [&](const plan& p) {
     output.advance(row(output.cursor(), p));
     if (++rows % rows_per_tick == 0) {
       if (!output.all_written()) {
@@ -282,18 +289,18 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
   const auto per_desired = static_cast<std::int64_t>(std::max<std::size_t>(1, args.alternatives));
   bool written = true;
   if (args.jobs > 1) {
-    written = write_band_parallel(band, args.jobs, output, progress, per_desired,
-                                  [&](band_block chunk, char* out) {
-                                    plan_search_band(format.plans, s, args.alternatives, chunk,
-                                                     [&](const choice* best, std::size_t count) {
-                                                       out = rows_of(out, best, count);
-                                                       return true;
-                                                     });
-                                    return out;
-                                  });
+    written = write_band_parallel(
+        band, args.jobs, output, progress, per_desired, [&](band_block chunk, char* out) {
+          plan_search_band(format.board_planner, s, args.alternatives, chunk,
+                           [&](const choice* best, std::size_t count) {
+                             out = rows_of(out, best, count);
+                             return true;
+                           });
+          return out;
+        });
   } else {
     std::uint64_t rows = 0;
-    plan_search_band(format.plans, s, args.alternatives, band,
+    plan_search_band(format.board_planner, s, args.alternatives, band,
                      [&](const choice* best, std::size_t count) {
                        // A row at a time: the block has room for one.
                        fallbacks.add(best[0]);
@@ -323,11 +330,11 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
                      const row_format& format) {
   if (format.searched) {
     write_search_band(args, system, output, format);
-  } else if (format.plans.nominal() && !args.in_band && !format.spurs && !format.aliases &&
+  } else if (format.board_planner.nominal() && !args.in_band && !format.spurs && !format.aliases &&
              args.format == sweep_format::csv) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
-  } else if (format.plans.nominal() && !args.in_band && !format.spurs &&
+  } else if (format.board_planner.nominal() && !args.in_band && !format.spurs &&
              args.format == sweep_format::csv) {
     // The nominal board's rows and their alias fields, straight; by the
     // ordinary rule a word holds for several rows, and so do its fields.
@@ -356,7 +363,7 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
 // alone by the list's kernel, alternatives by search_plans.
 void write_search_rows(const row_format& format, search_rows& searches, block_output& output,
                        std::int32_t desired, fallback_tally& fallbacks) {
-  const board& b = format.plans.board_of();
+  const board& b = format.board_planner.board_of();
   const search& s = *format.searched;
   if (format.args.alternatives == 0) {
     const choice best = searches.plan_of(desired);
@@ -432,7 +439,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   fallbacks.in_list_order = true;
   std::optional<search_rows> searches;
   if (format.searched) {
-    searches.emplace(format.plans, *format.searched);
+    searches.emplace(format.board_planner, *format.searched);
   }
   const auto on_line = [&](const list_line& line) {
     failure = fault_of(line, args.plan_board, lowest);

@@ -236,12 +236,12 @@ synthplan::rule rule_of(std::int32_t nearest, const web_spur_options* spurs) {
 }
 
 // The plan of desired on b under rule r; none below b's lowest.
-std::optional<synthplan::plan> plan_of(const synthplan::planner& plans, const synthplan::rule& r,
-                                       std::int32_t desired) {
-  if (desired < synthplan::lowest_desired_of(plans.board_of())) {
+std::optional<synthplan::plan> plan_of(const synthplan::planner& board_planner,
+                                       const synthplan::rule& r, std::int32_t desired) {
+  if (desired < synthplan::lowest_desired_of(board_planner.board_of())) {
     return std::nullopt;
   }
-  return synthplan::plan_under(plans, r, desired);
+  return synthplan::plan_under(board_planner, r, desired);
 }
 
 // About how many settings a plan of desired weighs by the nearest rule on
@@ -605,13 +605,13 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
                                const web_spur_options* spurs, double budget,
                                error_column* columns) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
-  const synthplan::planner plans = synthplan::planner_for(b);
+  const synthplan::planner board_planner = synthplan::planner_for(b);
   const synthplan::rule r = rule_of(nearest, spurs);
   // The in-loop spurs, where a limit marks them (by either rule), as the
   // sweep's columns.
   std::optional<synthplan::spur_columns> marking;
   if (choice_of(spurs).max_loop_spur) {
-    marking.emplace(plans, spurs->phase_bits, spurs->loop_bw_hz);
+    marking.emplace(board_planner, spurs->phase_bits, spurs->loop_bw_hz);
   }
   const std::int64_t span = std::int64_t{last} - first + 1;
   const std::int64_t lowest = synthplan::lowest_desired_of(b);
@@ -636,7 +636,7 @@ std::int32_t web_error_columns(const synthplan_board* board, std::int32_t first,
     }
     // The column's plans as synthplan-sweep makes a band's: by the nearest
     // rule carried from one to the next, under a limit each on its own.
-    synthplan::plan_band(plans, r, {from, 1, to - from}, [&](const synthplan::plan& p) {
+    synthplan::plan_band(board_planner, r, {from, 1, to - from}, [&](const synthplan::plan& p) {
       const double error = p.pllout - p.desired;
       const bool inside = synthplan::in_band(b, p);
       double& low = inside ? column.in_low : column.out_low;

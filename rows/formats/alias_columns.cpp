@@ -8,9 +8,9 @@
 
 namespace synthplan {
 
-alias_columns::alias_columns(const planner& plans, std::int32_t harmonics,
+alias_columns::alias_columns(const planner& board_planner, std::int32_t harmonics,
                              std::optional<double> loop_bw_hz, std::optional<double> harmonic_dbc)
-    : plans_(plans), board_(plans.board_of()), harmonics_(harmonics),
+    : board_planner_(board_planner), board_(board_planner.board_of()), harmonics_(harmonics),
       loop_bw_hz_(loop_bw_hz.value_or(0)), harmonic_dbc_(harmonic_dbc) {}
 
 char* alias_columns::write(char* out, const plan& p, std::int32_t r1) const {
@@ -27,7 +27,7 @@ char* alias_columns::write(char* out, const plan& p, std::int32_t r1) const {
 
 char* alias_columns::write_fields(char* out, const plan& p, std::int32_t r1,
                                   const detail::alias_word& nearest) const {
-  if (plans_.nominal()) {
+  if (board_planner_.nominal()) {
     out = write_nominal_fields(out, nearest);
   } else {
     *out++ = ',';

@@ -28,8 +28,8 @@ class alias_columns {
 public:
   // The planner's board passes board_check; 2 <= harmonics <= 64; a level
   // is given only with a bandwidth above 0.
-  alias_columns(const planner& plans, std::int32_t harmonics, std::optional<double> loop_bw_hz,
-                std::optional<double> harmonic_dbc);
+  alias_columns(const planner& board_planner, std::int32_t harmonics,
+                std::optional<double> loop_bw_hz, std::optional<double> harmonic_dbc);
 
   // ",harmonic,offset" and, with a level, ",level" of plan p: the fields
   // empty where the word has no alias (outside 1 ... 2^32 - 1), the level
@@ -62,7 +62,7 @@ public:
   // Inline where it is the nearest rule's on the nominal board, whose rows
   // each take a word of their own: the order and offset, written straight.
   char* write(char* out, const plan& p, std::int32_t r1, memo& last) const {
-    if (!last.words_repeat && !harmonic_dbc_ && plans_.nominal() && p.ftw >= 1 &&
+    if (!last.words_repeat && !harmonic_dbc_ && board_planner_.nominal() && p.ftw >= 1 &&
         p.ftw <= 4'294'967'295) {
       return write_nominal_fields(out, last.tracker.nearest(p.ftw, p.ndiv));
     }
@@ -94,8 +94,8 @@ private:
   char* write_fields(char* out, const plan& p, std::int32_t r1,
                      const detail::alias_word& nearest) const;
 
-  planner plans_; // on the nominal board, offsets' digits straight from their words
-  board board_;   // plans_'s board
+  planner board_planner_; // on the nominal board, offsets' digits straight from their words
+  board board_;           // plans_'s board
   std::int32_t harmonics_;
   double loop_bw_hz_ = 0;
   std::optional<double> harmonic_dbc_;

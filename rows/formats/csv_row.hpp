@@ -28,8 +28,8 @@ char* write_board_csv_row(char* out, const plan& p);
 
 // The row of plan p on the planner's board: on the nominal board its
 // ddsout's digits straight from its word.
-inline char* write_csv_row(const planner& plans, char* out, const plan& p) {
-  return plans.nominal() ? write_csv_row(out, p) : write_board_csv_row(out, p);
+inline char* write_csv_row(const planner& board_planner, char* out, const plan& p) {
+  return board_planner.nominal() ? write_csv_row(out, p) : write_board_csv_row(out, p);
 }
 
 } // namespace synthplan

@@ -149,10 +149,10 @@ board with_r1(board b, std::int32_t r1) {
 } // namespace
 
 hop_rows::hop_rows(const board& b, const hop& head, const hop_row_options& options)
-    : plans_(planner_for(with_r1(b, head.r1))), head_(head), options_(options) {}
+    : board_planner_(planner_for(with_r1(b, head.r1))), head_(head), options_(options) {}
 
 hop_exact_error hop_rows::exact_error(std::int64_t desired_microhertz, std::uint32_t w) const {
-  const board& b = plans_.board_of();
+  const board& b = board_planner_.board_of();
   const wide step = detail::times(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
                                   static_cast<std::uint64_t>(head_.ndiv));
   const wide made = detail::times(step, w);
@@ -186,8 +186,8 @@ std::string hop_rows::header() const {
 }
 
 plan hop_rows::plan_of(std::int64_t desired_microhertz, std::uint32_t w) const {
-  const bool nominal = plans_.nominal();
-  const board& b = plans_.board_of();
+  const bool nominal = board_planner_.nominal();
+  const board& b = board_planner_.board_of();
   const auto whole = static_cast<std::int32_t>(desired_microhertz / 1'000'000);
   return detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
       b, nominal, detail::plan_fields(b, nominal, whole),
@@ -217,7 +217,7 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
   out = write_exact_error(out, p.pllout, desired_microhertz);
   if (options_.in_band) {
     *out++ = ',';
-    *out++ = in_band(plans_.board_of(), p) ? '1' : '0';
+    *out++ = in_band(board_planner_.board_of(), p) ? '1' : '0';
   }
   if (options_.spurs != nullptr) {
     out = options_.spurs->write(out, p, head_.r1);

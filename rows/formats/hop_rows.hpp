@@ -91,7 +91,7 @@ public:
   plan plan_of(std::int64_t desired_microhertz, std::uint32_t w) const;
 
 private:
-  planner plans_; // the board with the table's r1, and whether it is the nominal one
+  planner board_planner_; // the board with the table's r1, and whether it is the nominal one
   hop head_;
   hop_row_options options_;
 };

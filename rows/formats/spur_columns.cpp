@@ -59,9 +59,9 @@ char* write_spur_fields(char* out, const std::optional<spur>& at_dds,
   return out;
 }
 
-spur_columns::spur_columns(const planner& plans, std::int32_t phase_bits,
+spur_columns::spur_columns(const planner& board_planner, std::int32_t phase_bits,
                            std::optional<double> loop_bw_hz)
-    : plans_(plans), board_(plans.board_of()), phase_bits_(phase_bits),
+    : board_planner_(board_planner), board_(board_planner.board_of()), phase_bits_(phase_bits),
       loop_(loop_bw_hz.has_value()) {
   const board& b = board_;
   const int dropped_bits = 32 - phase_bits;
@@ -153,7 +153,7 @@ std::optional<spur> spur_columns::in_loop(const plan& p, std::int32_t r1) const 
 
 // An offset's text: on the nominal board from its word, as a ddsout's.
 char* spur_columns::write_offset(char* out, const detail::spur_line& line, int length_bits) const {
-  if (!plans_.nominal()) {
+  if (!board_planner_.nominal()) {
     return write_fixed6(out, detail::line_offset(board_, line.t, length_bits));
   }
   if (line.t < 0) {

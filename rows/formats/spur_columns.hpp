@@ -42,7 +42,8 @@ char* write_spur_fields(char* out, const std::optional<spur>& at_dds,
 class spur_columns {
 public:
   // The planner's board passes board_check; 1 <= phase_bits <= 32; loop_bw_hz > 0 if any.
-  spur_columns(const planner& plans, std::int32_t phase_bits, std::optional<double> loop_bw_hz);
+  spur_columns(const planner& board_planner, std::int32_t phase_bits,
+               std::optional<double> loop_bw_hz);
 
   std::optional<spur> at_dds(const plan& p) const;
   // r1 is the reference divider p was planned with where a search chose
@@ -68,8 +69,8 @@ private:
   // spacing) a level is worked out when asked.
   static constexpr std::size_t levels_max = std::size_t{1} << 16;
 
-  planner plans_; // on the nominal board, offsets' digits straight from their words
-  board board_;   // plans_'s board
+  planner board_planner_; // on the nominal board, offsets' digits straight from their words
+  board board_;           // plans_'s board
   std::int32_t phase_bits_;
   bool loop_;
   // Indexed by s (zeros) or by the period's bits, L = 2^length_bits.

@@ -46,11 +46,12 @@ inline plan limited_plan(const board& b, const rule& r, std::int32_t desired) {
 
 // The plan of desired under rule r on the planner's board, for desired at
 // least its lowest_desired_of.
-inline plan plan_under(const planner& plans, const rule& r, std::int32_t desired) {
+inline plan plan_under(const planner& board_planner, const rule& r, std::int32_t desired) {
   if (r.limited()) {
-    return detail::limited_plan(plans.board_of(), r, desired);
+    return detail::limited_plan(board_planner.board_of(), r, desired);
   }
-  return r.nearest() ? *make_nearest_plan(plans.board_of(), desired) : *plans.plan_of(desired);
+  return r.nearest() ? *make_nearest_plan(board_planner.board_of(), desired)
+                     : *board_planner.plan_of(desired);
 }
 
 // count desired values from from on, step apart: row i plans from + i *
@@ -76,13 +77,13 @@ namespace detail {
 
 // A band's ordinary plans in order, one step apart.
 struct ordinary_plans {
-  planner plans;
+  planner board_planner;
   std::int64_t desired, step;
 
   SYNTHPLAN_INLINE_PLAN plan next() {
     const auto d = static_cast<std::int32_t>(desired);
     desired += step;
-    return *plans.plan_of(d);
+    return *board_planner.plan_of(d);
   }
 };
 
@@ -146,15 +147,15 @@ struct alias_limited_plans {
 // then runs while the row before is written. Stops after a row that
 // returns false; returns the number of rows handed.
 template <class Plans, class Row>
-SYNTHPLAN_BAND_LOOP std::int64_t each_plan(Plans plans, std::int64_t count, Row& row) {
+SYNTHPLAN_BAND_LOOP std::int64_t each_plan(Plans board_planner, std::int64_t count, Row& row) {
   if (count <= 0) {
     return 0;
   }
-  plan next = plans.next();
+  plan next = board_planner.next();
   for (std::int64_t i = 0; i < count; ++i) {
     const plan current = next;
     if (i + 1 < count) {
-      next = plans.next();
+      next = board_planner.next();
     }
     if (!row(current)) {
       return i + 1;
@@ -171,24 +172,26 @@ SYNTHPLAN_BAND_LOOP std::int64_t each_plan(Plans plans, std::int64_t count, Row&
 // carried too, under a spur limit each on its own, the ordinary ones
 // inline. Returns the number of rows handed.
 template <class Row>
-std::int64_t plan_band(const planner& plans, const rule& r, band_block block, Row&& row) {
+std::int64_t plan_band(const planner& board_planner, const rule& r, band_block block, Row&& row) {
   if (block.count <= 0) {
     return 0;
   }
   if (r.limited() && !r.loop_spur) {
     return detail::each_plan(
-        detail::alias_limited_plans{nearest_band(plans, block.from, block.step), plans.board_of(),
-                                    *r.aliases, block.from, block.step},
+        detail::alias_limited_plans{nearest_band(board_planner, block.from, block.step),
+                                    board_planner.board_of(), *r.aliases, block.from, block.step},
         block.count, row);
   }
   if (r.limited()) {
-    return detail::each_plan(detail::limited_plans{plans.board_of(), r, block.from, block.step},
-                             block.count, row);
+    return detail::each_plan(
+        detail::limited_plans{board_planner.board_of(), r, block.from, block.step}, block.count,
+        row);
   }
   if (r.nearest()) {
-    return detail::each_plan(nearest_band(plans, block.from, block.step), block.count, row);
+    return detail::each_plan(nearest_band(board_planner, block.from, block.step), block.count, row);
   }
-  return detail::each_plan(detail::ordinary_plans{plans, block.from, block.step}, block.count, row);
+  return detail::each_plan(detail::ordinary_plans{board_planner, block.from, block.step},
+                           block.count, row);
 }
 
 } // namespace synthplan

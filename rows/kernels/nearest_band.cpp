@@ -43,11 +43,11 @@ void nearest_band::candidate::offer(std::uint64_t e, std::int64_t n, std::int64_
   }
 }
 
-nearest_band::nearest_band(const planner& plans, std::int64_t from, std::int64_t step)
-    : plans_(plans), board_(plans.board_of()), desired_(from), step_(step),
+nearest_band::nearest_band(const planner& board_planner, std::int64_t from, std::int64_t step)
+    : board_planner_(board_planner), board_(board_planner.board_of()), desired_(from), step_(step),
       m_(static_cast<std::uint64_t>(board_.ddsclk_millihertz)) {
   const board& b = board_;
-  ftwbase_ = plans_.plan_of(static_cast<std::int32_t>(from))->ftwbase;
+  ftwbase_ = board_planner_.plan_of(static_cast<std::int32_t>(from))->ftwbase;
   words_ = detail::nearest_words(b, ftwbase_);
   target_ = detail::nearest_target_of(b, from);
   // A step past 2^31 - 1 leaves one row in a band of 32-bit frequencies:
@@ -449,10 +449,11 @@ plan nearest_band::next() {
   }
   desired_ += step_;
   // The ordinary plan only where no setting is kept; else its first fields.
-  return setting.found ? detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
-                             board_, plans_.nominal(),
-                             detail::plan_fields(board_, plans_.nominal(), desired), setting)
-                       : *plans_.plan_of(desired);
+  return setting.found
+             ? detail::with_setting<SYNTHPLAN_SOFT_DOUBLE != 0>(
+                   board_, board_planner_.nominal(),
+                   detail::plan_fields(board_, board_planner_.nominal(), desired), setting)
+             : *board_planner_.plan_of(desired);
 }
 
 } // namespace synthplan

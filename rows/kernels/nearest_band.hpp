@@ -32,7 +32,7 @@ class nearest_band {
 public:
   // The planner's board passes board_check; from is at least its
   // lowest_desired_of.
-  nearest_band(const planner& plans, std::int64_t from, std::int64_t step);
+  nearest_band(const planner& board_planner, std::int64_t from, std::int64_t step);
 
   // The plan of the current desired; then moves to the next.
   plan next();
@@ -68,7 +68,7 @@ private:
   void add_exact_divisor(std::uint64_t n);
   std::uint64_t exact_quotient(std::size_t i, std::uint64_t product) const;
 
-  planner plans_;
+  planner board_planner_;
   board board_; // plans_'s board, at hand in every row
   std::int64_t desired_, step_;
   std::int64_t ftwbase_;

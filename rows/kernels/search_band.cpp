@@ -88,13 +88,13 @@ double lattice_errors(double d, const double* per, const double* step, std::size
 
 } // namespace
 
-search_band::search_band(const planner& plans, const search& s, std::size_t alternatives,
+search_band::search_band(const planner& board_planner, const search& s, std::size_t alternatives,
                          std::int64_t from, std::int64_t step)
-    : plans_(plans), search_(s), alternatives_(alternatives), desired_(from), step_(step),
-      carried_(alternatives == 0 && detail::r1_range_alone(s)) {
+    : board_planner_(board_planner), search_(s), alternatives_(alternatives), desired_(from),
+      step_(step), carried_(alternatives == 0 && detail::r1_range_alone(s)) {
   if (carried_) {
-    words_ = detail::nearest_words(plans.board_of(),
-                                   plans.plan_of(static_cast<std::int32_t>(from))->ftwbase);
+    words_ = detail::nearest_words(board_planner.board_of(),
+                                   board_planner.plan_of(static_cast<std::int32_t>(from))->ftwbase);
   }
 }
 
@@ -103,7 +103,7 @@ search_band::search_band(const planner& plans, const search& s, std::size_t alte
 // False where some r1's window binds within the block or the lattices are
 // too many.
 bool search_band::build(std::int64_t first) {
-  const board& b = plans_.board_of();
+  const board& b = board_planner_.board_of();
   const std::int64_t top = std::numeric_limits<std::int32_t>::max();
   const std::int64_t rows = std::min(block_rows, (top - first) / step_ + 1);
   const std::int64_t last = first + (rows - 1) * step_;
@@ -159,7 +159,7 @@ bool search_band::build(std::int64_t first) {
 // The choice of desired by the block's lattices, into out; false where the
 // row must be searched on its own.
 bool search_band::choose(std::int32_t desired, choice& out) const {
-  const board& b = plans_.board_of();
+  const board& b = board_planner_.board_of();
   const auto d = static_cast<double>(desired);
   const auto word_first = static_cast<double>(words_.first);
   const auto word_last = static_cast<double>(words_.last);
@@ -187,7 +187,7 @@ bool search_band::choose(std::int32_t desired, choice& out) const {
 }
 
 std::size_t search_band::next(choice* out) {
-  const board& b = plans_.board_of();
+  const board& b = board_planner_.board_of();
   const auto desired = static_cast<std::int32_t>(desired_);
   if (carried_ && rows_left_ == 0) {
     block_carried_ = build(desired_);

@@ -36,8 +36,8 @@ public:
   // The planner's board passes board_check and s search_check; from is at
   // least the board's lowest_desired_of; alternatives is 0 (the best
   // alone) to search_plans_max.
-  search_band(const planner& plans, const search& s, std::size_t alternatives, std::int64_t from,
-              std::int64_t step);
+  search_band(const planner& board_planner, const search& s, std::size_t alternatives,
+              std::int64_t from, std::int64_t step);
 
   // The choices of the current desired, best first, into out, which has
   // room for choices_max(); returns how many (at least 1). Then moves on.
@@ -49,7 +49,7 @@ private:
   bool build(std::int64_t first);
   bool choose(std::int32_t desired, choice& out) const;
 
-  planner plans_;
+  planner board_planner_;
   search search_;
   std::size_t alternatives_;
   std::int64_t desired_, step_;
@@ -70,12 +70,12 @@ private:
 // choice* best_first, std::size_t count), which returns whether to go on;
 // returns the number of desired values handed.
 template <class Row>
-std::int64_t plan_search_band(const planner& plans, const search& s, std::size_t alternatives,
-                              band_block block, Row&& row) {
+std::int64_t plan_search_band(const planner& board_planner, const search& s,
+                              std::size_t alternatives, band_block block, Row&& row) {
   if (block.count <= 0) {
     return 0;
   }
-  search_band band(plans, s, alternatives, block.from, block.step);
+  search_band band(board_planner, s, alternatives, block.from, block.step);
   std::vector<choice> choices(band.choices_max());
   for (std::int64_t i = 0; i < block.count; ++i) {
     const std::size_t count = band.next(choices.data());

@@ -55,15 +55,16 @@ double span_errors(double target, double word_step_hz, std::int64_t first, std::
 
 } // namespace
 
-search_rows::search_rows(const planner& plans, const search& s)
-    : plans_(plans), search_(s), in_doubles_(detail::r1_range_alone(s)) {
+search_rows::search_rows(const planner& board_planner, const search& s)
+    : board_planner_(board_planner), search_(s), in_doubles_(detail::r1_range_alone(s)) {
   // ftwbase, and so the words in band, are the board's alone.
-  words_ = detail::nearest_words(plans.board_of(), plans.plan_of(lowest_desired)->ftwbase);
+  words_ = detail::nearest_words(board_planner.board_of(),
+                                 board_planner.plan_of(lowest_desired)->ftwbase);
   in_doubles_ = in_doubles_ && words_.first <= words_.last;
 }
 
 bool search_rows::choose(std::int32_t desired, choice& out) {
-  const board& b = plans_.board_of();
+  const board& b = board_planner_.board_of();
   const auto m = static_cast<std::uint64_t>(b.ddsclk_millihertz);
   const double m_double = static_cast<double>(m);
   spans_.clear();
@@ -143,7 +144,7 @@ choice search_rows::plan_of(std::int32_t desired) {
   if (in_doubles_ && choose(desired, chosen)) {
     return chosen;
   }
-  return *search_plan(plans_.board_of(), desired, search_);
+  return *search_plan(board_planner_.board_of(), desired, search_);
 }
 
 } // namespace synthplan

@@ -25,7 +25,7 @@ namespace synthplan {
 class search_rows {
 public:
   // The planner's board passes board_check and s search_check.
-  search_rows(const planner& plans, const search& s);
+  search_rows(const planner& board_planner, const search& s);
 
   // The choice of desired, at least the board's lowest_desired_of.
   choice plan_of(std::int32_t desired);
@@ -33,7 +33,7 @@ public:
 private:
   bool choose(std::int32_t desired, choice& out);
 
-  planner plans_;
+  planner board_planner_;
   search search_;
   bool in_doubles_;
   detail::word_span words_{1, 0};

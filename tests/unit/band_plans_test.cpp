@@ -88,10 +88,10 @@ TEST(BandPlans, EveryRowIsItsDesiredsPlanUnderEachRule) {
   };
   for (const band_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const planner plans = planner_for(c.b);
+    const planner board_planner = planner_for(c.b);
     std::vector<plan> rows;
     const std::int64_t handed =
-        plan_band(plans, c.r, {c.from, c.step, c.count}, [&](const plan& p) {
+        plan_band(board_planner, c.r, {c.from, c.step, c.count}, [&](const plan& p) {
           rows.push_back(p);
           return true;
         });
@@ -102,7 +102,7 @@ TEST(BandPlans, EveryRowIsItsDesiredsPlanUnderEachRule) {
       const auto desired = static_cast<std::int32_t>(c.from + i * c.step);
       const plan want = alone(c.b, c.r, desired);
       EXPECT_TRUE(same_plan(rows[static_cast<std::size_t>(i)], want)) << desired;
-      EXPECT_TRUE(same_plan(plan_under(plans, c.r, desired), want)) << desired;
+      EXPECT_TRUE(same_plan(plan_under(board_planner, c.r, desired), want)) << desired;
       moved += c.r.limited() && !same_plan(want, *make_nearest_plan(c.b, desired)) ? 1 : 0;
     }
     EXPECT_GE(moved, c.moved_at_least);
@@ -137,10 +137,10 @@ TEST(BandPlans, APlannerKnowsTheNominalBoardFieldForField) {
   changed[3].ddscenter += 1;
   changed[4].ddsbw += 1;
   for (const board& b : changed) {
-    const planner plans = planner_for(b);
-    EXPECT_FALSE(plans.nominal());
+    const planner board_planner = planner_for(b);
+    EXPECT_FALSE(board_planner.nominal());
     for (const std::int32_t desired : {1'000'000, 59'826'086, 2'147'483'647}) {
-      EXPECT_TRUE(same_plan(*plans.plan_of(desired), *make_plan(b, desired))) << desired;
+      EXPECT_TRUE(same_plan(*board_planner.plan_of(desired), *make_plan(b, desired))) << desired;
     }
   }
   static_assert(planner_for(nominal_board).plan_of(60'000'000)->ftw == make_plan(60'000'000)->ftw,
