@@ -43,48 +43,48 @@ namespace {
 // L = lcm(r1_i), e_i = a_i * L / r1_i, that is
 //   C = 2^32 * 1000 * L * sum(M * e) / (10^6 * sum(e * e)) mHz,
 // M in microhertz (below 2^52), rounded to the nearest, a tie to even. e is
-// below 2^95 for L <= 2^32, so with fewer than 2^20 readings the numerator
-// stays below 2^241 and the denominator below 2^230.
-fit_fault fit_searched(const board& b, const search& s,
-                       const std::vector<calibration_reading>& readings, std::int64_t& fitted) {
+// below 2^127 for L below 2^64, so with fewer than 2^20 readings the
+// numerator stays below 2^306 and the denominator below 2^294: 512 bits.
+clock_fit fit_searched(const board& b, const search& s,
+                       const std::vector<calibration_reading>& readings) {
   std::vector<planned_setting> settings;
   std::uint64_t l = 1;
-  for (const calibration_reading& reading : readings) {
-    settings.push_back(setting_of(b, readings_planned(plan_rule::nearest, s), reading.desired));
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    settings.push_back(setting_of(b, readings_planned(plan_rule::nearest, s), readings[i].desired));
     const auto r1 = static_cast<std::uint64_t>(settings.back().r1);
-    l = l / std::gcd(l, r1) * r1;
-    if (l > (std::uint64_t{1} << 32)) {
-      return fit_fault::divisors_too_far_apart;
+    const detail::wide next = detail::times(l / std::gcd(l, r1), r1);
+    if (next.high != 0) {
+      return {fit_fault::divisors_too_far_apart, 0, i, settings.back().r1};
     }
+    l = next.low;
   }
   if (readings.size() >= (std::size_t{1} << 20)) {
-    return fit_fault::no_clock;
+    return {fit_fault::no_clock, 0, 0, 0};
   }
-  detail::u256 weighted = detail::to_u256(0), squares = detail::to_u256(0);
+  detail::u512 weighted = detail::to_u512(0), squares = detail::to_u512(0);
   for (std::size_t i = 0; i < readings.size(); ++i) {
-    const detail::u256 e = detail::times(detail::to_u256(settings[i].made),
+    const detail::u512 e = detail::times(detail::to_u512(settings[i].made),
                                          l / static_cast<std::uint64_t>(settings[i].r1));
     weighted = detail::plus(
         weighted, detail::times(e, static_cast<std::uint64_t>(readings[i].measured_microhertz)));
     squares = detail::plus(squares, detail::times(e, e));
   }
-  const detail::u256 numerator =
+  const detail::u512 numerator =
       detail::times(detail::times(weighted, std::uint64_t{1000} << 32), l);
-  const detail::u256 clock = detail::divide_nearest(numerator, detail::times(squares, 1'000'000));
-  if (clock.limb[1] != 0 || clock.limb[2] != 0 || clock.limb[3] != 0 ||
+  const detail::u512 clock = detail::divide_nearest(numerator, detail::times(squares, 1'000'000));
+  if (!detail::fits_64(clock) ||
       clock.limb[0] > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return fit_fault::no_clock;
+    return {fit_fault::no_clock, 0, 0, 0};
   }
-  fitted = static_cast<std::int64_t>(clock.limb[0]);
-  return fit_fault::none;
+  return {fit_fault::none, static_cast<std::int64_t>(clock.limb[0]), 0, 0};
 }
 
 } // namespace
 
-fit_fault fit_exactly(const board& b, const readings_planned& rule,
-                      const std::vector<calibration_reading>& readings, std::int64_t& fitted) {
+clock_fit fit_exactly(const board& b, const readings_planned& rule,
+                      const std::vector<calibration_reading>& readings) {
   if (rule.searched) {
-    return fit_searched(b, *rule.searched, readings, fitted);
+    return fit_searched(b, *rule.searched, readings);
   }
   std::vector<std::int32_t> desired;
   std::vector<std::int64_t> measured;
@@ -95,10 +95,9 @@ fit_fault fit_exactly(const board& b, const readings_planned& rule,
   const std::optional<std::int64_t> clock =
       fit_clock(b, desired.data(), measured.data(), desired.size(), rule.rule);
   if (!clock) {
-    return fit_fault::no_clock;
+    return {fit_fault::no_clock, 0, 0, 0};
   }
-  fitted = *clock;
-  return fit_fault::none;
+  return {fit_fault::none, *clock, 0, 0};
 }
 
 } // namespace synthplan

@@ -3,6 +3,7 @@
 
 // The exact fit of a clock to counter readings, and each reading's residual
 // at a clock: the arithmetic the calibration's reader and text share.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -55,16 +56,26 @@ reading_residual residual_of(const planned_setting& setting, const calibration_r
                              std::uint64_t fitted);
 
 // Why readings fit no clock: none below 2^63 mHz, or (readings of a search)
-// their r1 values' least common multiple is above 2^32.
+// their r1 values' least common multiple reaches 2^64.
 enum class fit_fault { none, no_clock, divisors_too_far_apart };
 
-// The clock in millihertz, into *fitted, that readings planned on b by rule
-// fit in least squares, rounded to the nearest (a tie to even); not checked
-// against the board's bounds. Readings of a search, whose outputs are
-// C * n * w / (2^32 * 1000 * r1) with r1 their own, are fitted exactly
-// over L, the least common multiple of their r1, at most 2^32.
-fit_fault fit_exactly(const board& b, const readings_planned& rule,
-                      const std::vector<calibration_reading>& readings, std::int64_t& fitted);
+// A fit: the clock in millihertz where there is one, else why not, and for
+// divisors_too_far_apart the index of the reading whose r1 takes the least
+// common multiple to 2^64 or more, and its r1.
+struct clock_fit {
+  fit_fault fault = fit_fault::none;
+  std::int64_t millihertz = 0;
+  std::size_t reading = 0;
+  std::int32_t r1 = 0; // that reading's
+};
+
+// The clock that readings planned on b by rule fit in least squares,
+// rounded to the nearest millihertz (a tie to even); not checked against
+// the board's bounds. Readings of a search, whose outputs are
+// C * n * w / (2^32 * 1000 * r1) with r1 their own, are fitted exactly over
+// L, the least common multiple of their r1, below 2^64.
+clock_fit fit_exactly(const board& b, const readings_planned& rule,
+                      const std::vector<calibration_reading>& readings);
 
 } // namespace synthplan
 

@@ -122,15 +122,23 @@ calibration_readings read_calibration(std::string_view text, std::string_view na
 
 std::string fit_readings(const board& b, const readings_planned& rule,
                          const std::vector<calibration_reading>& readings, std::int64_t& fitted) {
-  switch (fit_exactly(b, rule, readings, fitted)) {
+  const clock_fit fit = fit_exactly(b, rule, readings);
+  switch (fit.fault) {
   case fit_fault::no_clock:
     return "the readings fit no clock below 2^63 mHz";
-  case fit_fault::divisors_too_far_apart:
-    return "the readings' settings have reference dividers whose least common multiple is "
-           "above 2^32: fit fewer of them at once";
+  case fit_fault::divisors_too_far_apart: {
+    const calibration_reading& over = readings[fit.reading];
+    const std::string which = over.line != 0 ? "line " + std::to_string(over.line)
+                                             : "reading " + std::to_string(fit.reading + 1);
+    return which + ", the reading at " + std::to_string(over.desired) + " Hz (r1 " +
+           std::to_string(fit.r1) + "), takes the least " +
+           "common multiple of the readings' reference dividers to 2^64 or more: fit fewer of " +
+           "them at once";
+  }
   case fit_fault::none:
     break;
   }
+  fitted = fit.millihertz;
   return fitted_clock_fault(b, fitted);
 }
 

@@ -35,7 +35,8 @@ calibration_readings read_calibration(std::string_view text, std::string_view na
 // fitted_clock_fault's reason), without the readings' name. The one fit of
 // the command, the page and the Python package. Readings of a search, whose
 // outputs are C * n * w / (2^32 * 1000 * r1) with r1 their own, are fitted
-// exactly over L, the least common multiple of their r1, at most 2^32.
+// exactly over L, the least common multiple of their r1, below 2^64; the
+// reading whose r1 takes L past that is named.
 std::string fit_readings(const board& b, const readings_planned& rule,
                          const std::vector<calibration_reading>& readings, std::int64_t& fitted);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
+#include <synthplan/search.hpp>
 
 #include "rows/formats/calibration_text.hpp"
 #include "rows/options/calibration.hpp"
@@ -522,6 +524,91 @@ TEST(Calibration, TheNearestRuleFitsNearestPlans) {
             truth);
   EXPECT_EQ(calibrated_clock(nominal_board, desired.data(), measured.data(), desired.size()),
             80'000'000'247);
+}
+
+// Readings of a search, each at its own r1: the model's fit over their
+// product (whatever their least common multiple), C = 2^32 * 1000 *
+// sum(M * a_i * P / r_i) * P / (10^6 * sum((a_i * P / r_i)^2)), P the
+// product of every r_i.
+std::int64_t model_searched_fit(const std::vector<choice>& settings,
+                                const std::vector<std::int64_t>& measured) {
+  big product = big::of(1);
+  for (const choice& c : settings) {
+    product = multiply(product, static_cast<std::uint64_t>(c.r1));
+  }
+  big weighted, squares;
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    const big others = nearest(product, big::of(static_cast<std::uint64_t>(settings[i].r1)));
+    const big e = multiply(multiply(big::of(static_cast<std::uint64_t>(settings[i].p.ndiv)),
+                                    static_cast<std::uint64_t>(settings[i].p.ftw)),
+                           others);
+    weighted = add(weighted, multiply(e, static_cast<std::uint64_t>(measured[i])));
+    squares = add(squares, multiply(e, e));
+  }
+  return static_cast<std::int64_t>(
+      low(nearest(multiply(multiply(weighted, std::uint64_t{1000} << 32), product),
+                  multiply(squares, 1'000'000))));
+}
+
+// Readings whose settings span r1 values with a least common multiple far
+// above 2^32 (1, 11, 17, 19, 23, 25, 26, 27, 29 and 31: about 1.3 * 10^12)
+// fit exactly; the first reading whose r1 takes the multiple to 2^64 is
+// named.
+TEST(Calibration, ReadingsOfASearchOverManyDividersFitExactly) {
+  const search over{1, 32};
+  const std::vector<std::pair<std::int32_t, std::int32_t>> desired_r1 = {
+      {53'300'195, 1},  {50'323'343, 11}, {50'094'165, 17}, {50'000'740, 19}, {50'000'296, 23},
+      {50'000'074, 25}, {50'000'037, 26}, {50'071'299, 27}, {50'000'185, 29}, {50'000'370, 31}};
+  const std::int64_t truth = 80'000'098'720;
+  std::vector<calibration_reading> readings;
+  std::vector<choice> settings;
+  std::vector<std::int64_t> measured;
+  for (const auto& [desired, r1] : desired_r1) {
+    const choice c = *search_plan(nominal_board, desired, over);
+    ASSERT_EQ(c.r1, r1) << desired;
+    // The exact output at the true clock, in microhertz, rounded.
+    const big made = multiply(
+        multiply(big::of(static_cast<std::uint64_t>(truth)),
+                 static_cast<std::uint64_t>(c.p.ndiv) * static_cast<std::uint64_t>(c.p.ftw)),
+        1000);
+    const auto m = static_cast<std::int64_t>(
+        low(nearest(made, big::of((std::uint64_t{1} << 32) * static_cast<std::uint64_t>(r1)))));
+    settings.push_back(c);
+    measured.push_back(m);
+    readings.push_back({desired, m, readings.size() + 1});
+  }
+  std::int64_t fitted = 0;
+  EXPECT_EQ(fit_readings(nominal_board, {plan_rule::nearest, over}, readings, fitted), "");
+  EXPECT_EQ(fitted, model_searched_fit(settings, measured));
+  EXPECT_EQ(fitted, truth);
+
+  // Over r1 65449 to 65521 the settings' r1 values soon have a least
+  // common multiple of 2^64 or more: the reading that takes it there is
+  // named, by its line.
+  const search high{65'449, 65'521};
+  std::vector<calibration_reading> many;
+  std::uint64_t l = 1;
+  std::size_t over_at = 0;
+  std::int32_t over_r1 = 0;
+  for (std::int32_t k = 0; k < 40 && over_r1 == 0; ++k) {
+    const std::int32_t desired = 2'000'000'000 + 1'000 * k;
+    const choice c = *search_plan(nominal_board, desired, high);
+    const auto r1 = static_cast<std::uint64_t>(c.r1);
+    const std::uint64_t part = l / std::gcd(l, r1);
+    if (part > UINT64_MAX / r1) {
+      over_at = many.size() + 1;
+      over_r1 = c.r1;
+    } else {
+      l = part * r1;
+    }
+    many.push_back({desired, std::int64_t{desired} * 1'000'000, 100 + many.size()});
+  }
+  ASSERT_NE(over_r1, 0) << "forty readings kept the multiple below 2^64";
+  EXPECT_EQ(fit_readings(nominal_board, {plan_rule::nearest, high}, many, fitted),
+            "line " + std::to_string(99 + over_at) + ", the reading at " +
+                std::to_string(many[over_at - 1].desired) + " Hz (r1 " + std::to_string(over_r1) +
+                "), takes the least common multiple of the readings' reference dividers to 2^64 "
+                "or more: fit fewer of them at once");
 }
 
 } // namespace

@@ -115,16 +115,23 @@ constexpr quotient_remainder times_2_32_divided(std::uint64_t a, std::uint64_t m
   return {q, (a << 32) - q * m};
 }
 
-// Unsigned 256-bit integers: four 64-bit limbs.
+// Unsigned integers of N 64-bit limbs, least significant first: 256 bits
+// for the exact fit and the texts, 512 for a fit over reference dividers
+// whose least common multiple is up to 2^64.
+template <int N> struct unsigned_limbs { std::uint64_t limb[N]; };
+using u256 = unsigned_limbs<4>;
+using u512 = unsigned_limbs<8>;
 
-struct u256 {
-  std::uint64_t limb[4]; // least significant first
-};
+template <int N = 4> constexpr unsigned_limbs<N> to_unsigned(std::uint64_t x) {
+  unsigned_limbs<N> value{};
+  value.limb[0] = x;
+  return value;
+}
+constexpr u256 to_u256(std::uint64_t x) { return to_unsigned<4>(x); }
+constexpr u512 to_u512(std::uint64_t x) { return to_unsigned<8>(x); }
 
-constexpr u256 to_u256(std::uint64_t x) { return {{x, 0, 0, 0}}; }
-
-constexpr bool is_less(const u256& a, const u256& b) {
-  for (int i = 3; i >= 0; --i) {
+template <int N> constexpr bool is_less(const unsigned_limbs<N>& a, const unsigned_limbs<N>& b) {
+  for (int i = N - 1; i >= 0; --i) {
     if (a.limb[i] != b.limb[i]) {
       return a.limb[i] < b.limb[i];
     }
@@ -132,15 +139,30 @@ constexpr bool is_less(const u256& a, const u256& b) {
   return false;
 }
 
-constexpr bool is_zero(const u256& a) {
-  return (a.limb[0] | a.limb[1] | a.limb[2] | a.limb[3]) == 0;
+template <int N> constexpr bool is_zero(const unsigned_limbs<N>& a) {
+  std::uint64_t any = 0;
+  for (int i = 0; i < N; ++i) {
+    any |= a.limb[i];
+  }
+  return any == 0;
 }
 
-// a + b and a - b (a >= b), modulo 2^256.
-constexpr u256 plus(const u256& a, const u256& b) {
-  u256 sum{};
+// Whether a is below 2^64, and so its low limb all of it.
+template <int N> constexpr bool fits_64(const unsigned_limbs<N>& a) {
+  for (int i = 1; i < N; ++i) {
+    if (a.limb[i] != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// a + b and a - b (a >= b), modulo 2^(64 N).
+template <int N>
+constexpr unsigned_limbs<N> plus(const unsigned_limbs<N>& a, const unsigned_limbs<N>& b) {
+  unsigned_limbs<N> sum{};
   std::uint64_t carry = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < N; ++i) {
     const std::uint64_t partial = a.limb[i] + b.limb[i];
     const std::uint64_t total = partial + carry;
     carry = (partial < a.limb[i] ? 1 : 0) + (total < partial ? 1 : 0);
@@ -149,10 +171,11 @@ constexpr u256 plus(const u256& a, const u256& b) {
   return sum;
 }
 
-constexpr u256 minus(const u256& a, const u256& b) {
-  u256 difference{};
+template <int N>
+constexpr unsigned_limbs<N> minus(const unsigned_limbs<N>& a, const unsigned_limbs<N>& b) {
+  unsigned_limbs<N> difference{};
   std::uint64_t borrow = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < N; ++i) {
     const std::uint64_t partial = a.limb[i] - b.limb[i];
     difference.limb[i] = partial - borrow;
     borrow = (a.limb[i] < b.limb[i] ? 1 : 0) + (partial < borrow ? 1 : 0);
@@ -160,11 +183,11 @@ constexpr u256 minus(const u256& a, const u256& b) {
   return difference;
 }
 
-// a * b for a product below 2^256.
-constexpr u256 times(const u256& a, std::uint64_t b) {
-  u256 product{};
+// a * b for a product below 2^(64 N).
+template <int N> constexpr unsigned_limbs<N> times(const unsigned_limbs<N>& a, std::uint64_t b) {
+  unsigned_limbs<N> product{};
   std::uint64_t carry = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < N; ++i) {
     const wide p = times(a.limb[i], b);
     const std::uint64_t low = p.low + carry;
     carry = p.high + (low < p.low ? 1 : 0);
@@ -173,33 +196,37 @@ constexpr u256 times(const u256& a, std::uint64_t b) {
   return product;
 }
 
-constexpr u256 times(const u256& a, const u256& b) {
-  u256 product{};
-  for (int i = 0; i < 4; ++i) {
+template <int N>
+constexpr unsigned_limbs<N> times(const unsigned_limbs<N>& a, const unsigned_limbs<N>& b) {
+  unsigned_limbs<N> product{};
+  for (int i = 0; i < N; ++i) {
     if (b.limb[i] == 0) {
       continue;
     }
-    u256 partial = times(a, b.limb[i]);
-    for (int shift = 0; shift < i; ++shift) { // a limb up
-      partial = {{0, partial.limb[0], partial.limb[1], partial.limb[2]}};
+    const unsigned_limbs<N> partial = times(a, b.limb[i]);
+    unsigned_limbs<N> shifted{}; // i limbs up
+    for (int k = i; k < N; ++k) {
+      shifted.limb[k] = partial.limb[k - i];
     }
-    product = plus(product, partial);
+    product = plus(product, shifted);
   }
   return product;
 }
 
 // a / b and a % b (b > 0), a bit at a time.
-struct u256_division {
-  u256 quotient, remainder;
-};
+template <int N> struct division_of { unsigned_limbs<N> quotient, remainder; };
+using u256_division = division_of<4>;
 
-constexpr u256_division divide(const u256& a, const u256& b) {
-  u256_division result{};
-  for (int bit = 255; bit >= 0; --bit) {
+template <int N>
+constexpr division_of<N> divide(const unsigned_limbs<N>& a, const unsigned_limbs<N>& b) {
+  division_of<N> result{};
+  for (int bit = 64 * N - 1; bit >= 0; --bit) {
     // remainder = remainder * 2 + the next bit of a
-    u256& r = result.remainder;
-    r = {{r.limb[0] << 1 | (a.limb[bit / 64] >> (bit % 64) & 1), r.limb[1] << 1 | r.limb[0] >> 63,
-          r.limb[2] << 1 | r.limb[1] >> 63, r.limb[3] << 1 | r.limb[2] >> 63}};
+    unsigned_limbs<N>& r = result.remainder;
+    for (int i = N - 1; i > 0; --i) {
+      r.limb[i] = r.limb[i] << 1 | r.limb[i - 1] >> 63;
+    }
+    r.limb[0] = r.limb[0] << 1 | (a.limb[bit / 64] >> (bit % 64) & 1);
     if (!is_less(r, b)) {
       r = minus(r, b);
       result.quotient.limb[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -209,11 +236,12 @@ constexpr u256_division divide(const u256& a, const u256& b) {
 }
 
 // a / b rounded to the nearest integer, an exact tie to even.
-constexpr u256 divide_nearest(const u256& a, const u256& b) {
-  const u256_division d = divide(a, b);
-  const u256 twice = plus(d.remainder, d.remainder);
+template <int N>
+constexpr unsigned_limbs<N> divide_nearest(const unsigned_limbs<N>& a, const unsigned_limbs<N>& b) {
+  const division_of<N> d = divide(a, b);
+  const unsigned_limbs<N> twice = plus(d.remainder, d.remainder);
   const bool up = is_less(b, twice) || (!is_less(twice, b) && (d.quotient.limb[0] & 1) != 0);
-  return up ? plus(d.quotient, to_u256(1)) : d.quotient;
+  return up ? plus(d.quotient, to_unsigned<N>(1)) : d.quotient;
 }
 
 } // namespace synthplan::detail
