@@ -643,7 +643,13 @@
     plot.dataset.spurColumns = String(marks.length);
     plot.dataset.spurPlans = String(spurPlans);
     $("legend-spur").hidden = !(spurOptions && spurOptions.marked);
-    plot.appendChild(svg("circle", { class: "current", cx: desiredX, cy: y(current.error), r: 5 }));
+    // The shown setting's error: the board's plan, or the search's choice
+    // (at its own r1) once one is shown.
+    const mark = svg("circle", { class: "current", cx: desiredX, cy: y(current.error), r: 5 });
+    mark.appendChild(svg("title", {}, `the shown setting's error, ${p.fixed6(current.error)} Hz`
+      + (current.r1 === undefined ? "" : ` at r1 ${current.r1}`)));
+    plot.appendChild(mark);
+    plot.dataset.currentError = p.fixed6(current.error);
     // Where a rule stopped short of the span, the frequency it reached.
     const short = rules.filter((rule) => rule.planned < count);
     plot.dataset.cut = short.map((rule) => rule.name).join(" ");
@@ -789,6 +795,7 @@
     const { spurInputs, textOf, boardOfFields, spurOptionsOfFields, plotSpan } = fields;
     let state = null; // what the report shows, for the copy buttons and a redraw
     let redraw = 0; // the frame the plot is drawn at
+    let drawn = null; // the plot drawn last: its request, answer and state
 
     function clearSettings() {
       for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm", "spur-dds", "spur-loop", "alias-nearest"]) {
@@ -868,6 +875,7 @@
         const request = plotRequest(asked.b, asked.desired, asked.spurOptions, plotSpan(), $("nearest").checked);
         plots(request, (answer) => {
           if (state !== asked) return;
+          drawn = { request, answer, asked };
           drawPlot(p, request, answer, asked);
           show("plot-status", "");
         });
@@ -882,8 +890,10 @@
       show("report", p.choiceReport(b, r1, q));
       $("message").textContent = "";
       show("shown-choice", shownText);
-      // The same state, so that a plot on its way is still drawn.
+      // The same state, so that a plot on its way is still drawn, and the
+      // plot already drawn marks this setting's error.
       if (state) Object.assign(state, { q, error, r1 });
+      if (drawn && drawn.asked === state) drawPlot(p, drawn.request, drawn.answer, state);
       show("ndiv", String(q.ndiv));
       show("ftw", q.ftw.toString());
       show("ftw-hex", "0x" + q.ftw.toString(16).toUpperCase().padStart(8, "0"));

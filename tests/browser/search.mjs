@@ -83,14 +83,18 @@ async function check(browser, query, sweepOptions, desired, clock, ownR1) {
 
 // The report and the settings show the sweep's row on one screen: the
 // search's best once it is made, another rank once shown, each with its
-// own r1 in the report's header, and a line saying which is shown.
+// own r1 in the report's header, the plot's mark at its error, and a line
+// saying which is shown.
 async function checkTheReportIsTheChoice(browser) {
   const query = "desired=3000000&rule=nearest&r1_range=1:32&pfd_range=400000:500000";
   const page = await openPage(browser, query);
   await readAlternatives(page);
-  const best = { ...(await readPage(page)), shownChoice: await page.$eval("#shown-choice", (e) => e.textContent) };
+  const shownNow = async () => ({ ...(await readPage(page)),
+    shownChoice: await page.$eval("#shown-choice", (e) => e.textContent),
+    plotError: await page.$eval("#plot", (e) => e.dataset.currentError) });
+  const best = await shownNow();
   await page.click("#alternatives tbody tr:nth-child(2) button");
-  const second = { ...(await readPage(page)), shownChoice: await page.$eval("#shown-choice", (e) => e.textContent) };
+  const second = await shownNow();
   await page.close();
   const sweep = run(options.sweep, ["--nearest", "--r1-range", "1:32", "--pfd-range", "400000:500000",
                                     "--alternatives", "5", "3000000", "3000000"]);
@@ -105,6 +109,7 @@ async function checkTheReportIsTheChoice(browser) {
     assert.deepEqual({ ndiv: shown.ndiv, ftw: shown.ftw, error: shown.errorHz, inBand: shown.inBand, message: shown.message },
                      { ndiv: row.ndiv, ftw: row.ftw, error: row.error_hz, inBand: "1", message: "" });
     assert.equal(shown.shownChoice, `Shown: alternative ${row.rank}, r1 ${row.r1}, of the search's settings.`);
+    assert.equal(shown.plotError, row.error_hz, `the plot marks rank ${row.rank}'s error`);
   }
   // Where the search keeps nothing, the sweep's row is the board's
   // ordinary plan at its own r1: the command's report of it.
