@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Writes the README's table of the flash each firmware image uses (text +
+# Writes the table of the flash each firmware image uses (text +
 # data) on each Cortex-M build of firmware/check.sh, and the toolchain that
 # built them, so that the table is the build's and cannot go stale: the
-# firmware stage of CI compares it with the README's.
+# firmware stage of CI compares it with docs/library.md's.
 # Usage: firmware/flash-table.sh WORK_DIR   (check.sh's WORK_DIR)
 #   needs: arm-none-eabi-size, arm-none-eabi-gcc
 set -euo pipefail

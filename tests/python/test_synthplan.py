@@ -394,16 +394,16 @@ def test_every_public_name_is_documented_and_has_a_signature():
     assert synthplan.ROW_DTYPE.itemsize == 41
 
 
-def test_the_readmes_bench_script_runs_as_it_says():
+@pytest.mark.parametrize("document", ["README.md", "docs/python.md"])
+def test_the_bench_script_runs_as_its_document_says(document):
     import contextlib
     import io
-    readme = open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), encoding="utf-8").read()
-    section = readme[readme.index("## From Python"):]
-    script = section[section.index("```python\n") + 10:]
+    text = open(os.path.join(os.path.dirname(__file__), "..", "..", document), encoding="utf-8").read()
+    script = text[text.index("```python\n") + 10:]
     script = script[:script.index("```")]
     printed = io.StringIO()
     with contextlib.redirect_stdout(printed):
-        exec(compile(script, "README.md", "exec"), {})
+        exec(compile(script, document, "exec"), {})
     lines = printed.getvalue().splitlines()
     assert lines[0] == "Board(clock_hz='80000000.160', r1=23, base=10644691, center_khz=10700, bw_khz=110)"
     assert lines[-1].endswith(" Hz at worst")
