@@ -443,6 +443,12 @@ std::int64_t fit_or_raise(const synthplan::board& b,
 PYBIND11_MODULE(_synthplan, m) {
   m.doc() = "synthplan's plans of a DDS-driven PLL synthesizer, exact and the same on every CPU";
   m.attr("version") = synthplan::version();
+  // The nominal board's values, the defaults of Board's parameters: the
+  // library's, written nowhere else.
+  m.attr("_nominal_r1") = synthplan::nominal_board.r1;
+  m.attr("_nominal_base") = synthplan::nominal_board.ddsbase;
+  m.attr("_nominal_center_khz") = synthplan::nominal_board.ddscenter;
+  m.attr("_nominal_bw_khz") = synthplan::nominal_board.ddsbw;
   py::list fields;
   for (const row_field& field : row_fields) {
     fields.append(py::make_tuple(field.name, field.format));

@@ -279,6 +279,18 @@ extern "C" {
 void* web_alloc(std::uint32_t size) { return std::malloc(size); }
 void web_free(void* data) { std::free(data); }
 
+// The nominal board's values as its board fields would hold them, as JSON
+// into *out: {"clock": "80000000", "r1": "23", ...}, the fields' names as
+// the page's, the board the library's. The page shows them where a field
+// is empty, and writes none of them itself.
+void web_nominal(web_text* out) {
+  const synthplan::board& b = synthplan::nominal_board;
+  *out = to_page("{\"clock\":\"" + synthplan::hertz_text(b.ddsclk_millihertz) + "\",\"r1\":\"" +
+                 std::to_string(b.r1) + "\",\"base\":\"" + std::to_string(b.ddsbase) +
+                 "\",\"center\":\"" + std::to_string(b.ddscenter) + "\",\"bw\":\"" +
+                 std::to_string(b.ddsbw) + "\"}");
+}
+
 // The layout of every record the page reads or writes, as JSON into *out:
 // each record's size and, for those the page reads, where each field lies.
 // The one place the page's names of the records' fields are spelled.

@@ -111,6 +111,12 @@
       }
       return records;
     })();
+    // The nominal board's values as its fields would hold them, by the
+    // fields' names: what an empty board field stands for.
+    const nominal = JSON.parse(withRoom(8, (at) => {
+      exports.web_nominal(at);
+      return latin1.decode(takeTexts(at, 1)[0]);
+    }));
     // The record at at, each field read as the layout says: 4-byte integers
     // as numbers, 8-byte ones as BigInts, doubles as numbers.
     function readRecord(view, at, fields) {
@@ -320,7 +326,8 @@
     // The board's own r1, read as the module lays the board out; the
     // nominal board's for none.
     function boardR1(b) {
-      return b ? readRecord(new DataView(b.bytes.buffer, b.bytes.byteOffset), 0, layout.board.fields).r1 : 23;
+      return b ? readRecord(new DataView(b.bytes.buffer, b.bytes.byteOffset), 0, layout.board.fields).r1
+        : Number(nominal.r1);
     }
 
     // The phase detector's frequency of a setting, exactly, with six
@@ -333,7 +340,7 @@
     }
 
     return { fixed6, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
-             calibrate, choicePlan, choiceReport, pfd, boardR1 };
+             calibrate, choicePlan, choiceReport, pfd, boardR1, nominal };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -693,6 +700,8 @@
   function pageFields(p) {
     const parameters = queryParameters();
     const boardInputs = Object.fromEntries(BOARD_FIELDS.map((name) => [name, $(name)]));
+    // An empty board field is the nominal board's value, shown in grey.
+    for (const [name, value] of Object.entries(p.nominal)) boardInputs[name].placeholder = value;
     const utf8 = new TextDecoder();
     const fields = { boardInputs };
     // The bytes from the address stand for the argument until the field is

@@ -157,7 +157,8 @@ class Board:
     ValueError for a board outside them, each option named as its
     parameter here; TypeError for a value of another kind."""
 
-    def __init__(self, clock_hz=None, ppb=None, r1=23, base=10644691, center_khz=10700, bw_khz=110):
+    def __init__(self, clock_hz=None, ppb=None, r1=_synthplan._nominal_r1, base=_synthplan._nominal_base,
+                 center_khz=_synthplan._nominal_center_khz, bw_khz=_synthplan._nominal_bw_khz):
         self._board = _synthplan._board(_clock_text(clock_hz), ppb, r1, base, center_khz, bw_khz)
 
     @property

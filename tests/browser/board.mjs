@@ -129,7 +129,26 @@ async function checkHostile(browser, query, expected) {
   assert.equal(listMessage, expected);
 }
 
+// An empty field shows in grey what it stands for: a board field the
+// nominal board's value (its centre, width and r1 as the command's report
+// names them), a spur or search field a hint that reads as one ("e.g.").
+async function checkPlaceholders(browser) {
+  const page = await openPage(browser, "");
+  const shown = await page.evaluate(() => Object.fromEntries(
+    [...document.querySelectorAll("input[type=text][name], textarea[name]")].map((e) => [e.name, e.placeholder])));
+  await page.close();
+  const header = run(options.synthplan, ["60000000"]).stdout.split("\n")[0];
+  const [, center, bw, r1] = header.match(/^dds center = (\d+) kHz, dds bw = (\d+) kHz, r1 = (\d+)$/);
+  assert.deepEqual({ center: shown.center, bw: shown.bw, r1: shown.r1, clock: shown.clock, base: shown.base },
+                   { center, bw, r1, clock: "80000000", base: "10644691" });
+  for (const name of ["phase_bits", "loop_bw", "spur_limit", "harmonics", "harmonic_dbc", "min_alias", "r1_range",
+                      "ndiv_range", "pfd_range"]) {
+    assert.match(shown[name], /^e\.g\. /, `${name}'s placeholder reads as a hint`);
+  }
+}
+
 await runChecks([
+  ["empty fields show the nominal board and hints", checkPlaceholders],
   ...cases.map(([name, fields, desired]) => [name, (browser) => check(browser, fields, desired)]),
   ...hostile.map(([name, query, expected]) => [name, (browser) => checkHostile(browser, query, expected)]),
   ["an LF in a spur field", checkSpurField],
