@@ -23,6 +23,7 @@
 #include "rows/formats/spur_columns.hpp"
 #include "rows/kernels/band_plans.hpp"
 #include "rows/kernels/search_band.hpp"
+#include "rows/kernels/search_cost.hpp"
 #include "rows/kernels/search_rows.hpp"
 #include "rows/options/board_options.hpp"
 #include "rows/options/calibration.hpp"
@@ -36,6 +37,7 @@
 #include "sweep/parallel_band.hpp"
 #include "sweep/sweep_args.hpp"
 #include "sweep/terminal_progress.hpp"
+#include "sweep/work_note.hpp"
 
 namespace synthplan {
 
@@ -48,6 +50,13 @@ bool write_text(sink to, std::string_view text) { return to.write(to.stream, tex
 // "synthplan-sweep: TEXT", one line on standard error.
 void report(const sweep_system& system, std::string_view text) {
   write_text(system.err, std::string(program).append(": ").append(text).append("\n"));
+}
+
+// A long run's note of its work, where there is one and -q is not given.
+void tell_work(const sweep_args& args, const sweep_system& system, const std::string& note) {
+  if (!note.empty() && !args.quiet) {
+    report(system, note);
+  }
 }
 
 // How often, in rows, the clock is read for the progress line.
@@ -276,6 +285,11 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
   const std::uint64_t total =
       static_cast<std::uint64_t>((std::int64_t{args.to} - args.from) / args.step) + 1;
   const band_block band{args.from, args.step, static_cast<std::int64_t>(total)};
+  // The band's top row weighs the most.
+  const std::int64_t top = args.from + static_cast<std::int64_t>(total - 1) * args.step;
+  tell_work(args, system,
+            search_work_note(search_settings_of(args.plan_board, s, static_cast<double>(top)),
+                             static_cast<double>(total)));
   terminal_progress progress(system, !args.quiet, total, 0);
   fallback_tally fallbacks;
   // The rows of one desired value's choices.
@@ -441,6 +455,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
   if (format.searched) {
     searches.emplace(format.board_planner, *format.searched);
   }
+  double weighed = 0; // the search's settings, about, until they are told
   const auto on_line = [&](const list_line& line) {
     failure = fault_of(line, args.plan_board, lowest);
     if (!failure.empty()) {
@@ -452,6 +467,13 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     }
     const auto desired = static_cast<std::int32_t>(line.value);
     if (format.searched) {
+      if (weighed <= large_work_settings) {
+        const double per_row = search_settings_of(args.plan_board, *format.searched, desired);
+        weighed += per_row;
+        if (weighed > large_work_settings) {
+          tell_work(args, system, list_work_note(weighed, per_row, line.number));
+        }
+      }
       write_search_rows(format, *searches, output.block, desired, fallbacks);
     } else {
       output.block.advance(format.write(output.block.cursor(), format.plan_of(desired)));
@@ -583,6 +605,11 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   if (!s && (args.spurs.max_loop_spur || args.spurs.min_alias_offset_hz)) {
     s = search_of(search{b.r1, b.r1}, args.spurs);
   }
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  tell_work(args, system,
+            hop_work_note(hop_settings_of(
+                b, s ? s->r1_low : b.r1, s ? s->r1_high : b.r1, static_cast<double>(*low) / 1e6,
+                static_cast<double>(*high) / 1e6, static_cast<double>(values.size()))));
   hop head{};
   std::vector<std::uint32_t> words(values.size());
   const hop_status status =

@@ -36,6 +36,7 @@
 #include "rows/formats/calibration_text.hpp"
 #include "rows/formats/spur_columns.hpp"
 #include "rows/kernels/band_plans.hpp"
+#include "rows/kernels/search_cost.hpp"
 #include "rows/options/board_options.hpp"
 #include "rows/options/calibration.hpp"
 #include "rows/options/rule_options.hpp"
@@ -603,6 +604,15 @@ void web_pfd(const synthplan_board* board, std::int32_t r1, std::int64_t ftw, we
   synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   b.r1 = r1;
   *out = to_page(synthplan::board_check(b) && ftw > 0 ? synthplan::pfd_text(b, r1, ftw) : "");
+}
+
+// About how many settings a search of desired over r1_low to r1_high on
+// board (null: the nominal board) weighs, as the sweep estimates a long
+// run's: the page's bound on the searches it makes.
+double web_search_settings(const synthplan_board* board, std::int32_t r1_low, std::int32_t r1_high,
+                           double desired) {
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  return synthplan::search_settings_of(b, synthplan::search{r1_low, r1_high}, desired);
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal

@@ -339,8 +339,14 @@
       }));
     }
 
+    // About how many settings a search of desired over r1 low to high
+    // weighs on b, as the sweep estimates a long run's.
+    function searchSettings(b, low, high, desired) {
+      return withBoard(b, (boardAt) => exports.web_search_settings(boardAt, low, high, desired));
+    }
+
     return { fixed6, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
-             calibrate, choicePlan, choiceReport, pfd, boardR1, nominal };
+             calibrate, choicePlan, choiceReport, pfd, boardR1, nominal, searchSettings };
   }
 
   // ---- The address: read as the command reads its argument ----
@@ -931,21 +937,15 @@
     let asked = 0;
     const note = (text) => show("alternatives-note", text);
 
-    // About how many settings the search weighs: for each r1, the dividers
-    // that put the DDS in band, at most the nearest rule's window.
+    // About how many settings the search weighs, as the module estimates
+    // them; the r1 range as the field holds it, the board's own r1 where it
+    // holds none (a range it cannot read makes no search to bound).
     const r1Of = p.boardR1;
-
     function work(b, desired) {
       const range = /^([0-9]+):([0-9]+)$/.exec(textOf(searchInputs.r1_range));
       const r1 = r1Of(b);
       const [low, high] = range ? [Number(range[1]), Number(range[2])] : [r1, r1];
-      const edges = p.band(b);
-      let total = 0;
-      for (let r = low; r <= high && total <= SEARCH_BUDGET; r++) {
-        const dividers = edges.low <= 0 ? 65536 : desired * r / edges.low - desired * r / edges.high;
-        total += 2 + Math.min(dividers, 65536);
-      }
-      return total;
+      return p.searchSettings(b, low, high, desired);
     }
 
     function clear() {

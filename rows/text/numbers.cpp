@@ -143,4 +143,20 @@ char* write_micro_units(char* out, bool negative, std::uint64_t magnitude) {
       out, {magnitude / 1'000'000, static_cast<std::uint32_t>(magnitude % 1'000'000)});
 }
 
+std::string two_digits_scientific(double x) {
+  int exponent = 0;
+  while (x >= 10) {
+    x /= 10;
+    ++exponent;
+  }
+  // One decimal, rounded; 9.96 becomes 1.0 of the next power.
+  auto tenths = static_cast<std::int64_t>(x * 10 + 0.5);
+  if (tenths >= 100) {
+    tenths /= 10;
+    ++exponent;
+  }
+  std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  return exponent == 0 ? text : text + "e" + std::to_string(exponent);
+}
+
 } // namespace synthplan

@@ -65,6 +65,11 @@ std::string ratio_decimals(std::uint64_t num, std::uint64_t den, int decimals);
 // small negative double). Returns the end.
 char* write_micro_units(char* out, bool negative, std::uint64_t magnitude);
 
+// A large count to two significant digits, as "4.4e9" (x at least 1 and
+// finite; below 10, its digits with one decimal: "2.0"): what a run's
+// estimate of its work says.
+std::string two_digits_scientific(double x);
+
 } // namespace synthplan
 
 #endif
