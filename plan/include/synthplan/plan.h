@@ -257,6 +257,23 @@ SYNTHPLAN_API int synthplan_make_hop_table(const struct synthplan_board* board,
                                            const int64_t* desired_microhertz, size_t count,
                                            struct synthplan_hop* out_head, uint32_t* out_words);
 
+/* A step's settling through the PLL's loop (settle.hpp's settle): the time
+ * in seconds after which the output stays within the tolerance of its new
+ * target, and how far it overshoots the target, Hz. */
+struct synthplan_settling {
+  double settle_s;
+  double overshoot_hz;
+};
+
+/* The settling of a step of step_hz through the type-2, third-order loop of
+ * bandwidth loop_bw_hz (its open-loop unity-gain frequency) and phase
+ * margin phase_margin_deg (20 to 80 degrees), for tolerance_hz: true with
+ * *out written; false for a bandwidth or tolerance not above 0, a margin
+ * outside 20 to 80, a NaN or an infinity, or out NULL. A linear model: a
+ * step that reloads r1 or ndiv may slip cycles, which it does not show. */
+SYNTHPLAN_API bool synthplan_settle(double loop_bw_hz, double phase_margin_deg, double step_hz,
+                                    double tolerance_hz, struct synthplan_settling* out);
+
 /* The smallest desired frequency with a plan on board, Hz; 0 for a board
  * that synthplan_board_check refuses. */
 SYNTHPLAN_API int32_t synthplan_lowest_desired(const struct synthplan_board* board);
