@@ -22,6 +22,7 @@
 #include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
+#include <synthplan/settle.hpp>
 #include <synthplan/spur.hpp>
 
 #include "rows/formats/calibration_text.hpp"
@@ -549,6 +550,32 @@ PYBIND11_MODULE(_synthplan, m) {
   });
 
   m.def("fixed6", [](double value) { return fixed6(value); });
+  // Each step's settling time in seconds, and its overshoot in hertz, into
+  // two arrays of the steps' shape; the arguments checked in Python.
+  m.def("_settle", [](double loop_bw_hz, double phase_margin_deg,
+                      py::array_t<double, py::array::c_style | py::array::forcecast> steps,
+                      double tolerance_hz) {
+    py::array_t<double> seconds(steps.request().shape), overshoot(steps.request().shape);
+    const double* in = steps.data();
+    double* s = seconds.mutable_data();
+    double* o = overshoot.mutable_data();
+    for (py::ssize_t i = 0; i < steps.size(); ++i) {
+      // A step's figures depend on its size alone: equal steps once.
+      if (i > 0 && in[i] == in[i - 1]) {
+        s[i] = s[i - 1];
+        o[i] = o[i - 1];
+        continue;
+      }
+      const std::optional<synthplan::settling> settled =
+          synthplan::settle(loop_bw_hz, phase_margin_deg, in[i], tolerance_hz);
+      if (!settled) {
+        throw py::value_error("step_hz[" + std::to_string(i) + "] is not a finite number");
+      }
+      s[i] = settled->settle_s;
+      o[i] = settled->overshoot_hz;
+    }
+    return py::make_tuple(seconds, overshoot);
+  });
 
   // The clock that readings fit on board b, in millihertz, or ValueError
   // with the sweep's reason: desired values of any kind make_plan takes,

@@ -8,6 +8,8 @@ give, to the microhertz and the same on every CPU: the library of the
 synthplan commands, the firmware and the page.
 """
 import collections.abc as _abc
+import math as _math
+import numbers as _numbers
 import operator as _operator
 import os as _os
 import re as _re
@@ -24,7 +26,7 @@ from ._synthplan import Plan
 __version__ = _synthplan.version
 __all__ = ["Alias", "Board", "CalibrationRow", "Choice", "ClockFit", "HopTable", "NOMINAL", "Plan", "ROW_DTYPE",
            "Search", "Spur", "hop_table",
-           "calibrate", "fit_clock", "fixed6", "make_plan", "sweep", "__version__"]
+           "calibrate", "fit_clock", "fixed6", "make_plan", "settle", "sweep", "__version__"]
 
 
 def _integer(desired):
@@ -52,6 +54,35 @@ def fixed6(value):
     frequency: correctly rounded, an exact tie to even, as "%.6f" does in
     the C locale."""
     return _synthplan.fixed6(value)
+
+
+def settle(loop_bw_hz, step_hz, tolerance_hz, phase_margin_deg=45):
+    """How long the PLL's output takes to land within tolerance_hz of its new
+    target after a step of step_hz (a number or a numpy array of them,
+    broadcast), in seconds: the least time after which it stays within, 0
+    for a step within the tolerance. The loop is the type-2, third-order
+    charge-pump loop of bandwidth loop_bw_hz (its open-loop unity-gain
+    frequency, as the spur and alias limits read it) and phase margin
+    phase_margin_deg (20 to 80 degrees), as the library's settle. A float
+    for a number, an array of the steps' shape for an array; ValueError for
+    a bandwidth or tolerance not above 0 (or not finite), a margin outside
+    20 to 80, or a step that is not finite. A linear model: a step that
+    reloads r1 or ndiv may slip cycles, which it does not show."""
+    values = {"loop_bw_hz": loop_bw_hz, "tolerance_hz": tolerance_hz, "phase_margin_deg": phase_margin_deg}
+    for name, value in values.items():
+        if isinstance(value, (bool, _np.bool_)) or not isinstance(value, (_numbers.Real, _np.number)):
+            raise TypeError(f"{name} is a number, not {type(value).__name__}")
+    loop_bw_hz, tolerance_hz, phase_margin_deg = float(loop_bw_hz), float(tolerance_hz), float(phase_margin_deg)
+    if not _math.isfinite(loop_bw_hz) or loop_bw_hz <= 0:
+        raise ValueError(f"loop_bw_hz is not above 0: {loop_bw_hz}")
+    if not _math.isfinite(tolerance_hz) or tolerance_hz <= 0:
+        raise ValueError(f"tolerance_hz is not above 0: {tolerance_hz}")
+    if not 20 <= phase_margin_deg <= 80:
+        raise ValueError(f"phase_margin_deg is outside 20 to 80: {phase_margin_deg}")
+    steps = _np.asarray(step_hz, dtype=_np.float64)
+    seconds, _ = _synthplan._settle(loop_bw_hz, phase_margin_deg, steps.ravel(), tolerance_hz)
+    seconds = seconds.reshape(steps.shape)
+    return float(seconds) if steps.ndim == 0 else seconds
 
 
 _PLAIN_DECIMAL = _re.compile(r"[0-9]+(\.[0-9]+)?")

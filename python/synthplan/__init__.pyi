@@ -1,6 +1,6 @@
 from decimal import Decimal
 from fractions import Fraction
-from typing import List, Literal, NamedTuple, Optional, Union
+from typing import List, Literal, NamedTuple, Optional, Union, overload
 
 import numpy
 import numpy.typing
@@ -134,6 +134,12 @@ def fit_clock(
     rule: Literal["ordinary", "nearest"] = ...,
 ) -> ClockFit: ...
 def fixed6(x: float) -> str: ...
+@overload
+def settle(loop_bw_hz: float, step_hz: float, tolerance_hz: float, phase_margin_deg: float = ...) -> float: ...
+@overload
+def settle(
+    loop_bw_hz: float, step_hz: numpy.typing.ArrayLike, tolerance_hz: float, phase_margin_deg: float = ...
+) -> Union[float, numpy.typing.NDArray[numpy.float64]]: ...
 def sweep(
     desired: numpy.typing.ArrayLike,
     board: Optional[Board] = ...,

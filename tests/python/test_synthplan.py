@@ -679,3 +679,52 @@ def test_hop_tables_are_the_sweeps():
 def test_hop_table_refuses(desired, error, message):
     with pytest.raises(error, match=message):
         synthplan.hop_table(desired)
+
+
+def _scipy_settling(loop_bw_hz, step_hz, tolerance_hz, phase_margin_deg, end):
+    """The same closed loop's step response by scipy, its last crossing of
+    the tolerance read off a grid of 1/1000 of 1 / wc up to end (in that
+    time): a model apart from the library."""
+    import math
+    signal = pytest.importorskip("scipy.signal")
+    k = math.tan(math.pi / 4 + math.radians(phase_margin_deg) / 2)
+    x = np.linspace(0, end, int(end * 1000) + 1)
+    _, y = signal.step(signal.lti([k, 1], [1, k, k, 1]), T=x)
+    outside = np.nonzero(np.abs(1 - y) > tolerance_hz / abs(step_hz))[0]
+    if outside.size == 0:
+        return 0.0
+    i = outside[-1]
+    a, b = abs(1 - y[i]) - tolerance_hz / abs(step_hz), abs(1 - y[i + 1]) - tolerance_hz / abs(step_hz)
+    return (x[i] + (x[i + 1] - x[i]) * a / (a - b)) / (2 * math.pi * loop_bw_hz)
+
+
+@pytest.mark.parametrize("loop_bw_hz, step_hz, tolerance_hz, phase_margin_deg", [
+    (10_000, 1.506313, 0.01, 45), (100, 1.506313, 0.01, 45), (20_000, -2_000.0, 0.5, 30),
+    (5_000, 1e6, 1e-3, 53.13), (1_000, 37.5, 0.01, 75.5)])
+def test_settle_is_the_loops_step_response(loop_bw_hz, step_hz, tolerance_hz, phase_margin_deg):
+    import math
+    seconds = synthplan.settle(loop_bw_hz, step_hz, tolerance_hz, phase_margin_deg)
+    assert isinstance(seconds, float)
+    end = seconds * 2 * math.pi * loop_bw_hz + 30
+    assert seconds == pytest.approx(_scipy_settling(loop_bw_hz, step_hz, tolerance_hz, phase_margin_deg, end),
+                                    rel=1e-6)
+
+
+def test_settle_takes_arrays_and_refuses_what_the_library_does():
+    steps = np.array([[1.506313, -1.506313], [0.005, 1.506313 * 2]])
+    seconds = synthplan.settle(10_000, steps, 0.01)
+    assert seconds.shape == (2, 2)
+    assert seconds[0, 0] == seconds[0, 1] == synthplan.settle(10_000, 1.506313, 0.01)
+    assert seconds[1, 0] == 0
+    assert seconds[1, 1] == synthplan.settle(10_000, 1.506313, 0.005)
+    for arguments, error, words in [
+            ((0, 1.0, 0.01), ValueError, "loop_bw_hz is not above 0"),
+            ((float("inf"), 1.0, 0.01), ValueError, "loop_bw_hz is not above 0"),
+            ((1000, 1.0, 0), ValueError, "tolerance_hz is not above 0"),
+            ((1000, 1.0, 0.01, 19.5), ValueError, "phase_margin_deg is outside 20 to 80"),
+            ((1000, 1.0, 0.01, float("nan")), ValueError, "phase_margin_deg is outside 20 to 80"),
+            ((1000, [1.0, float("nan")], 0.01), ValueError, r"step_hz\[1\] is not a finite number"),
+            ((True, 1.0, 0.01), TypeError, "loop_bw_hz is a number"),
+            (("1000", 1.0, 0.01), TypeError, "loop_bw_hz is a number")]:
+        with pytest.raises(error, match=words):
+            synthplan.settle(*arguments)
