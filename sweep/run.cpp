@@ -332,7 +332,9 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
                      });
     written = written && output.all_written();
   }
-  if (written) {
+  // The fallbacks are told once every row is out: after a failed write the
+  // only word is that it failed.
+  if (written && output.flush()) {
     fallbacks.report_to(system, s, total);
   }
 }
@@ -524,7 +526,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     return 2;
   }
   output.block.append(format.end);
-  if (format.searched && output.block.all_written()) {
+  if (format.searched && output.block.flush()) {
     fallbacks.report_to(system, *format.searched, rows);
   }
   return 0;

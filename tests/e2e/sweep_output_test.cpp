@@ -127,6 +127,24 @@ TEST(SweepOutput, AFailedWriteToTheOutputIsStatus1) {
   struct stat status = {};
   ASSERT_EQ(stat("/dev/full", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+  // A search whose rows fall back tells of them only once they are out:
+  // after a failed write, that it failed is all it says, on one thread or
+  // several, for a band or a list.
+  const std::vector<std::string> searched = {"--nearest", "--ndiv-range", "1:2", "-o", "/dev/full"};
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+  } failing[] = {{{"-j", "1", "60000000", "60000001"}, ""},
+                 {{"-j", "3", "60000000", "60000001"}, ""},
+                 {{"--list", "-"}, "60000000\n60000001\n"}};
+  for (const auto& c : failing) {
+    std::vector<std::string> args = searched;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const process_result failed = sweep(args, c.input);
+    EXPECT_EQ(failed.status, 1) << c.args[0];
+    EXPECT_EQ(failed.err.substr(0, 41), "synthplan-sweep: cannot write \"/dev/full\"") << c.args[0];
+    EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << "one line: " << failed.err;
+  }
 }
 
 TEST(SweepOutput, AnOutputThatCannotBeWrittenIsStatus1) {
