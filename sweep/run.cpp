@@ -630,13 +630,29 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   options.spurs = format.spurs ? &*format.spurs : nullptr;
   options.aliases = format.aliases ? &*format.aliases : nullptr;
   options.json = args.format == sweep_format::jsonl;
+  if (args.settle_hz) {
+    options.settling = hop_settling{*args.spurs.loop_bw_hz, args.phase_margin_deg, *args.settle_hz};
+  }
   const hop_rows rows(b, head, options);
   if (!options.json) {
     output.append(rows.header());
   }
+  bool told_pfd = false;
   for (std::size_t i = 0; i < values.size() && output.all_written(); ++i) {
     output.append(i == 0 ? rows.row(values[i], words[i], std::nullopt, std::nullopt)
                          : rows.row(values[i], words[i], values[i - 1], words[i - 1]));
+    // The model is a continuous loop's: it holds while the phase detector
+    // runs well above the bandwidth, ten times or more.
+    if (args.settle_hz && !told_pfd) {
+      const double pfd = rows.plan_of(values[i], words[i]).ddsout / head.r1;
+      if (pfd < 10 * *args.spurs.loop_bw_hz) {
+        told_pfd = true;
+        char text[fixed6_max];
+        report(system, "note: the PFD of " + std::string(text, write_fixed6(text, pfd)) +
+                           " Hz is less than ten times --loop-bw: the settling figures are a "
+                           "continuous loop's, which it no longer is");
+      }
+    }
   }
   return 0;
 }

@@ -95,6 +95,8 @@ enum class option {
   hop,
   tones,
   max_offset_ppm,
+  settle,
+  phase_margin,
   jobs,
   quiet,
   help,
@@ -134,6 +136,8 @@ constexpr option_info known_options[] = {
     {option::hop, "--hop", 0, false},
     {option::tones, "--tones", 0, true},
     {option::max_offset_ppm, "--max-offset-ppm", 0, true},
+    {option::settle, "--settle", 0, true},
+    {option::phase_margin, "--phase-margin", 0, true},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
     {option::help, "--help", 'h', false},
@@ -247,15 +251,17 @@ std::string read_spur_options(const given_options& read, sweep_args& options) {
                       value_of(option::max_loop_spur), options.nearest || options.hop,
                       {value_of(option::harmonics), value_of(option::harmonic_dbc),
                        value_of(option::min_alias_offset)},
-                      names);
+                      names, {"--settle", read.has(option::settle)});
   if (!choice.error.empty()) {
     return std::move(choice.error);
   }
   options.spurs = std::move(choice);
   // A table's bandwidth serves the loop's spur columns or the aliases'
   // level in the loop: beside --harmonics alone nothing would use it.
-  if (options.spurs.loop_bw_hz && options.spurs.phase_bits == 0 && !options.spurs.harmonic_dbc) {
-    return "--loop-bw is used by --phase-bits or --harmonic-dbc: give one, or no --loop-bw";
+  if (options.spurs.loop_bw_hz && options.spurs.phase_bits == 0 && !options.spurs.harmonic_dbc &&
+      !read.has(option::settle)) {
+    return "--loop-bw is used by --phase-bits, --harmonic-dbc or --settle: give one, or no "
+           "--loop-bw";
   }
   // A C table has no place for the columns; only a limit changes its rows.
   const bool limited = options.spurs.max_loop_spur || options.spurs.min_alias_offset_hz;
@@ -425,6 +431,44 @@ std::string offset_limit_fault(const given_options& read, sweep_args& options) {
   return {};
 }
 
+// --settle HZ and --phase-margin DEG into options; the fault, or "". The
+// settling columns are a hop table's, whose steps write only a word.
+std::string settle_fault(const given_options& read, sweep_args& options) {
+  if (!read.has(option::settle)) {
+    return read.has(option::phase_margin)
+               ? "--phase-margin is the loop's for --settle: give --settle"
+               : std::string();
+  }
+  const std::string_view text = read.of(option::settle);
+  const fixed_point_number hz = fixed_point(text, 6, 10, false);
+  if (hz.fault == fixed_point_fault::too_many_digits) {
+    return "--settle has too many digits, the most is 9999999999.999999 Hz: " + quoted(text);
+  }
+  if (hz.fault != fixed_point_fault::none || hz.units == 0) {
+    return "--settle is not a tolerance above 0 Hz, up to 6 decimals: " + quoted(text);
+  }
+  if (!options.spurs.loop_bw_hz) {
+    return "--settle needs --loop-bw, the loop's bandwidth";
+  }
+  if (!options.hop) {
+    return "--settle gives the steps of a --hop table: give --hop";
+  }
+  if (options.format == sweep_format::c) {
+    return "--settle adds CSV columns, and a C table has none for them";
+  }
+  options.settle_hz = static_cast<double>(hz.units) / 1e6;
+  if (read.has(option::phase_margin)) {
+    const std::string_view margin = read.of(option::phase_margin);
+    const fixed_point_number degrees = fixed_point(margin, 2, 2, false);
+    if (degrees.fault != fixed_point_fault::none || degrees.units < 2000 || degrees.units > 8000) {
+      return "--phase-margin is not a phase margin from 20 to 80 degrees, up to 2 decimals: " +
+             quoted(margin);
+    }
+    options.phase_margin_deg = static_cast<double>(degrees.units) / 100;
+  }
+  return {};
+}
+
 // --tones BASE:STEP:COUNT into tones; the fault, or "".
 std::string tones_fault(std::string_view text, const board& b, tone_set& tones) {
   const std::size_t first = text.find(':');
@@ -579,6 +623,9 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   }
   if (fault.empty()) {
     fault = offset_limit_fault(read, options);
+  }
+  if (fault.empty()) {
+    fault = settle_fault(read, options);
   }
   if (!fault.empty()) {
     return failure(std::move(fault));

@@ -50,7 +50,7 @@ inline constexpr std::string_view sweep_help =
     "                     32), spur_offset_hz and spur_dbc, and the worst that\n"
     "                     reaches the PLL output, loop_spur_offset_hz and\n"
     "                     loop_spur_dbc (empty where none)\n"
-    "  --loop-bw HZ       the PLL's loop bandwidth, for the loop columns\n"
+    "  --loop-bw HZ       the PLL's loop bandwidth, for loop columns and --settle\n"
     "  --max-loop-spur DBC  with --nearest or --hop: weigh only settings whose\n"
     "                     in-loop spur is at most DBC\n"
     "  --harmonics M      two more CSV columns: the nearest alias of the DAC's\n"
@@ -75,6 +75,10 @@ inline constexpr std::string_view sweep_help =
     "                     misses its own (up to 1048576 frequencies)\n"
     "  --tones BASE:STEP:COUNT  with --hop: COUNT tones from BASE Hz, STEP Hz\n"
     "                     apart, each with up to 6 decimals\n"
+    "  --settle HZ        with --hop and --loop-bw: three more columns, settle_us\n"
+    "                     (how long each step takes to stay within HZ of its\n"
+    "                     target), overshoot_hz and relock\n"
+    "  --phase-margin DEG  the loop's phase margin for --settle, 20 to 80 (45)\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
     "                     at most 4); lists take one\n"
@@ -117,6 +121,8 @@ struct sweep_args {
   bool r1_column = false;                           // --r1-range: rows name their r1
   std::size_t alternatives = 0;                     // --alternatives K, 0 for the best alone
   std::optional<std::int64_t> max_offset_milli_ppm; // --max-offset-ppm, in 0.001 ppm
+  std::optional<double> settle_hz;                  // --settle: the tolerance of a step, if given
+  double phase_margin_deg = 45;                     // --phase-margin, the loop's for --settle
   unsigned jobs = 0;                                // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                               // no progress line
   std::string error;                                // one line, for sweep_action::error

@@ -182,7 +182,41 @@ std::string hop_rows::header() const {
       text.append(loop_alias_header);
     }
   }
-  return text.append(",").append(step_error_column_name).append("\n");
+  text.append(",").append(step_error_column_name);
+  if (options_.settling) {
+    text.append(",settle_us,overshoot_hz,relock");
+  }
+  return text.append("\n");
+}
+
+double output_step_hz(std::int64_t clock_millihertz, std::int32_t ndiv, std::int32_t r1,
+                      std::uint32_t a, std::uint32_t b) {
+  // C * n * |b - a| * 1000 over 2^32 * 10^6 * r1: below 2^43 * 2^31 * 2^32
+  // * 2^10, in 128 bits, and the quotient rounded as a table's worst error.
+  const bool down = b < a;
+  const wide magnitude =
+      detail::times(detail::times(static_cast<std::uint64_t>(clock_millihertz) * 1000,
+                                  static_cast<std::uint64_t>(ndiv)),
+                    down ? a - b : b - a);
+  return detail::hop_error_hz(magnitude, r1, down);
+}
+
+char* hop_rows::write_settling(char* out, std::uint32_t a, std::uint32_t b) const {
+  const std::int64_t words = std::int64_t{b} - a;
+  if (!last_settling_ || last_settling_->first != words) {
+    const double step =
+        output_step_hz(board_planner_.board_of().ddsclk_millihertz, head_.ndiv, head_.r1, a, b);
+    const hop_settling& loop = *options_.settling;
+    last_settling_.emplace(
+        words, *settle(loop.loop_bw_hz, loop.phase_margin_deg, step, loop.tolerance_hz));
+  }
+  *out++ = ',';
+  out = write_fixed6(out, last_settling_->second.settle_s * 1e6);
+  *out++ = ',';
+  out = write_fixed6(out, last_settling_->second.overshoot_hz);
+  *out++ = ',';
+  *out++ = '0';
+  return out;
 }
 
 plan hop_rows::plan_of(std::int64_t desired_microhertz, std::uint32_t w) const {
@@ -198,7 +232,8 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
                           std::optional<std::int64_t> previous_microhertz,
                           std::optional<std::uint32_t> previous_w) const {
   const plan p = plan_of(desired_microhertz, w);
-  char text[csv_row_max + 64];
+  // Beside a plan's row: the step error and the three settling fields.
+  char text[csv_row_max + 2 * fixed6_max + 64];
   char* out = write_micro_units(text, false, static_cast<std::uint64_t>(desired_microhertz));
   const auto field = [&out](std::uint64_t value) {
     *out++ = ',';
@@ -230,6 +265,13 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
     out = write_step_error(out, exact_error(*previous_microhertz, *previous_w),
                            exact_error(desired_microhertz, w), head_.r1);
   }
+  if (options_.settling) {
+    if (previous_w) {
+      out = write_settling(out, *previous_w, w);
+    } else {
+      out = std::copy_n(",,,", 3, out); // the first row has no step
+    }
+  }
   const std::string_view csv(text, static_cast<std::size_t>(out - text));
   if (!options_.json) {
     return std::string(csv).append("\n");
@@ -250,13 +292,16 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
     }
   }
   keys.push_back(step_error_column_name);
+  if (options_.settling) {
+    keys.insert(keys.end(), {"settle_us", "overshoot_hz", "relock"});
+  }
   std::string json = "{";
   std::size_t start = 0;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const std::size_t end = k + 1 < keys.size() ? csv.find(',', start) : csv.size();
     const std::string_view value = csv.substr(start, end - start);
     json.append(k == 0 ? "\"" : ",\"").append(keys[k]).append("\":");
-    if (keys[k] == column_names[in_band_column]) {
+    if (keys[k] == column_names[in_band_column] || (keys[k] == "relock" && !value.empty())) {
       json.append(value == "1" ? "true" : "false");
     } else {
       json.append(value.empty() ? "null" : value);

@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
+#include <synthplan/settle.hpp>
 
 #include "rows/formats/alias_columns.hpp"
 #include "rows/formats/spur_columns.hpp"
@@ -61,14 +63,29 @@ micro_units_value step_error_micro_units(const hop_exact_error& a, const hop_exa
 char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_error& b,
                        std::int32_t r1);
 
+// The loop a table's steps settle through, and the tolerance they settle
+// to: settle.hpp's settle of each step.
+struct hop_settling {
+  double loop_bw_hz;
+  double phase_margin_deg;
+  double tolerance_hz;
+};
+
 // What a hop table's rows hold beside the plan's columns.
 struct hop_row_options {
   bool r1_column = false; // r1 after desired_hz, where a search chose it
   bool in_band = false;
   const spur_columns* spurs = nullptr;
   const alias_columns* aliases = nullptr;
+  std::optional<hop_settling> settling; // settle_us, overshoot_hz and relock after step_error_hz
   bool json = false;
 };
+
+// The exact output's step from word a to word b with divider ndiv at r1
+// on a clock of clock_millihertz: C * ndiv * (b - a) / (2^32 * 1000 * r1)
+// Hz, worked out exactly and rounded once, to the nearest double.
+double output_step_hz(std::int64_t clock_millihertz, std::int32_t ndiv, std::int32_t r1,
+                      std::uint32_t a, std::uint32_t b);
 
 // The rows of the table: a header line (CSV only) and then one row per
 // value, handed to out(text) a row at a time.
@@ -91,9 +108,15 @@ public:
   plan plan_of(std::int64_t desired_microhertz, std::uint32_t w) const;
 
 private:
+  // settle_us, overshoot_hz and relock of the step from word a to b: a hop
+  // table reloads no divider, so relock is 0.
+  char* write_settling(char* out, std::uint32_t a, std::uint32_t b) const;
+
   planner board_planner_; // the board with the table's r1, and whether it is the nominal one
   hop head_;
   hop_row_options options_;
+  // The last step's figures: a tone table's steps are mostly of one size.
+  mutable std::optional<std::pair<std::int64_t, settling>> last_settling_;
 };
 
 // The C header of a hop table: the divider once, the words as an array,

@@ -37,7 +37,8 @@ std::string level_fault(std::string_view what, std::string_view text, double& le
 spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
                             std::optional<std::string_view> loop_bw,
                             std::optional<std::string_view> max_loop_spur, bool nearest,
-                            const alias_option_texts& aliases, const spur_option_names& names) {
+                            const alias_option_texts& aliases, const spur_option_names& names,
+                            const other_bandwidth_use& other_use) {
   const auto name = [](std::string_view n) { return std::string(n); };
   spur_choice choice;
   const auto fail = [&choice](std::string message) {
@@ -70,9 +71,10 @@ spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
       return fail(name(names.loop_bw) +
                   " is not a bandwidth above 0 Hz, up to 6 decimals: " + quoted(*loop_bw));
     }
-    if (choice.phase_bits == 0 && choice.harmonics == 0) {
-      return fail(name(names.loop_bw) + " needs " + name(names.phase_bits) + " or " +
-                  name(names.harmonics));
+    if (choice.phase_bits == 0 && choice.harmonics == 0 && !other_use.given) {
+      return fail(name(names.loop_bw) + " needs " + name(names.phase_bits) +
+                  (other_use.name.empty() ? " or " : ", ") + name(names.harmonics) +
+                  (other_use.name.empty() ? "" : " or " + name(other_use.name)));
     }
     choice.loop_bw_hz = hz.value;
   }

@@ -60,11 +60,19 @@ struct spur_option_names {
                    harmonic_dbc = "--harmonic-dbc", min_alias_offset = "--min-alias-offset",
                    nearest = "--nearest";
 };
+// Another option that a loop bandwidth serves (the sweep's --settle): its
+// name for the message of a bandwidth that serves nothing, and whether it
+// was given, which makes a bandwidth alone right.
+struct other_bandwidth_use {
+  std::string_view name;
+  bool given = false;
+};
 spur_choice spur_options_of(std::optional<std::string_view> phase_bits,
                             std::optional<std::string_view> loop_bw,
                             std::optional<std::string_view> max_loop_spur, bool nearest,
                             const alias_option_texts& aliases = {},
-                            const spur_option_names& names = {});
+                            const spur_option_names& names = {},
+                            const other_bandwidth_use& other_use = {});
 
 } // namespace synthplan
 

@@ -16,6 +16,7 @@
 #include <synthplan/alias.hpp>
 #include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
+#include <synthplan/settle.hpp>
 
 #include "tests/nearest_model.hpp"
 #include "tests/process.hpp"
@@ -195,6 +196,68 @@ TEST(SweepHop, JsonLinesAndTheSpurAndAliasColumns) {
   EXPECT_EQ(fields[11], fixed6(a->offset_hz));
   EXPECT_EQ(fields[7], "-84.29");
   EXPECT_EQ(fields[12], ""); // the first row has no step
+}
+
+// The fields of one CSV line.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at <= line.size();) {
+    const std::size_t end = std::min(line.find(',', at), line.size());
+    fields.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields;
+}
+
+// --settle: each row after the first has the library's settling of its
+// step, the exact outputs' difference 80 MHz * ndiv * (w - w') / (2^32 *
+// r1), here an exact numerator and one division; the first row's fields
+// empty (null in JSON Lines); never a relock, as the divider stays.
+TEST(SweepHop, EachStepsSettling) {
+  const process_result table = sweep(
+      {"--hop", "--loop-bw", "10000", "--settle", "0.01", "--phase-margin", "40", "--list", "-"},
+      "144489000\n144489001.464844\n144489005\n144488000\n");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.err, "");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < table.out.size();) {
+    const std::size_t end = table.out.find('\n', at);
+    lines.push_back(table.out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,step_error_hz,settle_us,"
+                      "overshoot_hz,relock");
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 4), ",,,,");
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const std::vector<std::string> before = fields_of(lines[i - 1]), row = fields_of(lines[i]);
+    ASSERT_EQ(row.size(), 10u);
+    const double ndiv = std::stod(row[1]);
+    const double words = std::stod(row[2]) - std::stod(before[2]);
+    const double step = 80e6 * ndiv * words / (4294967296.0 * 23); // exact above, one rounding
+    const std::optional<settling> s = settle(10000, 40, step, 0.01);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(row[7], fixed6(s->settle_s * 1e6)) << lines[i];
+    EXPECT_EQ(row[8], fixed6(s->overshoot_hz)) << lines[i];
+    EXPECT_EQ(row[9], "0");
+  }
+  // The first step is six words, about 139 us at 45 degrees; at 40 the
+  // loop rings longer.
+  EXPECT_GT(std::stod(fields_of(lines[2])[7]), 139.122684);
+  const process_result json = sweep({"--hop", "--format", "jsonl", "--loop-bw", "10000", "--settle",
+                                     "0.01", "--tones", "144489000:1.464844:2"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"settle_us\":null,\"overshoot_hz\":null,\"relock\":null}\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find(",\"relock\":false}\n", json.out.find('\n')), std::string::npos)
+      << json.out;
+  // A phase detector below ten times the bandwidth: told once, status 0.
+  const process_result slow =
+      sweep({"--hop", "--loop-bw", "100000", "--settle", "0.01", "--tones", "144489000:1:3"});
+  EXPECT_EQ(slow.status, 0);
+  EXPECT_EQ(slow.err.find("synthplan-sweep: note: the PFD of "), 0u) << slow.err;
+  EXPECT_EQ(slow.err.find('\n'), slow.err.size() - 1) << slow.err;
 }
 
 TEST(SweepHop, ALimitKeepsOnlyTablesWhoseEveryRowPasses) {

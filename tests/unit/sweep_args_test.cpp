@@ -100,6 +100,59 @@ TEST(SweepArgs, OptionErrors) {
   expect_errors(cases);
 }
 
+TEST(SweepArgs, SettleOptions) {
+  const std::vector<std::string_view> tones = {"--hop", "--tones", "144489000:1.464844:4"};
+  const auto with = [&tones](std::vector<std::string_view> more) {
+    more.insert(more.end(), tones.begin(), tones.end());
+    return parse_sweep_args(more);
+  };
+  // A bandwidth serves --settle alone; the margin defaults to 45 degrees.
+  const sweep_args settled = with({"--loop-bw", "10000", "--settle", "0.01"});
+  ASSERT_EQ(settled.error, "");
+  EXPECT_EQ(settled.settle_hz, 0.01);
+  EXPECT_EQ(settled.spurs.loop_bw_hz, 10000.0);
+  EXPECT_EQ(settled.phase_margin_deg, 45);
+  EXPECT_EQ(with({"--loop-bw", "10000", "--settle", "0.000001", "--phase-margin", "53.13"})
+                .phase_margin_deg,
+            53.13);
+  EXPECT_EQ(with({"--loop-bw", "10000", "--settle", "1", "--phase-margin", "20"}).phase_margin_deg,
+            20);
+  EXPECT_EQ(
+      with({"--loop-bw", "10000", "--settle", "1", "--phase-margin", "80.00"}).phase_margin_deg,
+      80);
+  const args_case cases[] = {
+      {{"--hop", "--settle", "0.01", "--tones", "144489000:1:2"},
+       "--settle needs --loop-bw, the loop's bandwidth"},
+      {{"--loop-bw", "10000", "--settle", "0.01", "462813", "462814"},
+       "--settle gives the steps of a --hop table: give --hop"},
+      {{"--hop", "--loop-bw", "10000", "--settle", "0", "--tones", "144489000:1:2"},
+       "--settle is not a tolerance above 0 Hz, up to 6 decimals: \"0\""},
+      {{"--hop", "--loop-bw", "10000", "--settle", "0.0000001", "--tones", "144489000:1:2"},
+       "--settle is not a tolerance above 0 Hz, up to 6 decimals: \"0.0000001\""},
+      {{"--hop", "--loop-bw", "10000", "--settle", "-1", "--tones", "144489000:1:2"},
+       "--settle is not a tolerance above 0 Hz, up to 6 decimals: \"-1\""},
+      {{"--hop", "--loop-bw", "10000", "--settle", "12345678901", "--tones", "144489000:1:2"},
+       "--settle has too many digits, the most is 9999999999.999999 Hz: \"12345678901\""},
+      {{"--hop", "--loop-bw", "10000", "--phase-margin", "45", "--tones", "144489000:1:2"},
+       "--loop-bw needs --phase-bits, --harmonics or --settle"},
+      {{"--hop", "--phase-margin", "45", "--tones", "144489000:1:2"},
+       "--phase-margin is the loop's for --settle: give --settle"},
+      {{"--hop", "--loop-bw", "10000", "--settle", "0.01", "--phase-margin", "19.99", "--tones",
+        "144489000:1:2"},
+       "--phase-margin is not a phase margin from 20 to 80 degrees, up to 2 decimals: \"19.99\""},
+      {{"--hop", "--loop-bw", "10000", "--settle", "0.01", "--phase-margin", "80.01", "--tones",
+        "144489000:1:2"},
+       "--phase-margin is not a phase margin from 20 to 80 degrees, up to 2 decimals: \"80.01\""},
+      {{"--hop", "--loop-bw", "10000", "--settle", "0.01", "--phase-margin", "45.125", "--tones",
+        "144489000:1:2"},
+       "--phase-margin is not a phase margin from 20 to 80 degrees, up to 2 decimals: \"45.125\""},
+      {{"--hop", "--format", "c", "--loop-bw", "10000", "--settle", "0.01", "--tones",
+        "144489000:1:2"},
+       "--settle adds CSV columns, and a C table has none for them"},
+  };
+  expect_errors(cases);
+}
+
 TEST(SweepArgs, SpurOptionErrors) {
   const args_case cases[] = {
       {{"--phase-bits", "0", "462813", "462814"},
@@ -108,7 +161,8 @@ TEST(SweepArgs, SpurOptionErrors) {
        "--phase-bits is not a phase width from 1 to 32 bits: \"33\""},
       {{"--phase-bits", "14.0", "462813", "462814"},
        "--phase-bits is not a phase width from 1 to 32 bits: \"14.0\""},
-      {{"--loop-bw", "20000", "462813", "462814"}, "--loop-bw needs --phase-bits or --harmonics"},
+      {{"--loop-bw", "20000", "462813", "462814"},
+       "--loop-bw needs --phase-bits, --harmonics or --settle"},
       {{"--phase-bits=14", "--loop-bw", "0", "462813", "462814"},
        "--loop-bw is not a bandwidth above 0 Hz, up to 6 decimals: \"0\""},
       {{"--phase-bits=14", "--loop-bw", "-5", "462813", "462814"},
@@ -195,10 +249,10 @@ TEST(SweepArgs, AliasOptionErrors) {
       {{"--harmonics=16", "--calibrate", "-"},
        "--calibrate writes rows of its own: no --harmonics"},
       {{"--harmonics=16", "--loop-bw=10000", "462813", "462814"},
-       "--loop-bw is used by --phase-bits or --harmonic-dbc: give one, or no --loop-bw"},
+       "--loop-bw is used by --phase-bits, --harmonic-dbc or --settle: give one, or no --loop-bw"},
       {{"--nearest", "--harmonics=16", "--min-alias-offset=100", "--loop-bw=10000", "462813",
         "462814"},
-       "--loop-bw is used by --phase-bits or --harmonic-dbc: give one, or no --loop-bw"},
+       "--loop-bw is used by --phase-bits, --harmonic-dbc or --settle: give one, or no --loop-bw"},
       {{"--nearest", "--harmonics=16", "--min-alias-offset=100", "--calibrate", "-"},
        "--calibrate fits the plans of the rule alone: readings planned under --min-alias-offset "
        "cannot be fitted"},
