@@ -12,32 +12,37 @@
 namespace synthplan {
 
 // The settings the nearest rule weighs for desired over search s on board
-// b: at each r1 of its range the dividers that put the DDS in band, from
-// desired * r1 / high to desired * r1 / low for the band's edges low and
-// high in hertz (the whole window where low is 0 or below), within the
-// rule's window of 65,536 dividers around the band's centre. The search
-// weighs them whatever its ndiv range, which only keeps some. A loop over
-// the r1 range, some nanoseconds an r1: nothing beside the search it
-// estimates.
+// b: at each r1 of its range the dividers that put the DDS in band,
+// desired * r1 / low - desired * r1 / high for the band's edges low and
+// high in hertz, at most the rule's window of 65,536 (the whole window
+// where low is 0 or below). The search weighs them whatever its ndiv
+// range, which only keeps some. In closed form over the r1 range, the
+// count growing with r1 until the window holds it: a list asks it of
+// every row, beside a search of a microsecond.
 constexpr double search_settings_of(const board& b, const search& s, double desired) {
+  constexpr double window = 65536;
+  if (s.r1_high < s.r1_low) {
+    return 0;
+  }
   const band_edges edges = band_edges_hz(b);
-  const double low = static_cast<double>(edges.low), high = static_cast<double>(edges.high);
-  const double center = 1000.0 * b.ddscenter;
-  double total = 0;
-  for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
-    const double scaled = desired * r1;
-    const double nc = center > 0 ? scaled / center : 0;
-    double first = nc - 32767 > 1 ? nc - 32767 : 1;
-    double last = nc + 32768;
-    if (high > 0 && scaled / high > first) {
-      first = scaled / high;
-    }
-    if (low > 0 && scaled / low < last) {
-      last = scaled / low;
-    }
-    if (last >= first) {
-      total += last - first + 1;
-    }
+  const double r1_low = s.r1_low, r1_high = s.r1_high, r1s = r1_high - r1_low + 1;
+  if (edges.low <= 0) {
+    return r1s * window;
+  }
+  // per_r1 * r1 dividers at r1, up to the window from r1 = window / per_r1.
+  const double per_r1 =
+      desired / static_cast<double>(edges.low) - desired / static_cast<double>(edges.high);
+  if (!(per_r1 > 0)) {
+    return r1s;
+  }
+  const double full_from = window / per_r1;
+  const double top =
+      full_from < r1_high ? static_cast<double>(static_cast<std::int64_t>(full_from)) : r1_high;
+  double total = r1s; // each r1's last divider, whole
+  if (top >= r1_low) {
+    total += per_r1 * (top + r1_low) * (top - r1_low + 1) / 2 + window * (r1_high - top);
+  } else {
+    total += window * r1s;
   }
   return total;
 }
