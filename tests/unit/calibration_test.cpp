@@ -582,16 +582,16 @@ TEST(Calibration, ReadingsOfASearchOverManyDividersFitExactly) {
   EXPECT_EQ(fitted, model_searched_fit(settings, measured));
   EXPECT_EQ(fitted, truth);
 
-  // Over r1 65449 to 65521 the settings' r1 values soon have a least
+  // Over r1 65449 to 65460 the settings' r1 values soon have a least
   // common multiple of 2^64 or more: the reading that takes it there is
   // named, by its line.
-  const search high{65'449, 65'521};
+  const search high{65'449, 65'460};
   std::vector<calibration_reading> many;
   std::uint64_t l = 1;
   std::size_t over_at = 0;
   std::int32_t over_r1 = 0;
   for (std::int32_t k = 0; k < 40 && over_r1 == 0; ++k) {
-    const std::int32_t desired = 2'000'000'000 + 1'000 * k;
+    const std::int32_t desired = 60'000'000 + 1'000 * k;
     const choice c = *search_plan(nominal_board, desired, high);
     const auto r1 = static_cast<std::uint64_t>(c.r1);
     const std::uint64_t part = l / std::gcd(l, r1);
