@@ -637,16 +637,22 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   if (!options.json) {
     output.append(rows.header());
   }
-  bool told_pfd = false;
+  // The model is a continuous loop's: it holds while the phase detector
+  // runs well above the bandwidth, ten times or more. With one divider the
+  // least word has the slowest detector: where it is fast enough, every
+  // row's is, and no row need be weighed again.
+  const double pfd_least = 10 * args.spurs.loop_bw_hz.value_or(0);
+  const std::size_t slowest =
+      static_cast<std::size_t>(std::min_element(words.begin(), words.end()) - words.begin());
+  bool pfd_to_tell =
+      args.settle_hz && rows.plan_of(values[slowest], words[slowest]).ddsout / head.r1 < pfd_least;
   for (std::size_t i = 0; i < values.size() && output.all_written(); ++i) {
     output.append(i == 0 ? rows.row(values[i], words[i], std::nullopt, std::nullopt)
                          : rows.row(values[i], words[i], values[i - 1], words[i - 1]));
-    // The model is a continuous loop's: it holds while the phase detector
-    // runs well above the bandwidth, ten times or more.
-    if (args.settle_hz && !told_pfd) {
+    if (pfd_to_tell) {
       const double pfd = rows.plan_of(values[i], words[i]).ddsout / head.r1;
-      if (pfd < 10 * *args.spurs.loop_bw_hz) {
-        told_pfd = true;
+      if (pfd < pfd_least) {
+        pfd_to_tell = false; // once
         char text[fixed6_max];
         report(system, "note: the PFD of " + std::string(text, write_fixed6(text, pfd)) +
                            " Hz is less than ten times --loop-bw: the settling figures are a "

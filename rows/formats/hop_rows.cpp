@@ -202,18 +202,25 @@ double output_step_hz(std::int64_t clock_millihertz, std::int32_t ndiv, std::int
 }
 
 char* hop_rows::write_settling(char* out, std::uint32_t a, std::uint32_t b) const {
+  // A step's figures depend on its words alone: each size is settled once.
   const std::int64_t words = std::int64_t{b} - a;
-  if (!last_settling_ || last_settling_->first != words) {
+  auto known = settled_.find(words);
+  if (known == settled_.end()) {
+    if (settled_.size() >= settled_most) {
+      settled_.clear(); // a list of every size of step: keep memory bounded
+    }
     const double step =
         output_step_hz(board_planner_.board_of().ddsclk_millihertz, head_.ndiv, head_.r1, a, b);
     const hop_settling& loop = *options_.settling;
-    last_settling_.emplace(
-        words, *settle(loop.loop_bw_hz, loop.phase_margin_deg, step, loop.tolerance_hz));
+    known = settled_
+                .emplace(words,
+                         *settle(loop.loop_bw_hz, loop.phase_margin_deg, step, loop.tolerance_hz))
+                .first;
   }
   *out++ = ',';
-  out = write_fixed6(out, last_settling_->second.settle_s * 1e6);
+  out = write_fixed6(out, known->second.settle_s * 1e6);
   *out++ = ',';
-  out = write_fixed6(out, last_settling_->second.overshoot_hz);
+  out = write_fixed6(out, known->second.overshoot_hz);
   *out++ = ',';
   *out++ = '0';
   return out;

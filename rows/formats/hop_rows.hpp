@@ -3,11 +3,12 @@
 
 // The rows of a hop table: one divider for every value, each value's word,
 // and their exact errors as six-decimal texts. Apart from any command.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include <synthplan/hop.hpp>
@@ -115,8 +116,10 @@ private:
   planner board_planner_; // the board with the table's r1, and whether it is the nominal one
   hop head_;
   hop_row_options options_;
-  // The last step's figures: a tone table's steps are mostly of one size.
-  mutable std::optional<std::pair<std::int64_t, settling>> last_settling_;
+  // The figures of each step size met, by its words: a tone table's steps
+  // take a few sizes (six and five words for WSPR's), a list any.
+  static constexpr std::size_t settled_most = 4096;
+  mutable std::unordered_map<std::int64_t, settling> settled_;
 };
 
 // The C header of a hop table: the divider once, the words as an array,

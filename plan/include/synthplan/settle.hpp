@@ -232,7 +232,9 @@ constexpr std::optional<settling> settle(double loop_bw_hz, double phase_margin_
   // about the least sample.
   double least_x = 0, least = 1;
   const double far = past(1e-18);
-  for (double x = walk; x <= far; x += walk) {
+  // Once the bound on |f| is no more than the least so far, no later sample
+  // can be less, and the walk ends there.
+  for (double x = walk; x <= far && !(least < 0 && f.bound_from(x) <= -least); x += walk) {
     const double v = f.at(x);
     if (v < least) {
       least = v;
