@@ -29,23 +29,33 @@ std::string signed_three_decimals(bool negative, const detail::u256& magnitude,
 
 } // namespace
 
+std::vector<calibration_row> calibration_rows(const board& b, const readings_planned& rule,
+                                              const std::vector<calibration_reading>& readings,
+                                              std::int64_t fitted_millihertz) {
+  // Plan i's exact output at the fitted clock is F * a / D Hz. In micro-
+  // units: expected = F * a * 10^6 / D; residual = (m * D - 10^6 * F * a)
+  // / D; in ppb, 10^9 * residual / expected = 10^9 * (m * D - 10^6 * F *
+  // a) / (F * a) micro-ppb.
+  std::vector<calibration_row> rows;
+  rows.reserve(readings.size());
+  for (const calibration_reading& reading : readings) {
+    const reading_residual r = residual_of(setting_of(b, rule, reading.desired), reading,
+                                           static_cast<std::uint64_t>(fitted_millihertz));
+    rows.push_back({reading.desired, six_decimals(false, r.m, detail::to_u256(1)),
+                    six_decimals(false, r.mfa, r.d), six_decimals(r.negative, r.gap, r.d),
+                    six_decimals(r.negative, detail::times(r.gap, 1'000'000'000), r.fa)});
+  }
+  return rows;
+}
+
 std::string calibration_text(const board& b, const readings_planned& rule,
                              const std::vector<calibration_reading>& readings,
                              std::int64_t fitted_millihertz) {
   std::string text = "--clock " + hertz_three_decimals(fitted_millihertz) + "\n";
   text += "desired_hz,measured_hz,expected_hz,residual_hz,residual_ppb\n";
-  // Plan i's exact output at the fitted clock is F * a / D Hz. In micro-
-  // units: expected = F * a * 10^6 / D; residual = (m * D - 10^6 * F * a)
-  // / D; in ppb, 10^9 * residual / expected = 10^9 * (m * D - 10^6 * F *
-  // a) / (F * a) micro-ppb.
-  for (const calibration_reading& reading : readings) {
-    const reading_residual r = residual_of(setting_of(b, rule, reading.desired), reading,
-                                           static_cast<std::uint64_t>(fitted_millihertz));
-    text += std::to_string(reading.desired) + ",";
-    text += six_decimals(false, r.m, detail::to_u256(1)) + ",";
-    text += six_decimals(false, r.mfa, r.d) + ",";
-    text += six_decimals(r.negative, r.gap, r.d) + ",";
-    text += six_decimals(r.negative, detail::times(r.gap, 1'000'000'000), r.fa) + "\n";
+  for (const calibration_row& row : calibration_rows(b, rule, readings, fitted_millihertz)) {
+    text += std::to_string(row.desired) + "," + row.measured_hz + "," + row.expected_hz + "," +
+            row.residual_hz + "," + row.residual_ppb + "\n";
   }
   return text;
 }

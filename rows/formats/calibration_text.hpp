@@ -14,6 +14,19 @@
 
 namespace synthplan {
 
+// A reading's row: its desired frequency and the measured, expected,
+// residual_hz and residual_ppb columns, each as calibration_text writes it.
+struct calibration_row {
+  std::int32_t desired;
+  std::string measured_hz, expected_hz, residual_hz, residual_ppb;
+};
+
+// The rows of readings planned on b by rule at the fitted clock, one a
+// reading, in their order. The readings each have a plan on b.
+std::vector<calibration_row> calibration_rows(const board& b, const readings_planned& rule,
+                                              const std::vector<calibration_reading>& readings,
+                                              std::int64_t fitted_millihertz);
+
 // What synthplan-sweep --calibrate writes for readings planned on b by
 // rule and the fitted clock: "--clock HZ.ddd", the header, and a row a
 // reading of desired_hz, measured_hz, expected_hz, residual_hz and

@@ -40,6 +40,8 @@ std::vector<std::string_view> words_of(std::string_view line) {
   return words;
 }
 
+} // namespace
+
 // Hertz with up to six decimals as microhertz, or why not.
 std::string read_measured(std::string_view text, std::int64_t& microhertz) {
   constexpr std::int64_t most_microhertz = 4'294'967'295'999'999;
@@ -60,8 +62,6 @@ std::string read_measured(std::string_view text, std::int64_t& microhertz) {
   microhertz = read.units;
   return microhertz == 0 ? "a measured value of 0" : "";
 }
-
-} // namespace
 
 calibration_readings read_calibration(std::string_view text, std::string_view name,
                                       const board& b) {

@@ -30,6 +30,13 @@ struct calibration_readings {
 // --list takes them. name is the file as messages show it.
 calibration_readings read_calibration(std::string_view text, std::string_view name, const board& b);
 
+// A measured output as a reading holds it: hertz with up to six decimals,
+// above 0 and at most 4294967295.999999, as microhertz into *microhertz;
+// "" or why not ("not a number", "more than 6 decimals", "a measured value
+// above 4294967295.999999 Hz", "a measured value of 0"), for the caller to
+// say where.
+std::string read_measured(std::string_view text, std::int64_t& microhertz);
+
 // The clock in millihertz that readings planned on b by rule fit, into
 // *fitted: "", or why there is none (no clock below 2^63 mHz fits, or
 // fitted_clock_fault's reason), without the readings' name. The one fit of

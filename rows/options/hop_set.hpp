@@ -20,6 +20,17 @@ std::string hop_values_max_text();
 // The highest value a hop set takes, 2147483647 Hz, in microhertz.
 inline constexpr std::int64_t hop_value_most_microhertz = std::int64_t{2'147'483'647} * 1'000'000;
 
+// A hop set's value read from its text: hertz with up to six decimals, a
+// "-" where below 0, as microhertz (any value below 0 Hz as -1, which no
+// board plans); or the message of why not, naming it as name and showing
+// it as shown: "NAME is not hertz in digits with up to 6 decimals: SHOWN",
+// "NAME has more than 6 decimals: SHOWN" or "NAME is above 2147483647 Hz".
+struct hop_value {
+  std::int64_t microhertz = 0;
+  std::string error;
+};
+hop_value hop_value_of(std::string_view text, std::string_view name, std::string_view shown);
+
 // Why count values (microhertz) make no hop set on b, naming the first
 // value at fault as NAME[i]: "a hop table holds 1 to 1048576 frequencies",
 // "no plan exists below N Hz: NAME[i]" or "NAME[i] is above 2147483647

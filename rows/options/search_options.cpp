@@ -12,27 +12,29 @@ namespace synthplan {
 
 namespace {
 
-// A range of whole numbers from least to most, named as option: its
-// bounds, or the message of what is wrong.
+// A range of whole numbers from least to most: its bounds, or the message
+// of what is wrong, naming it as option and showing its value as shown.
 struct whole_range {
   std::int64_t low = 0, high = 0;
   std::string error;
 };
 
-whole_range whole_range_of(std::string_view option, std::string_view text, std::int64_t least,
-                           std::int64_t most) {
+whole_range whole_range_of(std::string_view option, std::string_view text, std::string_view shown,
+                           const search_range_names& names, std::int64_t least, std::int64_t most) {
   // Ten digits hold the most, 2147483647; more are past every bound.
   const range_value read = range_of(text, 0, 10);
   const std::string bounds = std::to_string(least) + " to " + std::to_string(most);
+  const std::string head = std::string(option) + " ";
   whole_range range;
   if (read.fault == fixed_point_fault::too_many_digits ||
       (read.fault == fixed_point_fault::none && (read.low < least || read.high > most))) {
-    range.error = std::string(option) + " reaches outside " + bounds + ": " + quoted(text);
+    range.error = head + "reaches outside " + bounds + ": " + std::string(shown);
   } else if (read.fault != fixed_point_fault::none) {
-    range.error =
-        std::string(option) + " is not A:B, two whole numbers from " + bounds + ": " + quoted(text);
+    range.error = head + "is not " + std::string(names.low) + ":" + std::string(names.high) +
+                  ", two whole numbers from " + bounds + ": " + std::string(shown);
   } else if (read.low > read.high) {
-    range.error = std::string(option) + " has A above B: " + quoted(text);
+    range.error = head + "has " + std::string(names.low) + " above " + std::string(names.high) +
+                  ": " + std::string(shown);
   }
   range.low = read.low;
   range.high = read.high;
@@ -40,6 +42,59 @@ whole_range whole_range_of(std::string_view option, std::string_view text, std::
 }
 
 } // namespace
+
+search_ranges search_ranges_of(const search_option_values& values, const search_range_names& names,
+                               const search_range_shown& shown) {
+  search_ranges ranges;
+  const auto fail = [&ranges](std::string message) {
+    ranges.error = std::move(message);
+    return ranges;
+  };
+  const auto shown_of = [](const std::optional<std::string_view>& given, std::string_view text) {
+    return given ? std::string(*given) : quoted(text);
+  };
+  search& s = ranges.chosen;
+  if (values.r1_range) {
+    const whole_range r1 =
+        whole_range_of(names.r1_range, *values.r1_range, shown_of(shown.r1_range, *values.r1_range),
+                       names, board_limits::r1_min, board_limits::r1_max);
+    if (!r1.error.empty()) {
+      return fail(r1.error);
+    }
+    s.r1_low = static_cast<std::int32_t>(r1.low);
+    s.r1_high = static_cast<std::int32_t>(r1.high);
+  }
+  if (values.ndiv_range) {
+    const whole_range ndiv = whole_range_of(names.ndiv_range, *values.ndiv_range,
+                                            shown_of(shown.ndiv_range, *values.ndiv_range), names,
+                                            1, std::numeric_limits<std::int32_t>::max());
+    if (!ndiv.error.empty()) {
+      return fail(ndiv.error);
+    }
+    s.ndiv_low = static_cast<std::int32_t>(ndiv.low);
+    s.ndiv_high = static_cast<std::int32_t>(ndiv.high);
+  }
+  if (values.pfd_range) {
+    const range_value pfd = range_of(*values.pfd_range, 3, 12);
+    const std::string head = std::string(names.pfd_range) + " ";
+    const std::string tail = ": " + shown_of(shown.pfd_range, *values.pfd_range);
+    if (pfd.fault == fixed_point_fault::too_many_digits) {
+      return fail(head + "has too many digits, the most is 999999999999.999 Hz" + tail);
+    }
+    if (pfd.fault != fixed_point_fault::none) {
+      return fail(head + "is not " + std::string(names.pfd_form) + tail);
+    }
+    if (pfd.low <= 0) {
+      return fail(head + "has a " + std::string(names.pfd_low) + " that is not above 0" + tail);
+    }
+    if (pfd.low > pfd.high) {
+      return fail(head + "has " + std::string(names.pfd_low) + " above " +
+                  std::string(names.pfd_high) + tail);
+    }
+    s.pfd = pfd_range{pfd.low, pfd.high};
+  }
+  return ranges;
+}
 
 search_choice search_options_of(const search_option_values& values, const board& b, bool nearest,
                                 std::string_view nearest_options) {
@@ -66,15 +121,12 @@ search_choice search_options_of(const search_option_values& values, const board&
           std::string(&option.value == &values.alternatives ? "--nearest" : nearest_options));
     }
   }
-  search s{b.r1, b.r1};
+  const search_ranges ranges = search_ranges_of(values);
+  if (!ranges.error.empty()) {
+    return fail(ranges.error);
+  }
+  search s = ranges.chosen;
   if (values.r1_range) {
-    const whole_range r1 =
-        whole_range_of("--r1-range", *values.r1_range, board_limits::r1_min, board_limits::r1_max);
-    if (!r1.error.empty()) {
-      return fail(r1.error);
-    }
-    s.r1_low = static_cast<std::int32_t>(r1.low);
-    s.r1_high = static_cast<std::int32_t>(r1.high);
     // Of the board's other values only the floor of the divider choice
     // bounds r1, from above: the top of the range tells.
     board top = b;
@@ -85,33 +137,8 @@ search_choice search_options_of(const search_option_values& values, const board&
                   " Hz: " + quoted(*values.r1_range));
     }
     choice.r1_column = true;
-  }
-  if (values.ndiv_range) {
-    const whole_range ndiv = whole_range_of("--ndiv-range", *values.ndiv_range, 1,
-                                            std::numeric_limits<std::int32_t>::max());
-    if (!ndiv.error.empty()) {
-      return fail(ndiv.error);
-    }
-    s.ndiv_low = static_cast<std::int32_t>(ndiv.low);
-    s.ndiv_high = static_cast<std::int32_t>(ndiv.high);
-  }
-  if (values.pfd_range) {
-    const range_value pfd = range_of(*values.pfd_range, 3, 12);
-    if (pfd.fault == fixed_point_fault::too_many_digits) {
-      return fail("--pfd-range has too many digits, the most is 999999999999.999 Hz: " +
-                  quoted(*values.pfd_range));
-    }
-    if (pfd.fault != fixed_point_fault::none) {
-      return fail("--pfd-range is not MIN:MAX, two frequencies in Hz up to 3 decimals: " +
-                  quoted(*values.pfd_range));
-    }
-    if (pfd.low <= 0) {
-      return fail("--pfd-range has a MIN that is not above 0: " + quoted(*values.pfd_range));
-    }
-    if (pfd.low > pfd.high) {
-      return fail("--pfd-range has MIN above MAX: " + quoted(*values.pfd_range));
-    }
-    s.pfd = pfd_range{pfd.low, pfd.high};
+  } else {
+    s.r1_low = s.r1_high = b.r1;
   }
   if (values.alternatives) {
     const std::optional<std::int64_t> k = plain_number(*values.alternatives);

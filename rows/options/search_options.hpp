@@ -42,6 +42,33 @@ struct search_choice {
 search_choice search_options_of(const search_option_values& values, const board& b, bool nearest,
                                 std::string_view nearest_options = "--nearest");
 
+// What the three ranges' messages call them and their ends: the sweep's
+// own by default, or a caller's (the Python package's parameters).
+struct search_range_names {
+  std::string_view r1_range = "--r1-range", ndiv_range = "--ndiv-range", pfd_range = "--pfd-range";
+  std::string_view low = "A", high = "B";             // a whole range's ends
+  std::string_view pfd_low = "MIN", pfd_high = "MAX"; // the PFD range's ends
+  std::string_view pfd_form = "MIN:MAX, two frequencies in Hz up to 3 decimals";
+};
+
+// What a message shows of each range's value after its name: the quoted
+// text where none is given here (the caller's own form of it otherwise).
+struct search_range_shown {
+  std::optional<std::string_view> r1_range, ndiv_range, pfd_range;
+};
+
+// The three ranges' texts alone ("A:B", "A:B" and "MIN:MAX"), read with
+// the bounds above but on no board: the search they make (r1 0:0 where no
+// r1 range is given), or the message of the first that is wrong, in names'
+// words. search_options_of reads them so, with the sweep's names.
+struct search_ranges {
+  search chosen{0, 0};
+  std::string error;
+};
+search_ranges search_ranges_of(const search_option_values& values,
+                               const search_range_names& names = {},
+                               const search_range_shown& shown = {});
+
 } // namespace synthplan
 
 #endif

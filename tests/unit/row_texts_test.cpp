@@ -14,6 +14,8 @@
 #include <synthplan/plan.hpp>
 
 #include "rows/formats/hop_rows.hpp"
+#include "rows/options/calibration.hpp"
+#include "rows/options/hop_set.hpp"
 #include "rows/options/search_options.hpp"
 #include "rows/text/numbers.hpp"
 
@@ -168,6 +170,98 @@ TEST(RowTexts, SearchOptionsRefused) {
   ASSERT_TRUE(taken.chosen.has_value());
   EXPECT_EQ(taken.chosen->r1_low, 1);
   EXPECT_EQ(taken.chosen->r1_high, 32);
+}
+
+TEST(RowTexts, SearchRangesInACallersWords) {
+  // The Python package's names and its own way of showing the value.
+  search_range_names names;
+  names.r1_range = "r1_range";
+  names.ndiv_range = "ndiv_range";
+  names.pfd_range = "pfd_range_hz";
+  names.low = names.pfd_low = "low";
+  names.high = names.pfd_high = "high";
+  names.pfd_form = "hertz with up to three decimals";
+  const auto message = [&names](std::optional<std::string_view> r1,
+                                std::optional<std::string_view> ndiv,
+                                std::optional<std::string_view> pfd) {
+    return search_ranges_of({r1, ndiv, pfd, std::nullopt}, names, {"SHOWN", "SHOWN", "SHOWN"})
+        .error;
+  };
+  const struct {
+    std::string got;
+    const char* want;
+  } cases[] = {
+      {message("0:4", {}, {}), "r1_range reaches outside 1 to 65535: SHOWN"},
+      {message("5:4", {}, {}), "r1_range has low above high: SHOWN"},
+      {message("1:2", "1:2147483648", {}), "ndiv_range reaches outside 1 to 2147483647: SHOWN"},
+      {message("1:2", "x:2", {}),
+       "ndiv_range is not low:high, two whole numbers from 1 to 2147483647: SHOWN"},
+      {message("1:2", {}, "0:1"), "pfd_range_hz has a low that is not above 0: SHOWN"},
+      {message("1:2", {}, "2:1.5"), "pfd_range_hz has low above high: SHOWN"},
+      {message("1:2", {}, "1.0001:2"),
+       "pfd_range_hz is not hertz with up to three decimals: SHOWN"},
+      {message("1:2", {}, "1234567890123:2"),
+       "pfd_range_hz has too many digits, the most is 999999999999.999 Hz: SHOWN"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.got, c.want);
+  }
+  // Read on no board: the ranges as given, the PFD's in millihertz, every
+  // ndiv where none is given.
+  const search_ranges taken = search_ranges_of({"7:9", std::nullopt, "0.5:2.25", std::nullopt});
+  EXPECT_EQ(taken.error, "");
+  EXPECT_EQ(taken.chosen.r1_low, 7);
+  EXPECT_EQ(taken.chosen.r1_high, 9);
+  EXPECT_EQ(taken.chosen.ndiv_low, 1);
+  EXPECT_EQ(taken.chosen.ndiv_high, 2'147'483'647);
+  ASSERT_TRUE(taken.chosen.pfd.has_value());
+  EXPECT_EQ(taken.chosen.pfd->low_millihertz, 500);
+  EXPECT_EQ(taken.chosen.pfd->high_millihertz, 2'250);
+}
+
+TEST(RowTexts, HopValuesAndMeasuredReadings) {
+  const struct {
+    const char* text;
+    std::int64_t microhertz; // where taken
+    const char* error;       // "" where taken
+  } hop_values[] = {
+      {"60000000", 60'000'000'000'000, ""},
+      {"60000000.000001", 60'000'000'000'001, ""},
+      {"2147483647", 2'147'483'647'000'000, ""},
+      {"2147483647.000001", 0, "v is above 2147483647 Hz"},
+      {"99999999999999", 0, "v is above 2147483647 Hz"},
+      {"-5", -1, ""},                    // below 0: below every board's lowest
+      {"-99999999999999999999", -1, ""}, // however far
+      {"6e7", 0, "v is not hertz in digits with up to 6 decimals: S"},
+      {"1.0000001", 0, "v has more than 6 decimals: S"},
+  };
+  for (const auto& c : hop_values) {
+    const hop_value read = hop_value_of(c.text, "v", "S");
+    EXPECT_EQ(read.error, c.error) << c.text;
+    if (read.error.empty()) {
+      EXPECT_EQ(read.microhertz, c.microhertz) << c.text;
+    }
+  }
+  const struct {
+    const char* text;
+    std::int64_t microhertz;
+    const char* why;
+  } measured[] = {
+      {"55000002.05201", 55'000'002'052'010, ""},
+      {"4294967295.999999", 4'294'967'295'999'999, ""},
+      {"4294967296", 0, "a measured value above 4294967295.999999 Hz"},
+      {"0.000000", 0, "a measured value of 0"},
+      {"1.0000001", 0, "more than 6 decimals"},
+      {"-5", 0, "not a number"},
+      {"1E+3", 0, "not a number"},
+  };
+  for (const auto& c : measured) {
+    std::int64_t microhertz = 0;
+    EXPECT_EQ(read_measured(c.text, microhertz), c.why) << c.text;
+    if (*c.why == '\0') {
+      EXPECT_EQ(microhertz, c.microhertz) << c.text;
+    }
+  }
 }
 
 TEST(RowTexts, APfdToSixDecimals) {
