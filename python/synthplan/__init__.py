@@ -80,7 +80,7 @@ def settle(loop_bw_hz, step_hz, tolerance_hz, phase_margin_deg=45):
     if not 20 <= phase_margin_deg <= 80:
         raise ValueError(f"phase_margin_deg is outside 20 to 80: {phase_margin_deg}")
     steps = _np.asarray(step_hz, dtype=_np.float64)
-    seconds, _ = _synthplan._settle(loop_bw_hz, phase_margin_deg, steps.ravel(), tolerance_hz)
+    seconds = _synthplan._settle(loop_bw_hz, phase_margin_deg, steps.ravel(), tolerance_hz)
     seconds = seconds.reshape(steps.shape)
     return float(seconds) if steps.ndim == 0 else seconds
 
@@ -333,12 +333,9 @@ Choice.__doc__ = """A search's choice: the reference divider r1 its plan is made
 plan, and None, or where nothing was kept the reason (the plan is then the
 board's ordinary plan at its own r1)."""
 
-_INT32_MAX = 2**31 - 1
-
-
-def _whole_range(name, value, most):
-    """A (low, high) pair of integers from 1 to most, low <= high; else
-    TypeError or ValueError naming the parameter."""
+def _integer_pair(name, value):
+    """A (low, high) pair of Python integers; else TypeError naming the
+    parameter. Their bounds are the reader's."""
     # An ordered pair: a set or a mapping has no low and high.
     if isinstance(value, (str, bytes)) or not isinstance(value, (_abc.Sequence, _np.ndarray)):
         raise TypeError(f"{name} is a pair of integers (low, high)")
@@ -346,41 +343,46 @@ def _whole_range(name, value, most):
         low, high = value
         if isinstance(low, (bool, _np.bool_)) or isinstance(high, (bool, _np.bool_)):
             raise TypeError
-        low, high = _operator.index(low), _operator.index(high)
+        return _operator.index(low), _operator.index(high)
     except (TypeError, ValueError):
         raise TypeError(f"{name} is a pair of integers (low, high)") from None
-    if not 1 <= low <= most or not 1 <= high <= most:
-        raise ValueError(f"{name} reaches outside 1 to {most}: {value!r}")
-    if low > high:
-        raise ValueError(f"{name} has low above high: {value!r}")
-    return low, high
 
 
-def _millihertz_of(name, value):
-    """A frequency in hertz (an int, a str of plain decimal digits, a
-    Decimal or a Fraction, up to three decimals by its value) as whole
-    millihertz."""
-    if isinstance(value, (bool, float)):
-        raise TypeError(f"{name} holds ints, strs, Decimals or Fractions of hertz")
-    if isinstance(value, str):
-        if not _PLAIN_DECIMAL.fullmatch(value):
-            raise ValueError(f'{name} is not hertz with up to three decimals: "{value}"')
-        value = _Decimal(value)
+def _range_text(low, high):
+    """An integer pair as the reader's "LOW:HIGH": a negative end as 0, which
+    is as far outside every range (the reader's digits have no sign)."""
+    return f"{max(low, 0)}:{max(high, 0)}"
+
+
+def _by_value(text):
+    """Decimal digits with the zeros that end their decimals left out, so
+    that a reader of up to so many decimals takes them by their value;
+    any other text as it is, for the reader to refuse."""
+    whole, point, decimals = text.partition(".")
+    if not point or not decimals:
+        return text
+    decimals = decimals.rstrip("0")
+    return f"{whole}.{decimals}" if decimals else whole
+
+
+def _hertz_text(name, value, kinds):
+    """A frequency's text for a reader: a str as it is, a finite Decimal's
+    digits, a Fraction's exact decimals, an int's digits; TypeError (kinds
+    naming what is taken) for a bool, a float or anything else."""
+    if isinstance(value, (bool, float, _np.bool_, _np.floating)):
+        raise TypeError(f"{name} {kinds}, not {type(value).__name__}")
     if isinstance(value, _Decimal):
-        if not value.is_finite() or value < 0:
-            raise ValueError(f'{name} is not hertz with up to three decimals: "{value}"')
-        value = _Fraction(value)
-    elif not isinstance(value, _Fraction):
-        try:
-            value = _Fraction(_operator.index(value))
-        except TypeError:
-            raise TypeError(f"{name} holds ints, strs, Decimals or Fractions of hertz") from None
-    millihertz = value * 1000
-    if millihertz.denominator != 1:
-        raise ValueError(f"{name} is not hertz with up to three decimals: {value}")
-    if millihertz > 999_999_999_999_999:
-        raise ValueError(f"{name} has too many digits, the most is 999999999999.999 Hz")
-    return millihertz.numerator
+        if not value.is_finite():
+            raise ValueError(f"{name} is not a number: {value}")
+        return _by_value(format(value, "f"))
+    if isinstance(value, str):
+        return _by_value(value)
+    if isinstance(value, _Fraction):
+        return _option_text(name, value)
+    try:
+        return str(_operator.index(value))
+    except TypeError:
+        raise TypeError(f"{name} {kinds}, not {type(value).__name__}") from None
 
 
 class Search:
@@ -393,20 +395,22 @@ class Search:
     same bounds; its own repr and equality."""
 
     def __init__(self, r1_range, ndiv_range=None, pfd_range_hz=None):
-        self._r1 = _whole_range("r1_range", r1_range, 65535)
-        self._ndiv = None if ndiv_range is None else _whole_range("ndiv_range", ndiv_range, _INT32_MAX)
-        self._pfd = None
+        r1 = _integer_pair("r1_range", r1_range)
+        ndiv = None if ndiv_range is None else _integer_pair("ndiv_range", ndiv_range)
+        pfd = None
         if pfd_range_hz is not None:
             try:
                 low, high = pfd_range_hz
             except (TypeError, ValueError):
                 raise TypeError("pfd_range_hz is a pair of frequencies (low, high)") from None
-            low, high = _millihertz_of("pfd_range_hz", low), _millihertz_of("pfd_range_hz", high)
-            if low <= 0:
-                raise ValueError(f"pfd_range_hz has a low that is not above 0: {pfd_range_hz!r}")
-            if low > high:
-                raise ValueError(f"pfd_range_hz has low above high: {pfd_range_hz!r}")
-            self._pfd = (low, high)
+            kinds = "holds ints, strs, Decimals or Fractions of hertz"
+            pfd = f"{_hertz_text('pfd_range_hz', low, kinds)}:{_hertz_text('pfd_range_hz', high, kinds)}"
+        limits = _synthplan._search_ranges(_range_text(*r1), None if ndiv is None else _range_text(*ndiv),
+                                           pfd, repr(r1_range), repr(ndiv_range), repr(pfd_range_hz))
+        self._r1 = limits[0:2]
+        self._ndiv = None if ndiv is None else limits[2:4]
+        self._pfd = None if pfd is None else limits[4:6]
+        self._bounds = limits  # every divider where no ndiv range is given
 
     @property
     def r1_range(self):
@@ -424,9 +428,7 @@ class Search:
         return tuple(_Decimal(m).scaleb(-3) for m in self._pfd)
 
     def _limits(self):
-        ndiv = self._ndiv or (1, _INT32_MAX)
-        pfd = self._pfd or (0, 0)
-        return (*self._r1, *ndiv, *pfd)
+        return self._bounds
 
     def _key(self):
         return (self._r1, self._ndiv, self._pfd)
@@ -548,10 +550,6 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
         if outside.size:
             i = int(outside[0])
             raise OverflowError(f"desired[{i}] = {values[i]} is outside the signed 32-bit range")
-        low = _np.flatnonzero(wide < board.lowest_desired)
-        if low.size:
-            i = int(low[0])
-            raise ValueError(f"{_synthplan._no_plan(board._board)}: desired[{i}] = {values[i]}")
     if threads is None:
         threads = min(_os.cpu_count() or 1, 4)
     if not isinstance(threads, int) or isinstance(threads, bool) or not 1 <= threads <= _THREADS_MAX:
@@ -587,40 +585,14 @@ other fields, and step_error_hz (NaN for the first)."""
 _HOP_ROW_DTYPE = _np.dtype([tuple(field) for field in _synthplan._hop_row_fields])
 
 
-def _microhertz_value(value, i):
-    """A desired value in microhertz, exactly: an int of hertz, a Decimal, a
-    Fraction or a str of plain digits with up to six decimals; no float."""
-    if isinstance(value, (bool, float, _np.bool_, _np.floating)):
-        raise TypeError(f"desired[{i}] is an int, a str, a Decimal or a Fraction of hertz, not "
-                        f"{type(value).__name__}")
-    if isinstance(value, str):
-        if not _PLAIN_DECIMAL.fullmatch(value):
-            raise ValueError(f"desired[{i}] is not hertz in digits with up to 6 decimals: {value!r}")
-        value = _Decimal(value)
-    if isinstance(value, _Decimal):
-        if not value.is_finite():
-            raise ValueError(f"desired[{i}] is not a number: {value}")
-        value = _Fraction(value)
-    if isinstance(value, _Fraction):
-        micro = value * 1_000_000
-        if micro.denominator != 1:
-            raise ValueError(f"desired[{i}] has more than 6 decimals: {value}")
-        return int(micro)
-    try:
-        return _operator.index(value) * 1_000_000
-    except TypeError:
-        raise TypeError(f"desired[{i}] is an int, a str, a Decimal or a Fraction of hertz, not "
-                        f"{type(value).__name__}") from None
-
-
 def _hop_microhertz(value, i):
-    """_microhertz_value within what the table's values hold: above
-    2147483647 Hz is said so, and a value below 0 Hz is below the lowest
-    with a plan, as the library says of -1 uHz."""
-    micro = _microhertz_value(value, i)
-    if micro > _INT32_MAX * 1_000_000:
-        raise ValueError(f"desired[{i}] is above 2147483647 Hz")
-    return max(micro, -1)
+    """A hop set's value i in microhertz, exactly, as the sweep's reader
+    takes it: an int of hertz, a Decimal, a Fraction or a str of digits
+    with up to six decimals; no float. Below 0 Hz is -1, below the lowest
+    with a plan."""
+    name = f"desired[{i}]"
+    text = _hertz_text(name, value, "is an int, a str, a Decimal or a Fraction of hertz")
+    return _synthplan._hop_value(text, name, repr(value))
 
 
 def hop_table(desired, board=None, search=None):
@@ -641,49 +613,29 @@ def hop_table(desired, board=None, search=None):
         _check_search(search)
     values = _np.array([_hop_microhertz(v, i) for i, v in enumerate(desired)], dtype=_np.int64)
     rows = _np.empty(values.size, dtype=_HOP_ROW_DTYPE)
-    limits = search._limits() if search is not None else (board.r1, board.r1, 1, _INT32_MAX, 0, 0)
+    limits = (search or Search((board.r1, board.r1)))._limits()
     r1, ndiv, worst = _synthplan._hop_table(board._board, values, rows, search is not None, *limits)
     return HopTable(r1, ndiv, worst, rows)
 
 
-_MEASURED_MAX = _Decimal("4294967295.999999")
-
-
 def _microhertz(measured, i):
     """Reading i's measured output in hertz (an integer, a str of plain
-    decimal digits or a Decimal, with up to six decimals by its value) as
-    whole microhertz, exactly; else the error in synthplan-sweep's words,
-    naming the reading."""
+    decimal digits or a Decimal, with up to six decimals) as whole
+    microhertz, exactly, as the sweep's reader takes it; else the error in
+    its words, naming the reading."""
     if isinstance(measured, (bool, float)) or not isinstance(measured, (int, str, _Decimal)):
         try:
             measured = _operator.index(measured)
         except TypeError:
             raise TypeError(f"readings[{i}]: a measured value is an int, a str or a Decimal of hertz, "
                             f"not {type(measured).__name__}") from None
-
-    def refused(why):
-        return ValueError(f'readings[{i}]: {why}: "{measured}"')
-
-    if isinstance(measured, str):
-        if not _PLAIN_DECIMAL.fullmatch(measured):
-            raise refused("not a number")
-        value = _Decimal(measured)
-    elif isinstance(measured, _Decimal):
-        if not measured.is_finite():
-            raise refused("not a number")
-        value = measured
+    if isinstance(measured, _Decimal) and measured.is_finite():
+        text = _by_value(format(measured, "f"))
     else:
-        value = _Decimal(measured)
-    if value > _MEASURED_MAX:
-        raise refused("a measured value above 4294967295.999999 Hz")
-    if value < 0:
-        raise refused("not a number")
-    text = _exact_text(value, 6)
-    if text is None:
-        raise refused("more than 6 decimals")
-    micro = int(text.replace(".", ""))
-    if micro == 0:
-        raise refused("a measured value of 0")
+        text = _by_value(str(measured))
+    micro, why = _synthplan._measured(text)
+    if why:
+        raise ValueError(f'readings[{i}]: {why}: "{measured}"')
     return micro
 
 
@@ -752,9 +704,6 @@ def fit_clock(readings, board=None, rule="ordinary"):
     CalibrationRow a reading. The same readings, rules and errors as
     calibrate."""
     board, desired, measured = _readings_of(readings, board, rule)
-    millihertz, text, ppm, ppb = _synthplan._calibration(board._board, desired, measured, rule == "nearest")
-    rows = []
-    for line in text.splitlines()[1:]:
-        planned, *fields = line.split(",")
-        rows.append(CalibrationRow(int(planned), *(_Decimal(field) for field in fields)))
+    millihertz, records, ppm, ppb = _synthplan._calibration(board._board, desired, measured, rule == "nearest")
+    rows = [CalibrationRow(planned, *(_Decimal(field) for field in fields)) for planned, *fields in records]
     return ClockFit(_with_clock(board, millihertz), _Decimal(ppm), _Decimal(ppb), rows)

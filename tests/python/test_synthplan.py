@@ -214,9 +214,19 @@ def test_arrays_bit_for_bit_on_any_number_of_threads():
     assert one["error_hz"].tobytes() == (one["pllout_hz"] - one["desired_hz"]).tobytes()
 
 
-def test_array_errors():
+@pytest.mark.parametrize("kinds", [dict(), dict(rule="nearest"), dict(rule="nearest", search=synthplan.Search((1, 4))),
+                                   dict(phase_bits=12), dict(rule="nearest", harmonics=5)])
+def test_every_sweep_refuses_a_value_below_the_lowest(kinds):
+    # Each kind of row is planned in C++, which takes a plan as given: it
+    # looks before it plans, at any place in the array.
     with pytest.raises(ValueError, match=r"^no plan exists below 462813 Hz: desired\[2\] = 462812$"):
-        synthplan.sweep([60000000, 462813, 462812, 5])
+        synthplan.sweep([60000000, 462813, 462812, 5], **kinds)
+    with pytest.raises(ValueError, match=r"^no plan exists below 500000 Hz: desired\[3\] = 499999$"):
+        synthplan.sweep(np.arange(500002, 499992, -1), board=synthplan.Board(clock_hz=2000000, r1=1, base=500000),
+                        **kinds)
+
+
+def test_array_errors():
     with pytest.raises(OverflowError, match=r"desired\[1\] = 3000000000"):
         synthplan.sweep(np.array([60000000, 3000000000]))
     with pytest.raises(TypeError):
