@@ -264,17 +264,27 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
     });
     return;
   }
-  std::uint64_t rows = 0;
-  plan_band(format.board_planner, format.chosen_rule, band, [&](const plan& p) {
-    output.advance(row(output.cursor(), p));
-    if (++rows % rows_per_tick == 0) {
-      if (!output.all_written()) {
-        return false;
-      }
-      progress.tick(rows, 0);
+  // A tick's rows at a time, so that the row's loop keeps no count of its
+  // own in memory: the rows' writes may alias anything it keeps there.
+  block_output* const into = &output;
+  for (std::uint64_t rows = 0; rows < total;) {
+    const std::uint64_t count = std::min<std::uint64_t>(rows_per_tick, total - rows);
+    plan_band(format.board_planner, format.chosen_rule,
+              {band.from + static_cast<std::int64_t>(rows) * band.step, band.step,
+               static_cast<std::int64_t>(count)},
+              [into, &row](const plan& p) {
+                into->advance(row(into->cursor(), p));
+                return true;
+              });
+    rows += count;
+    if (count < rows_per_tick) {
+      return; // the last rows: no look, as every tick's rows are whole
     }
-    return true;
-  });
+    if (!output.all_written()) {
+      return;
+    }
+    progress.tick(rows, 0);
+  }
 }
 
 // The rows of a band under a search: each desired value's choices, best

@@ -151,13 +151,16 @@ SYNTHPLAN_BAND_LOOP std::int64_t each_plan(Plans board_planner, std::int64_t cou
   if (count <= 0) {
     return 0;
   }
+  // A copy of its own: what row keeps lives in registers, not in memory
+  // that each row's writes may alias.
+  Row own = row;
   plan next = board_planner.next();
   for (std::int64_t i = 0; i < count; ++i) {
     const plan current = next;
     if (i + 1 < count) {
       next = board_planner.next();
     }
-    if (!row(current)) {
+    if (!own(current)) {
       return i + 1;
     }
   }
@@ -170,7 +173,8 @@ SYNTHPLAN_BAND_LOOP std::int64_t each_plan(Plans board_planner, std::int64_t cou
 // plan&), which returns whether to go on: the nearest plans carried from
 // one desired to the next (nearest_band), under an alias limit alone
 // carried too, under a spur limit each on its own, the ordinary ones
-// inline. Returns the number of rows handed.
+// inline. Returns the number of rows handed. row is called through a copy
+// of its own, so what it holds by value lasts this call alone.
 template <class Row>
 std::int64_t plan_band(const planner& board_planner, const rule& r, band_block block, Row&& row) {
   if (block.count <= 0) {
