@@ -8,11 +8,17 @@
 #include <thread>
 #include <utility>
 
+#include <unordered_map>
+
 #include <synthplan/alias.hpp>
+#include <synthplan/settle.hpp>
 #include <synthplan/spur.hpp>
+
+#include "rows/formats/settle_columns.hpp"
 
 #include "rows/formats/hop_rows.hpp"
 #include "rows/kernels/search_band.hpp"
+#include "rows/kernels/search_parts.hpp"
 #include "rows/kernels/search_rows.hpp"
 
 namespace synthplan::python {
@@ -112,9 +118,10 @@ void put_choice(char* at, const row_layout& layout, const choice_offsets& offset
   std::memcpy(at + offsets.rest, row + head, plan_row_size - head);
 }
 
-// Where a spur layout holds the spur and alias fields, found once.
+// Where a spur layout holds the spur, alias and settling fields, found
+// once.
 struct spur_offsets {
-  std::size_t spur[4], harmonic, alias_offset, loop_alias;
+  std::size_t spur[4], harmonic, alias_offset, loop_alias, settle[3];
   explicit spur_offsets(const row_layout& layout)
       : spur{layout.offset_of(column_names[first_spur_column]),
              layout.offset_of(column_names[first_spur_column + 1]),
@@ -122,7 +129,47 @@ struct spur_offsets {
              layout.offset_of(column_names[first_spur_column + 3])},
         harmonic(layout.offset_of(column_names[first_alias_column])),
         alias_offset(layout.offset_of(column_names[first_alias_column + 1])),
-        loop_alias(layout.offset_of(column_names[loop_alias_column])) {}
+        loop_alias(layout.offset_of(column_names[loop_alias_column])),
+        settle{layout.offset_of(column_names[first_settle_column]),
+               layout.offset_of(column_names[first_settle_column + 1]),
+               layout.offset_of(column_names[first_settle_column + 2])} {}
+};
+
+// The settling of the step from the row before (none for the first) to p,
+// as the sweep's settle_columns work it out; the figures of each step size
+// kept.
+struct row_steps {
+  settle_loop loop;
+  std::optional<loop_setting> before;
+  std::unordered_map<double, settling> settled;
+
+  void put(char* at, const spur_offsets& offsets, const board& b, const plan& p) {
+    const loop_setting now{b.r1, p.ndiv, p.ftw, p.ddsout};
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    if (!before) {
+      synthplan::python::put(at + offsets.settle[0], none);
+      synthplan::python::put(at + offsets.settle[1], none);
+      synthplan::python::put(at + offsets.settle[2], false);
+      before = now;
+      return;
+    }
+    const double step = output_step_hz(b.ddsclk_millihertz, *before, now);
+    auto known = settled.find(step);
+    if (known == settled.end()) {
+      if (settled.size() >= settle_columns::memo_most) {
+        settled.clear();
+      }
+      known = settled
+                  .emplace(step,
+                           *settle(loop.loop_bw_hz, loop.phase_margin_deg, step, loop.tolerance_hz))
+                  .first;
+    }
+    synthplan::python::put(at + offsets.settle[0], known->second.settle_s * 1e6);
+    synthplan::python::put(at + offsets.settle[1], known->second.overshoot_hz);
+    synthplan::python::put(at + offsets.settle[2],
+                           now.r1 != before->r1 || now.ndiv != before->ndiv);
+    before = now;
+  }
 };
 
 // Plan p's row in a spur layout: its spur and alias fields as the sweep's
@@ -192,7 +239,8 @@ const row_layout& hop_rows_layout() {
   return layout;
 }
 
-row_layout spur_rows(const spur_choice& choice) {
+row_layout spur_rows(const row_options& options) {
+  const spur_choice& choice = options.spurs;
   row_layout layout;
   layout.add_plan_fields(0);
   if (choice.phase_bits != 0) {
@@ -206,6 +254,11 @@ row_layout spur_rows(const spur_choice& choice) {
     if (choice.harmonic_dbc) {
       layout.add(column_names[loop_alias_column], "<f8", 8);
     }
+  }
+  if (options.settle.tolerance_hz) {
+    layout.add(column_names[first_settle_column], "<f8", 8);
+    layout.add(column_names[first_settle_column + 1], "<f8", 8);
+    layout.add(column_names[first_settle_column + 2], "?", 1);
   }
   return layout;
 }
@@ -275,10 +328,25 @@ void fill_plan_rows(const board& b, const rule& r, const std::int32_t* d, std::s
   }
 }
 
-void fill_spur_rows(const board& b, const spur_choice& choice, const rule& r, const std::int32_t* d,
-                    std::size_t count, char* rows) {
-  const row_layout layout = spur_rows(choice);
+void fill_spur_rows(const board& b, const row_options& options, const rule& r,
+                    const std::int32_t* d, std::size_t count, char* rows) {
+  const spur_choice& choice = options.spurs;
+  const row_layout layout = spur_rows(options);
   const spur_offsets offsets(layout);
+  std::optional<row_steps> steps;
+  if (options.settle.tolerance_hz) {
+    steps = row_steps{
+        {*choice.loop_bw_hz, options.settle.phase_margin_deg, *options.settle.tolerance_hz},
+        std::nullopt,
+        {}};
+  }
+  // The rows in order, a block at a time: each step is from the row before.
+  const auto put_row = [&](std::size_t i, const plan& p) {
+    put_spur_row(rows + i * layout.size, offsets, b, choice, p);
+    if (steps) {
+      steps->put(rows + i * layout.size, offsets, b, p);
+    }
+  };
   const std::int64_t step = band_step(d, count);
   const planner board_planner = planner_for(b);
   fill_in_blocks(count, std::size_t{1} << 14, [&](std::size_t first, std::size_t last) {
@@ -286,21 +354,52 @@ void fill_spur_rows(const board& b, const spur_choice& choice, const rule& r, co
     if (step > 0) {
       plan_band(board_planner, r, {d[i], step, static_cast<std::int64_t>(last - i)},
                 [&](const plan& p) {
-                  put_spur_row(rows + i++ * layout.size, offsets, b, choice, p);
+                  put_row(i++, p);
                   return true;
                 });
       return;
     }
     for (; i < last; ++i) {
-      put_spur_row(rows + i * layout.size, offsets, b, choice, plan_under(board_planner, r, d[i]));
+      put_row(i, plan_under(board_planner, r, d[i]));
     }
   });
 }
 
+std::optional<choice> search_plan_or_signal(const board& b, std::int32_t desired, const search& s,
+                                            int signal_after_first_part) {
+  bool stopped = false;
+  std::optional<choice> made;
+  {
+    py::gil_scoped_release unlocked;
+    made = search_plan_in_parts(b, desired, s, search_part_settings, [&](double) {
+      if (signal_after_first_part != 0) {
+        std::raise(std::exchange(signal_after_first_part, 0));
+      }
+      py::gil_scoped_acquire locked;
+      stopped = PyErr_CheckSignals() != 0;
+      return !stopped;
+    });
+  }
+  if (stopped) {
+    throw py::error_already_set(); // the signal's exception, KeyboardInterrupt for SIGINT
+  }
+  return made;
+}
+
 void fill_search_rows(const board& b, const search& s, const std::int32_t* d, std::size_t count,
-                      char* rows) {
+                      char* rows, int signal_after_first_part) {
   const row_layout& layout = searched_rows();
   const choice_offsets offsets(layout);
+  // A row of many settings (the top row weighs the most, as the count
+  // grows with desired): each row its own search in parts.
+  const std::int32_t* top = std::max_element(d, d + count);
+  if (count > 0 && search_settings_of(b, s, *top) > search_part_settings) {
+    for (std::size_t i = 0; i < count; ++i) {
+      put_choice(rows + i * layout.size, layout, offsets, b,
+                 *search_plan_or_signal(b, d[i], s, std::exchange(signal_after_first_part, 0)), 1);
+    }
+    return;
+  }
   const std::int64_t step = band_step(d, count);
   const planner board_planner = planner_for(b);
   search_rows list(board_planner, s);

@@ -22,6 +22,7 @@
 
 #include "rows/formats/columns.hpp"
 #include "rows/kernels/band_plans.hpp"
+#include "rows/options/settle_options.hpp"
 #include "rows/options/spur_options.hpp"
 
 namespace synthplan::python {
@@ -100,10 +101,19 @@ const row_layout& ranked_rows();
 // the plan's other fields, and step_error_hz.
 const row_layout& hop_rows_layout();
 
-// The rows of a sweep with spur or alias columns: the plan's fields, then
-// the four spur fields where a phase width is given, alias_harmonic and
-// alias_offset_hz where harmonics are, and loop_alias_dbc with a level.
-row_layout spur_rows(const spur_choice& choice);
+// What a sweep's rows hold beside the plan: the spur and alias fields and
+// the settling's.
+struct row_options {
+  spur_choice spurs;
+  settle_choice settle;
+};
+
+// The rows of a sweep with spur, alias or settling columns: the plan's
+// fields, then the four spur fields where a phase width is given,
+// alias_harmonic and alias_offset_hz where harmonics are, loop_alias_dbc
+// with a level, and settle_us, overshoot_hz and relock (bool) with a
+// tolerance.
+row_layout spur_rows(const row_options& options);
 
 // Plan p's row on board b at at, in the plan's layout.
 void put_plan_row(char* at, const board& b, const plan& p);
@@ -121,14 +131,26 @@ char* rows_of(py::array& out, std::size_t row_bytes, std::size_t count);
 void fill_plan_rows(const board& b, const rule& r, const std::int32_t* desired, std::size_t count,
                     char* rows, unsigned threads, int signal_after_first_block);
 
-// Fills rows (spur_rows(choice)) with the plans of desired under r and
-// their spur and alias fields, as the sweep's columns have them.
-void fill_spur_rows(const board& b, const spur_choice& choice, const rule& r,
+// Fills rows (spur_rows(options)) with the plans of desired under r and
+// their spur, alias and settling fields, as the sweep's columns have them
+// (the first row's settling NaN, NaN and false).
+void fill_spur_rows(const board& b, const row_options& options, const rule& r,
                     const std::int32_t* desired, std::size_t count, char* rows);
 
-// Fills rows (searched_rows()) with the search's choices of desired.
+// search_plan(b, desired, s) with the GIL released, made in parts of
+// search_part_settings where it weighs more, and between two parts a look
+// for a signal, whose exception is raised. signal_after_first_part (0:
+// none) is the tests' way to interrupt at a known point: that signal is
+// raised once the first part is made. Nothing for what search_plan
+// refuses.
+std::optional<choice> search_plan_or_signal(const board& b, std::int32_t desired, const search& s,
+                                            int signal_after_first_part = 0);
+
+// Fills rows (searched_rows()) with the search's choices of desired: a
+// search of many settings a row each row in parts, as
+// search_plan_or_signal makes it.
 void fill_search_rows(const board& b, const search& s, const std::int32_t* desired,
-                      std::size_t count, char* rows);
+                      std::size_t count, char* rows, int signal_after_first_part = 0);
 
 // The ranked choices at rows (ranked_rows()), their ranks from 1.
 void put_ranked_rows(char* rows, const board& b, const choice* ranked, std::size_t count);

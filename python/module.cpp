@@ -28,6 +28,7 @@
 #include "rows/options/hop_set.hpp"
 #include "rows/options/rule_options.hpp"
 #include "rows/options/search_options.hpp"
+#include "rows/options/settle_options.hpp"
 #include "rows/options/spur_options.hpp"
 #include "rows/text/search_reasons.hpp"
 
@@ -124,16 +125,17 @@ synthplan::search search_on(const synthplan::board& b, std::int32_t r1_low, std:
 // The spur and alias options as the sweep reads them, from their texts
 // (None where not given): the same bounds, words and needs; ValueError
 // where one is wrong.
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
 synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bits,
                                       const std::optional<std::string>& loop_bw,
                                       const std::optional<std::string>& max_loop_spur,
                                       const std::optional<std::string>& harmonics,
                                       const std::optional<std::string>& harmonic_dbc,
                                       const std::optional<std::string>& min_alias_offset,
-                                      bool nearest) {
-  const auto view = [](const std::optional<std::string>& text) {
-    return text ? std::optional<std::string_view>(*text) : std::nullopt;
-  };
+                                      bool nearest, bool settle_given = false) {
   // The messages name the package's parameters.
   synthplan::spur_option_names names;
   names.phase_bits = "phase_bits";
@@ -143,13 +145,45 @@ synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bi
   names.harmonic_dbc = "harmonic_dbc";
   names.min_alias_offset = "min_alias_offset_hz";
   names.nearest = "rule=\"nearest\"";
-  synthplan::spur_choice choice = synthplan::spur_options_of(
-      view(phase_bits), view(loop_bw), view(max_loop_spur), nearest,
-      {view(harmonics), view(harmonic_dbc), view(min_alias_offset)}, names);
+  synthplan::spur_choice choice =
+      synthplan::spur_options_of(view(phase_bits), view(loop_bw), view(max_loop_spur), nearest,
+                                 {view(harmonics), view(harmonic_dbc), view(min_alias_offset)},
+                                 names, {"settle_hz", settle_given});
   if (!choice.error.empty()) {
     throw py::value_error(choice.error);
   }
   return choice;
+}
+
+// The settling's options as the sweep reads --settle and --phase-margin,
+// from their texts, in the parameters' names; ValueError where one is
+// wrong.
+synthplan::settle_choice settle_choice_of(const std::optional<std::string>& settle,
+                                          const std::optional<std::string>& phase_margin,
+                                          bool loop_bw_given) {
+  const synthplan::settle_choice choice =
+      synthplan::settle_options_of(view(settle), view(phase_margin), loop_bw_given,
+                                   {"settle_hz", "phase_margin_deg", "loop_bw_hz"});
+  if (!choice.error.empty()) {
+    throw py::value_error(choice.error);
+  }
+  return choice;
+}
+
+// The rows' extra fields, read: the spur and alias options and the
+// settling's.
+synthplan::python::row_options row_options_of(
+    const std::optional<std::string>& phase_bits, const std::optional<std::string>& loop_bw,
+    const std::optional<std::string>& max_loop_spur, const std::optional<std::string>& harmonics,
+    const std::optional<std::string>& harmonic_dbc,
+    const std::optional<std::string>& min_alias_offset, const std::optional<std::string>& settle,
+    const std::optional<std::string>& phase_margin, bool nearest) {
+  synthplan::python::row_options options{spur_choice_of(phase_bits, loop_bw, max_loop_spur,
+                                                        harmonics, harmonic_dbc, min_alias_offset,
+                                                        nearest, settle.has_value()),
+                                         {}};
+  options.settle = settle_choice_of(settle, phase_margin, loop_bw.has_value());
+  return options;
 }
 
 // Readings from their desired values (as make_plan takes them, with its
@@ -374,16 +408,19 @@ py::tuple search_ranges(std::string_view r1, std::optional<std::string_view> ndi
                         s.pfd ? s.pfd->low_millihertz : 0, s.pfd ? s.pfd->high_millihertz : 0);
 }
 
-// The spur and alias options, read as the sweep reads them: their
-// fields' layout for the rows, or ValueError.
+// The spur, alias and settling options, read as the sweep reads them:
+// their fields' layout for the rows, or ValueError.
 py::list spur_row_fields(const std::optional<std::string>& phase_bits,
                          const std::optional<std::string>& loop_bw,
                          const std::optional<std::string>& max_loop_spur,
                          const std::optional<std::string>& harmonics,
                          const std::optional<std::string>& harmonic_dbc,
-                         const std::optional<std::string>& min_alias_offset, bool nearest) {
-  return synthplan::python::dtype_fields(synthplan::python::spur_rows(spur_choice_of(
-      phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset, nearest)));
+                         const std::optional<std::string>& min_alias_offset,
+                         const std::optional<std::string>& settle,
+                         const std::optional<std::string>& phase_margin, bool nearest) {
+  return synthplan::python::dtype_fields(synthplan::python::spur_rows(
+      row_options_of(phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset,
+                     settle, phase_margin, nearest)));
 }
 
 // The nearest plan of desired under the limits the options give.
@@ -403,22 +440,25 @@ synthplan::plan limited_nearest_plan(const synthplan::board& b, const py::handle
                                desired);
 }
 
-// Fills out (the spur layout) with the plans of desired and their spur and
-// alias fields, the GIL released.
+// Fills out (the spur layout) with the plans of desired and their spur,
+// alias and settling fields, the GIL released.
 void spur_sweep(const synthplan::board& b, py::array_t<std::int32_t, py::array::c_style> desired,
                 py::array out, bool nearest, const std::optional<std::string>& phase_bits,
                 const std::optional<std::string>& loop_bw,
                 const std::optional<std::string>& max_loop_spur,
                 const std::optional<std::string>& harmonics,
                 const std::optional<std::string>& harmonic_dbc,
-                const std::optional<std::string>& min_alias_offset) {
-  const synthplan::spur_choice choice = spur_choice_of(
-      phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset, nearest);
+                const std::optional<std::string>& min_alias_offset,
+                const std::optional<std::string>& settle,
+                const std::optional<std::string>& phase_margin) {
+  const synthplan::python::row_options options =
+      row_options_of(phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset,
+                     settle, phase_margin, nearest);
   const auto count = static_cast<std::size_t>(desired.size());
-  char* const rows = rows_of(out, synthplan::python::spur_rows(choice).size, count);
+  char* const rows = rows_of(out, synthplan::python::spur_rows(options).size, count);
   check_lowest(b, desired.data(), count);
-  synthplan::python::fill_spur_rows(b, choice, synthplan::rule_of(nearest, choice), desired.data(),
-                                    count, rows);
+  synthplan::python::fill_spur_rows(b, options, synthplan::rule_of(nearest, options.spurs),
+                                    desired.data(), count, rows);
 }
 
 // The hop table of desired (microhertz) on b, with the search's ranges
@@ -455,15 +495,18 @@ py::tuple hop_table(const synthplan::board& b,
   return py::make_tuple(head.r1, head.ndiv, head.worst_error_hz);
 }
 
-// The search's choice of desired: (r1, plan, reason text or None).
+// The search's choice of desired: (r1, plan, reason text or None). Made
+// in parts with the GIL released, a signal looked for between them.
 py::tuple search_plan(const synthplan::board& b, const py::handle& d, std::int32_t r1_low,
                       std::int32_t r1_high, std::int32_t ndiv_low, std::int32_t ndiv_high,
-                      std::int64_t pfd_low, std::int64_t pfd_high) {
+                      std::int64_t pfd_low, std::int64_t pfd_high, int signal_after_first_part) {
   const synthplan::search s = search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
-  const std::optional<synthplan::choice> c = synthplan::search_plan(b, checked_desired(d), s);
-  if (!c) {
+  const std::int32_t desired = checked_desired(d);
+  if (desired < synthplan::lowest_desired_of(b)) {
     throw py::value_error(synthplan::no_plan_below(b));
   }
+  const std::optional<synthplan::choice> c =
+      synthplan::python::search_plan_or_signal(b, desired, s, signal_after_first_part);
   py::object reason = py::none();
   if (c->reason != synthplan::search_reason::kept) {
     reason = py::str(synthplan::search_reason_text(c->reason, s));
@@ -495,12 +538,13 @@ std::size_t search_plans(const synthplan::board& b, const py::handle& d, std::in
 // Fills out (the searched layout) with the search's choices of desired.
 void search_sweep(const synthplan::board& b, py::array_t<std::int32_t, py::array::c_style> desired,
                   py::array out, std::int32_t r1_low, std::int32_t r1_high, std::int32_t ndiv_low,
-                  std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high) {
+                  std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high,
+                  int signal_after_first_part) {
   const synthplan::search s = search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
   const auto count = static_cast<std::size_t>(desired.size());
   char* const rows = rows_of(out, synthplan::python::searched_rows().size, count);
   check_lowest(b, desired.data(), count);
-  synthplan::python::fill_search_rows(b, s, desired.data(), count, rows);
+  synthplan::python::fill_search_rows(b, s, desired.data(), count, rows, signal_after_first_part);
 }
 
 // Fills out (ROW_DTYPE) with the plans of desired, on threads, the GIL
@@ -570,9 +614,13 @@ PYBIND11_MODULE(_synthplan, m) {
   m.def("_limited_nearest_plan", limited_nearest_plan);
   m.def("_spur_sweep", spur_sweep);
   m.def("_hop_table", hop_table);
-  m.def("_search_plan", search_plan);
+  m.def("_search_plan", search_plan, py::arg("board"), py::arg("desired"), py::arg("r1_low"),
+        py::arg("r1_high"), py::arg("ndiv_low"), py::arg("ndiv_high"), py::arg("pfd_low"),
+        py::arg("pfd_high"), py::arg("signal_after_first_part") = 0);
   m.def("_search_plans", search_plans);
-  m.def("_search_sweep", search_sweep);
+  m.def("_search_sweep", search_sweep, py::arg("board"), py::arg("desired"), py::arg("out"),
+        py::arg("r1_low"), py::arg("r1_high"), py::arg("ndiv_low"), py::arg("ndiv_high"),
+        py::arg("pfd_low"), py::arg("pfd_high"), py::arg("signal_after_first_part") = 0);
   m.def("_sweep", sweep, py::arg("board"), py::arg("desired"), py::arg("out"), py::arg("nearest"),
         py::arg("threads"), py::arg("signal_after_first_block") = 0);
 }

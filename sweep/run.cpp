@@ -20,10 +20,12 @@
 #include "rows/formats/csv_row.hpp"
 #include "rows/formats/hop_rows.hpp"
 #include "rows/formats/json_row.hpp"
+#include "rows/formats/settle_columns.hpp"
 #include "rows/formats/spur_columns.hpp"
 #include "rows/kernels/band_plans.hpp"
 #include "rows/kernels/search_band.hpp"
 #include "rows/kernels/search_cost.hpp"
+#include "rows/kernels/search_parts.hpp"
 #include "rows/kernels/search_rows.hpp"
 #include "rows/options/board_options.hpp"
 #include "rows/options/calibration.hpp"
@@ -72,6 +74,8 @@ struct row_format {
   std::optional<spur_columns> spurs;
   // The alias columns, with --harmonics in CSV and JSON Lines.
   std::optional<alias_columns> aliases;
+  // The settling columns, with --settle: each row's from the row before.
+  std::optional<settle_columns> settle = settle_of(args);
   rule chosen_rule = rule_of(args.nearest, args.spurs);
   std::optional<search> searched = search_of(args.searched, args.spurs);
 
@@ -81,12 +85,13 @@ struct row_format {
 
   // The row of a search's choice: its rank (with --alternatives) and r1
   // (with --r1-range) after desired_hz, then the row of its plan.
-  char* write_choice(char* out, std::size_t rank, const choice& c) const {
+  char* write_choice(char* out, std::size_t rank, const choice& c,
+                     settle_columns::memo* steps = nullptr) const {
     if (args.format == sweep_format::c) {
       return args.r1_column ? write_c_r1_row(out, c.r1, c.p) : write_c_row(out, c.p);
     }
     char row[row_max];
-    const char* const row_end = write(row, c.p, c.r1);
+    const char* const row_end = write(row, c.p, c.r1, nullptr, steps);
     const auto* comma =
         static_cast<const char*>(std::memchr(row, ',', static_cast<std::size_t>(row_end - row)));
     const auto head = static_cast<std::size_t>(comma + 1 - row);
@@ -116,9 +121,9 @@ struct row_format {
   }
 
   // last, where given, keeps the alias fields from one row to the next of
-  // one thread's rows.
-  char* write(char* out, const plan& p, std::int32_t r1 = 0,
-              alias_columns::memo* last = nullptr) const {
+  // one thread's rows; steps, which --settle needs, the row before.
+  char* write(char* out, const plan& p, std::int32_t r1 = 0, alias_columns::memo* last = nullptr,
+              settle_columns::memo* steps = nullptr) const {
     if (args.format == sweep_format::c) {
       return write_c_row(out, p);
     }
@@ -140,11 +145,28 @@ struct row_format {
           last != nullptr ? aliases->write(end - 1, p, r1, *last) : aliases->write(end - 1, p, r1);
       *end++ = '\n';
     }
+    if (settle) {
+      end = settle->write(end - 1, setting_of(p, r1), *steps, p.desired);
+      *end++ = '\n';
+    }
     return args.format == sweep_format::jsonl
                ? write_json_row(out, csv, end,
                                 row_columns{args.in_band, spurs.has_value(), aliases.has_value(),
-                                            aliases && aliases->loop_level()})
+                                            aliases && aliases->loop_level(), settle.has_value()})
                : end;
+  }
+
+  // What the loop is loaded with for plan p at r1 (0: the board's own).
+  loop_setting setting_of(const plan& p, std::int32_t r1) const {
+    return {r1 != 0 ? r1 : args.plan_board.r1, p.ndiv, p.ftw, p.ddsout};
+  }
+
+  static std::optional<settle_columns> settle_of(const sweep_args& args) {
+    if (!args.settle_hz || args.hop) {
+      return std::nullopt; // a hop table's rows write their own
+    }
+    return settle_columns(args.plan_board.ddsclk_millihertz,
+                          {*args.spurs.loop_bw_hz, args.phase_margin_deg, *args.settle_hz});
   }
 };
 
@@ -179,6 +201,9 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
     if (aliases->loop_level()) {
       header.insert(header.size() - 1, loop_alias_header);
     }
+  }
+  if (args.settle_hz && !args.hop) {
+    header.insert(header.size() - 1, settle_header);
   }
   // A search's columns, after desired_hz.
   std::string search_columns;
@@ -243,6 +268,78 @@ struct fallback_tally {
   }
 };
 
+// A band's rows in the format's own way, with what its alias and settling
+// columns keep from one row to the next.
+struct format_row {
+  const row_format* format;
+  std::optional<alias_columns::memo> aliases;
+  settle_columns::memo steps;
+
+  format_row(const row_format& f, slow_pfd_sink* note)
+      : format(&f), aliases(f.aliases ? std::optional(f.aliases->new_memo(!f.chosen_rule.nearest()))
+                                      : std::nullopt) {
+    steps.note = note;
+  }
+  char* operator()(char* out, const plan& p) {
+    return format->write(out, p, 0, aliases ? &*aliases : nullptr, &steps);
+  }
+};
+
+// Rows that start after a band's first: the row before them, for those
+// that keep it.
+template <class Row> void begin_after(Row&, const row_format&, const plan&) {}
+void begin_after(format_row& row, const row_format& format, const plan& before) {
+  if (format.settle) {
+    row.steps.before = format.setting_of(before, 0);
+  }
+}
+
+// The table's first row whose phase detector ran below ten times the
+// loop's bandwidth, of whichever thread's rows: each sequence of rows tells
+// its own first.
+#if SYNTHPLAN_SWEEP_THREADS
+using note_mutex = std::mutex;
+#else
+struct note_mutex { // one thread: nothing to hold
+  void lock() {}
+  void unlock() {}
+};
+#endif
+
+class slow_pfd_note final : public slow_pfd_sink {
+public:
+  void saw(std::int64_t order, double pfd_hz) override {
+    const held hold(lock_);
+    if (order < first_) {
+      first_ = order;
+      pfd_hz_ = pfd_hz;
+    }
+  }
+  // Says it once, after the rows, where there was one.
+  void tell(const sweep_system& system) const {
+    const held hold(lock_);
+    if (first_ == std::numeric_limits<std::int64_t>::max()) {
+      return;
+    }
+    char text[fixed6_max];
+    report(system, "note: the PFD of " + std::string(text, write_fixed6(text, pfd_hz_)) +
+                       " Hz is less than ten times --loop-bw: the settling figures are a "
+                       "continuous loop's, which it no longer is");
+  }
+
+private:
+  struct held {
+    explicit held(note_mutex& m) : m_(m) { m_.lock(); }
+    ~held() { m_.unlock(); }
+    held(const held&) = delete;
+    held& operator=(const held&) = delete;
+    note_mutex& m_;
+  };
+  mutable note_mutex lock_;
+  std::int64_t first_ = std::numeric_limits<std::int64_t>::max();
+  double pfd_hz_ = 0;
+};
+
 // The rows of a band, each written by Row(out, plan).
 template <class Row>
 void write_band(const sweep_args& args, const sweep_system& system, block_output& output,
@@ -254,12 +351,16 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   if (args.jobs > 1) {
     write_band_parallel(band, args.jobs, output, progress, 1, [&](band_block chunk, char* out) {
       // Each chunk its own copy of row, and of what it keeps from one row
-      // to the next.
-      plan_band(format.board_planner, format.chosen_rule, chunk,
-                [&out, row](const plan& p) mutable {
-                  out = row(out, p);
-                  return true;
-                });
+      // to the next, which is the row before the chunk where it needs it.
+      Row own = row;
+      if (chunk.from != band.from) {
+        begin_after(own, format,
+                    format.plan_of(static_cast<std::int32_t>(chunk.from - chunk.step)));
+      }
+      plan_band(format.board_planner, format.chosen_rule, chunk, [&out, &own](const plan& p) {
+        out = own(out, p);
+        return true;
+      });
       return out;
     });
     return;
@@ -303,21 +404,59 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
   terminal_progress progress(system, !args.quiet, total, 0);
   fallback_tally fallbacks;
   // The rows of one desired value's choices.
-  const auto rows_of = [&](char* out, const choice* best_first, std::size_t count) {
+  const auto rows_of = [&](char* out, const choice* best_first, std::size_t count,
+                           settle_columns::memo& steps) {
     fallbacks.add(best_first[0]);
     for (std::size_t i = 0; i < count; ++i) {
-      out = format.write_choice(out, i + 1, best_first[i]);
+      out = format.write_choice(out, i + 1, best_first[i], &steps);
     }
     return out;
   };
-  const auto per_desired = static_cast<std::int64_t>(std::max<std::size_t>(1, args.alternatives));
+  // With --settle (rank 1 alone) each row's step from the one before.
+  slow_pfd_note note;
+  settle_columns::memo steps;
+  steps.note = &note;
+  // Rows that each weigh more than a part (0.1 s or more a row): on one
+  // thread each row its own search in parts, the progress line drawn
+  // between them; on threads a row a chunk, so that few rows are still
+  // shared among the threads.
+  const bool slow_rows =
+      args.alternatives == 0 &&
+      search_settings_of(args.plan_board, s, static_cast<double>(top)) > search_part_settings;
+  const auto per_desired =
+      slow_rows ? chunk_rows
+                : static_cast<std::int64_t>(std::max<std::size_t>(1, args.alternatives));
   bool written = true;
-  if (args.jobs > 1) {
+  if (slow_rows && args.jobs == 1) {
+    std::uint64_t rows = 0;
+    for (std::int64_t desired = band.from; rows < total; desired += band.step) {
+      const choice c = *search_plan_in_parts(args.plan_board, static_cast<std::int32_t>(desired), s,
+                                             search_part_settings, [&](double) {
+                                               progress.tick(rows, 0);
+                                               return true;
+                                             });
+      fallbacks.add(c);
+      output.advance(format.write_choice(output.cursor(), 1, c, &steps));
+      if (!output.all_written()) {
+        written = false;
+        break;
+      }
+      progress.tick(++rows, 0);
+    }
+    written = written && output.all_written();
+  } else if (args.jobs > 1) {
     written = write_band_parallel(
         band, args.jobs, output, progress, per_desired, [&](band_block chunk, char* out) {
+          // Each chunk's steps from the row before it.
+          settle_columns::memo own = steps;
+          if (format.settle && chunk.from != band.from) {
+            const choice before = *search_plan(
+                args.plan_board, static_cast<std::int32_t>(chunk.from - chunk.step), s);
+            own.before = format.setting_of(before.p, before.r1);
+          }
           plan_search_band(format.board_planner, s, args.alternatives, chunk,
                            [&](const choice* best, std::size_t count) {
-                             out = rows_of(out, best, count);
+                             out = rows_of(out, best, count, own);
                              return true;
                            });
           return out;
@@ -329,7 +468,8 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
                        // A row at a time: the block has room for one.
                        fallbacks.add(best[0]);
                        for (std::size_t i = 0; i < count; ++i) {
-                         output.advance(format.write_choice(output.cursor(), i + 1, best[i]));
+                         output.advance(
+                             format.write_choice(output.cursor(), i + 1, best[i], &steps));
                        }
                        if (++rows % rows_per_tick == 0) {
                          if (!output.all_written()) {
@@ -346,6 +486,7 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
   // only word is that it failed.
   if (written && output.flush()) {
     fallbacks.report_to(system, s, total);
+    note.tell(system);
   }
 }
 
@@ -357,10 +498,10 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
   if (format.searched) {
     write_search_band(args, system, output, format);
   } else if (format.board_planner.nominal() && !args.in_band && !format.spurs && !format.aliases &&
-             args.format == sweep_format::csv) {
+             !format.settle && args.format == sweep_format::csv) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
-  } else if (format.board_planner.nominal() && !args.in_band && !format.spurs &&
+  } else if (format.board_planner.nominal() && !args.in_band && !format.spurs && !format.settle &&
              args.format == sweep_format::csv) {
     // The nominal board's rows and their alias fields, straight; by the
     // ordinary rule a word holds for several rows, and so do its fields.
@@ -376,32 +517,40 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_c_row(out, p); });
   } else {
-    write_band(args, system, output, format,
-               [&format, last = format.aliases ? std::optional(format.aliases->new_memo(
-                                                     !format.chosen_rule.nearest()))
-                                               : std::nullopt](char* out, const plan& p) mutable {
-                 return format.write(out, p, 0, last ? &*last : nullptr);
-               });
+    slow_pfd_note note;
+    write_band(args, system, output, format, format_row(format, &note));
+    if (output.all_written()) {
+      note.tell(system);
+    }
   }
 }
 
 // The rows of one desired value under the search, best first: the best
-// alone by the list's kernel, alternatives by search_plans.
+// alone by the list's kernel, or where it weighs more than a part in parts,
+// tick() called between them; alternatives by search_plans.
+template <class Tick>
 void write_search_rows(const row_format& format, search_rows& searches, block_output& output,
-                       std::int32_t desired, fallback_tally& fallbacks) {
+                       std::int32_t desired, fallback_tally& fallbacks, settle_columns::memo& steps,
+                       Tick&& tick) {
   const board& b = format.board_planner.board_of();
   const search& s = *format.searched;
   if (format.args.alternatives == 0) {
-    const choice best = searches.plan_of(desired);
+    const choice best = search_settings_of(b, s, desired) > search_part_settings
+                            ? *search_plan_in_parts(b, desired, s, search_part_settings,
+                                                    [&tick](double) {
+                                                      tick();
+                                                      return true;
+                                                    })
+                            : searches.plan_of(desired);
     fallbacks.add(best);
-    output.advance(format.write_choice(output.cursor(), 1, best));
+    output.advance(format.write_choice(output.cursor(), 1, best, &steps));
     return;
   }
   choice ranked[search_plans_max];
   const std::size_t count = search_plans(b, desired, s, ranked, format.args.alternatives);
   fallbacks.add(ranked[0]);
   for (std::size_t i = 0; i < count; ++i) {
-    output.advance(format.write_choice(output.cursor(), i + 1, ranked[i]));
+    output.advance(format.write_choice(output.cursor(), i + 1, ranked[i], &steps));
   }
 }
 
@@ -468,6 +617,9 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     searches.emplace(format.board_planner, *format.searched);
   }
   double weighed = 0; // the search's settings, about, until they are told
+  slow_pfd_note note; // with --settle, each row's step from the line before
+  settle_columns::memo steps;
+  steps.note = &note;
   const auto on_line = [&](const list_line& line) {
     failure = fault_of(line, args.plan_board, lowest);
     if (!failure.empty()) {
@@ -486,9 +638,11 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
           tell_work(args, system, list_work_note(weighed, per_row, line.number));
         }
       }
-      write_search_rows(format, *searches, output.block, desired, fallbacks);
+      write_search_rows(format, *searches, output.block, desired, fallbacks, steps,
+                        [&] { progress.tick(rows, bytes); });
     } else {
-      output.block.advance(format.write(output.block.cursor(), format.plan_of(desired)));
+      output.block.advance(
+          format.write(output.block.cursor(), format.plan_of(desired), 0, nullptr, &steps));
     }
     if (++rows % rows_per_tick == 0) {
       progress.tick(rows, bytes);
@@ -536,8 +690,12 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     return 2;
   }
   output.block.append(format.end);
-  if (format.searched && output.block.flush()) {
-    fallbacks.report_to(system, *format.searched, rows);
+  // What is told of the rows is told once they are out.
+  if ((format.searched || format.settle) && output.block.flush()) {
+    if (format.searched) {
+      fallbacks.report_to(system, *format.searched, rows);
+    }
+    note.tell(system);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "rows/options/board_options.hpp"
 #include "rows/options/hop_set.hpp"
 #include "rows/options/search_options.hpp"
+#include "rows/options/settle_options.hpp"
 #include "rows/options/spur_options.hpp"
 #include "rows/text/fixed_point.hpp"
 #include "rows/text/numbers.hpp"
@@ -431,41 +432,29 @@ std::string offset_limit_fault(const given_options& read, sweep_args& options) {
   return {};
 }
 
-// --settle HZ and --phase-margin DEG into options; the fault, or "". The
-// settling columns are a hop table's, whose steps write only a word.
+// --settle HZ and --phase-margin DEG into options, read by their reader,
+// and what the sweep's other options refuse of them; the fault, or "".
 std::string settle_fault(const given_options& read, sweep_args& options) {
-  if (!read.has(option::settle)) {
-    return read.has(option::phase_margin)
-               ? "--phase-margin is the loop's for --settle: give --settle"
-               : std::string();
+  const auto given = [&read](option o) {
+    return read.has(o) ? std::optional<std::string_view>(read.of(o)) : std::nullopt;
+  };
+  const settle_choice choice = settle_options_of(given(option::settle), given(option::phase_margin),
+                                                 options.spurs.loop_bw_hz.has_value());
+  if (!choice.error.empty() || !choice.tolerance_hz) {
+    return choice.error;
   }
-  const std::string_view text = read.of(option::settle);
-  const fixed_point_number hz = fixed_point(text, 6, 10, false);
-  if (hz.fault == fixed_point_fault::too_many_digits) {
-    return "--settle has too many digits, the most is 9999999999.999999 Hz: " + quoted(text);
+  if (read.has(option::calibrate)) {
+    return "--calibrate writes rows of its own: no --settle";
   }
-  if (hz.fault != fixed_point_fault::none || hz.units == 0) {
-    return "--settle is not a tolerance above 0 Hz, up to 6 decimals: " + quoted(text);
-  }
-  if (!options.spurs.loop_bw_hz) {
-    return "--settle needs --loop-bw, the loop's bandwidth";
-  }
-  if (!options.hop) {
-    return "--settle gives the steps of a --hop table: give --hop";
+  if (read.has(option::alternatives)) {
+    return "--settle times each row's step from the row before, and alternatives are not a "
+           "step: no --alternatives";
   }
   if (options.format == sweep_format::c) {
     return "--settle adds CSV columns, and a C table has none for them";
   }
-  options.settle_hz = static_cast<double>(hz.units) / 1e6;
-  if (read.has(option::phase_margin)) {
-    const std::string_view margin = read.of(option::phase_margin);
-    const fixed_point_number degrees = fixed_point(margin, 2, 2, false);
-    if (degrees.fault != fixed_point_fault::none || degrees.units < 2000 || degrees.units > 8000) {
-      return "--phase-margin is not a phase margin from 20 to 80 degrees, up to 2 decimals: " +
-             quoted(margin);
-    }
-    options.phase_margin_deg = static_cast<double>(degrees.units) / 100;
-  }
+  options.settle_hz = choice.tolerance_hz;
+  options.phase_margin_deg = choice.phase_margin_deg;
   return {};
 }
 

@@ -489,7 +489,7 @@ def _desired_values(desired):
 
 def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=None, phase_bits=None,
           loop_bw_hz=None, max_loop_spur_dbc=None, harmonics=None, harmonic_dbc=None,
-          min_alias_offset_hz=None):
+          min_alias_offset_hz=None, settle_hz=None, phase_margin_deg=None):
     """The plans of every desired frequency (any integer array-like) on board
     (the nominal one by default), by rule ("ordinary" or "nearest"), as a
     structured array of ROW_DTYPE of desired's shape: bit for bit the values
@@ -518,8 +518,11 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
     order, bit for bit its values (spur_offset_hz, spur_dbc,
     loop_spur_offset_hz and loop_spur_dbc; alias_harmonic, alias_offset_hz
     and loop_alias_dbc), an empty field NaN and an empty alias_harmonic 0;
-    the limits keep the nearest rule to the settings they pass. Planned on
-    one thread into a new array (no out, no search)."""
+    the limits keep the nearest rule to the settings they pass. settle_hz
+    and phase_margin_deg (with loop_bw_hz) are --settle and --phase-margin:
+    the fields settle_us, overshoot_hz and relock (bool) last, each row's
+    step from the row before, the first row's NaN, NaN and False. Planned
+    on one thread into a new array (no out, no search)."""
     if board is None:
         board = NOMINAL
     if not isinstance(board, Board):
@@ -533,7 +536,8 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
         if out is not None:
             raise ValueError("a search's rows have an r1 field: no out")
     texts = _spur_texts(phase_bits, loop_bw_hz, max_loop_spur_dbc, harmonics, harmonic_dbc,
-                        min_alias_offset_hz)
+                        min_alias_offset_hz) + (_option_text("settle_hz", settle_hz),
+                                                _option_text("phase_margin_deg", phase_margin_deg))
     spur_fields = None
     if any(text is not None for text in texts):
         if search is not None:

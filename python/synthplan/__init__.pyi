@@ -153,4 +153,6 @@ def sweep(
     harmonics: Optional[int] = ...,
     harmonic_dbc: Optional[_Hertz] = ...,
     min_alias_offset_hz: Optional[_Hertz] = ...,
+    settle_hz: Optional[_Hertz] = ...,
+    phase_margin_deg: Optional[_Hertz] = ...,
 ) -> numpy.ndarray: ...

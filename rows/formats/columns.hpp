@@ -10,7 +10,8 @@ namespace synthplan {
 
 // In the order a row holds them: the plan's six, in_band where the band
 // check is asked for, the four spur columns of --phase-bits, then the
-// alias columns of --harmonics, the last of them with --harmonic-dbc.
+// alias columns of --harmonics, the last of them with --harmonic-dbc, and
+// the three of --settle.
 inline constexpr std::string_view column_names[] = {"desired_hz",
                                                     "ndiv",
                                                     "ftw",
@@ -24,12 +25,16 @@ inline constexpr std::string_view column_names[] = {"desired_hz",
                                                     "loop_spur_dbc",
                                                     "alias_harmonic",
                                                     "alias_offset_hz",
-                                                    "loop_alias_dbc"};
+                                                    "loop_alias_dbc",
+                                                    "settle_us",
+                                                    "overshoot_hz",
+                                                    "relock"};
 inline constexpr std::size_t plan_column_count = 6;
 inline constexpr std::size_t in_band_column = 6;
 inline constexpr std::size_t first_spur_column = 7;
 inline constexpr std::size_t first_alias_column = 11;
 inline constexpr std::size_t loop_alias_column = 13;
+inline constexpr std::size_t first_settle_column = 14;
 inline constexpr std::size_t column_count = sizeof column_names / sizeof column_names[0];
 
 // Which of the optional columns a table's rows hold.
@@ -38,13 +43,14 @@ struct row_columns {
   bool spurs = false;
   bool aliases = false;
   bool loop_alias = false;
+  bool settle = false;
 
   // Whether column i (an index of column_names) is in the rows.
   constexpr bool holds(std::size_t i) const {
     return i < in_band_column || (i == in_band_column && in_band) ||
            (i >= first_spur_column && i < first_alias_column && spurs) ||
            (i >= first_alias_column && i < loop_alias_column && aliases) ||
-           (i == loop_alias_column && loop_alias);
+           (i == loop_alias_column && loop_alias) || (i >= first_settle_column && settle);
   }
 };
 
@@ -92,7 +98,9 @@ inline constexpr header_text spur_header_text =
 inline constexpr header_text alias_header_text =
     header_of(first_alias_column, loop_alias_column, true, false);
 inline constexpr header_text loop_alias_header_text =
-    header_of(loop_alias_column, column_count, true, false);
+    header_of(loop_alias_column, first_settle_column, true, false);
+inline constexpr header_text settle_header_text =
+    header_of(first_settle_column, column_count, true, false);
 
 } // namespace detail
 
@@ -105,6 +113,8 @@ inline constexpr std::string_view spur_header = detail::spur_header_text.view();
 // given, and the one --harmonic-dbc adds after them.
 inline constexpr std::string_view alias_header = detail::alias_header_text.view();
 inline constexpr std::string_view loop_alias_header = detail::loop_alias_header_text.view();
+// The columns --settle adds, after every other.
+inline constexpr std::string_view settle_header = detail::settle_header_text.view();
 
 static_assert(csv_header == "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz\n" &&
                   spur_header == ",spur_offset_hz,spur_dbc,loop_spur_offset_hz,loop_spur_dbc",

@@ -7,15 +7,16 @@
 
 #include "rows/formats/alias_columns.hpp"
 #include "rows/formats/columns.hpp"
+#include "rows/formats/settle_columns.hpp"
 #include "rows/formats/spur_columns.hpp"
 
 namespace synthplan {
 
 // Longest row the writers here can produce: three integers of at most
 // twenty characters, three six-decimal numbers, five commas, the newline,
-// room for ",1" of the band check, the spur columns and the alias columns.
+// room for ",1" of the band check, the spur, alias and settling columns.
 inline constexpr int csv_row_max =
-    3 * 20 + 3 * fixed6_max + 6 + 2 + spur_columns_max + alias_columns_max;
+    3 * 20 + 3 * fixed6_max + 6 + 2 + spur_columns_max + alias_columns_max + settle_columns_max;
 
 // Writes one CSV row of a plan, newline included: desired_hz, ndiv and ftw
 // as integers, then ddsout, pllout and pllout - desired with six decimals.

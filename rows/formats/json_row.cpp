@@ -17,6 +17,7 @@ char* write_json_row(char* out, const char* csv, const char* csv_end, const row_
   // included); an empty field, a spur there is none of, is null.
   constexpr const std::string_view* keys = column_names;
   constexpr std::size_t in_band_field = in_band_column;
+  constexpr std::size_t relock_field = first_settle_column + 2;
   // The field's column, the next that the rows hold.
   const auto column_from = [&columns](std::size_t i) {
     while (i < column_count && !columns.holds(i)) {
@@ -41,9 +42,12 @@ char* write_json_row(char* out, const char* csv, const char* csv_end, const row_
     *out++ = '"';
     *out++ = ':';
     const std::string_view value(start, static_cast<std::size_t>(at - start));
-    const std::string_view text = field == in_band_field ? (value == "1" ? "true" : "false")
-                                  : value.empty()        ? "null"
-                                                         : value;
+    // in_band and relock are true or false; relock, as the settling's
+    // other fields, null on the first row.
+    const bool flag = field == in_band_field || (field == relock_field && !value.empty());
+    const std::string_view text = flag            ? (value == "1" ? "true" : "false")
+                                  : value.empty() ? "null"
+                                                  : value;
     std::memcpy(out, text.data(), text.size());
     out += text.size();
     ++field;

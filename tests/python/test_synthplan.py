@@ -325,6 +325,64 @@ def test_an_interrupt_arrives_while_a_sweep_runs():
     assert (rows["ndiv"] != 0).all()
 
 
+def test_an_interrupt_arrives_while_a_long_search_runs():
+    # r1 1 to 8000 near 2^31 weighs some 6.6e7 settings, two parts: SIGINT
+    # raised once the first is made ends the search there, one row or a
+    # sweep's, with KeyboardInterrupt.
+    import signal
+    board = synthplan.NOMINAL._board
+    limits = synthplan.Search((1, 8000))._limits()
+    with pytest.raises(KeyboardInterrupt):
+        synthplan._synthplan._search_plan(board, 2147483000, *limits, signal_after_first_part=signal.SIGINT)
+    values = np.array([2147483000, 2147483001], dtype=np.int32)
+    rows = np.zeros(values.size, dtype=synthplan._SEARCH_ROW_DTYPE)
+    with pytest.raises(KeyboardInterrupt):
+        synthplan._synthplan._search_sweep(board, values, rows, *limits, signal_after_first_part=signal.SIGINT)
+    assert (rows["ndiv"] == 0).all()
+    # Without the signal, the parts' choice is the command's.
+    choice = synthplan.NOMINAL.search_plan(2147483000, synthplan.Search((1, 8000)))
+    out = subprocess.run([SWEEP, "--nearest", "--r1-range", "1:8000", "2147483000", "2147483000"],
+                         capture_output=True, check=True).stdout.decode().splitlines()
+    desired, r1, ndiv, ftw = out[1].split(",")[:4]
+    assert (int(r1), int(ndiv), int(ftw)) == (choice.r1, choice.plan.ndiv, choice.plan.ftw)
+
+
+@pytest.mark.parametrize("values, options", [
+    (np.arange(60000000, 61000000, 20011), ["--loop-bw", "10000", "--settle", "0.01"]),
+    ([60000000, 60000001, 70000000, 70000001, 50000000], ["--loop-bw", "2000", "--settle", "0.5",
+                                                          "--phase-margin", "60"]),
+])
+def test_settling_fields_are_the_sweeps_columns(values, options):
+    # Each row's step from the row before, as synthplan-sweep --settle
+    # writes it: the same six decimals, relock where the divider changes;
+    # the first row's NaN, NaN and False.
+    names = {"--loop-bw": "loop_bw_hz", "--settle": "settle_hz", "--phase-margin": "phase_margin_deg"}
+    kwargs = {names[options[i]]: options[i + 1] for i in range(0, len(options), 2)}
+    rows = synthplan.sweep(values, **kwargs)
+    text = "".join(f"{v}\n" for v in values)
+    out = subprocess.run([SWEEP, *options, "--list", "-"], input=text.encode(), capture_output=True,
+                         check=True).stdout.decode().splitlines()
+    assert out[0].endswith(",settle_us,overshoot_hz,relock")
+    assert np.isnan(rows["settle_us"][0]) and np.isnan(rows["overshoot_hz"][0]) and not rows["relock"][0]
+    for row, line in zip(rows[1:], out[2:]):
+        settle_us, overshoot_hz, relock = line.split(",")[-3:]
+        assert synthplan.fixed6(row["settle_us"]) == settle_us
+        assert synthplan.fixed6(row["overshoot_hz"]) == overshoot_hz
+        assert bool(row["relock"]) == (relock == "1")
+    assert rows["relock"].any() and not rows["relock"][1:].all()
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    (dict(settle_hz="0.01"), "^settle_hz needs loop_bw_hz, the loop's bandwidth$"),
+    (dict(loop_bw_hz=10000, settle_hz="0"), '^settle_hz is not a tolerance above 0 Hz, up to 6 decimals: "0"$'),
+    (dict(loop_bw_hz=10000, settle_hz="0.01", phase_margin_deg=90),
+     '^phase_margin_deg is not a phase margin from 20 to 80 degrees, up to 2 decimals: "90"$'),
+])
+def test_settling_refusals_name_the_parameters(kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        synthplan.sweep([60000000, 60000001], **kwargs)
+
+
 def test_a_fit_as_the_command_writes_it():
     text = "55000002 55000002.052010\n60000000 60000000.1\n2147483000 2147483004.1\n"
     readings = [tuple(line.split()) for line in text.splitlines()]
@@ -399,7 +457,7 @@ def test_every_public_name_is_documented_and_has_a_signature():
     assert "OverflowError" in synthplan.make_plan.__doc__
     assert list(inspect.signature(synthplan.sweep).parameters) == [
         "desired", "board", "rule", "threads", "out", "search", "phase_bits", "loop_bw_hz", "max_loop_spur_dbc",
-        "harmonics", "harmonic_dbc", "min_alias_offset_hz"]
+        "harmonics", "harmonic_dbc", "min_alias_offset_hz", "settle_hz", "phase_margin_deg"]
     assert synthplan.ROW_DTYPE.names == ("desired_hz", "ndiv", "ftw", "ddsout_hz", "pllout_hz", "error_hz", "in_band")
     assert synthplan.ROW_DTYPE.itemsize == 41
 
@@ -630,7 +688,7 @@ def test_worst_spur_and_nearest_alias_are_the_sweeps_columns():
      "^harmonic_dbc is the level of the aliases in the loop: give harmonics and loop_bw_hz$"),
     (dict(harmonics=16, min_alias_offset_hz=10), ValueError,
      '^min_alias_offset_hz limits the nearest rule.s harmonic aliases: give rule="nearest" and harmonics$'),
-    (dict(loop_bw_hz=10), ValueError, "^loop_bw_hz needs phase_bits or harmonics$"),
+    (dict(loop_bw_hz=10), ValueError, "^loop_bw_hz needs phase_bits, harmonics or settle_hz$"),
     (dict(phase_bits=14, loop_bw_hz=20000, max_loop_spur_dbc=-80), ValueError,
      '^max_loop_spur_dbc limits the nearest rule.s in-loop spur: give rule="nearest", phase_bits and loop_bw_hz$'),
     (dict(phase_bits=33), ValueError, '^phase_bits is not a phase width from 1 to 32 bits: "33"$'),

@@ -15,6 +15,7 @@
 #include <synthplan/search.hpp>
 
 #include "rows/kernels/search_band.hpp"
+#include "rows/kernels/search_parts.hpp"
 #include "rows/kernels/search_rows.hpp"
 #include "tests/util.hpp"
 
@@ -105,6 +106,85 @@ TEST(SearchRows, EachRowIsItsDesiredsSearch) {
       ASSERT_TRUE(same_choice(rows.plan_of(desired), *search_plan(c.b, desired, c.s))) << desired;
     }
   }
+}
+
+// A search made in parts of few settings against the search over the whole
+// range: the same choice bit for bit, where the best is in any part, on a
+// tie of equal outputs across parts (r1 15 against 30), and where a limit
+// keeps nothing, the reason the whole range gives (the latest part's); and
+// the parts cover the range once, told between each.
+TEST(SearchParts, MergedAsTheWholeSearchChooses) {
+  board calibrated = nominal_board;
+  calibrated.ddsclk_millihertz = 80'000'000'160;
+  const board wide = {100'000'000'000, 21'289'382, 46, 21'400, 220};
+  search pfd_none{1, 40};
+  pfd_none.pfd = pfd_range{1'000, 2'000}; // 1 to 2 Hz: no setting's PFD
+  search pfd_high{1, 40};
+  pfd_high.pfd = pfd_range{3'000'000'000, 400'000'000'000}; // kept at low r1 alone
+  search spur{1, 40};
+  spur.loop_spur = spur_limit{12, 20'000, -200}; // nothing that quiet
+  const struct {
+    board b;
+    search s;
+  } cases[] = {
+      {nominal_board, {1, 64}},  {nominal_board, {10, 200}},     {calibrated, {1, 40}},
+      {wide, {1, 64}},           {nominal_board, {1, 64, 1, 2}}, {nominal_board, pfd_none},
+      {nominal_board, pfd_high}, {nominal_board, spur},
+  };
+  std::uint64_t state = 53;
+  const auto next = [&state] { // a 64-bit linear congruential generator
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 11;
+  };
+  bool reasons[6] = {};
+  for (const auto& c : cases) {
+    const std::int64_t lowest = lowest_desired_of(c.b);
+    // The lowest values first, where the low r1 put nothing in band and
+    // the parts' reasons differ.
+    const std::int64_t fixed[] = {lowest, lowest + 1'000, 3'000'000, 2'147'483'647};
+    for (int i = 0, count = testing::model_cases(30, 300); i < count; ++i) {
+      const auto desired = static_cast<std::int32_t>(
+          i < 4 ? fixed[i]
+                : lowest + static_cast<std::int64_t>(
+                               next() % static_cast<std::uint64_t>(2'147'483'647 - lowest + 1)));
+      const choice whole = *search_plan(c.b, desired, c.s);
+      reasons[static_cast<int>(whole.reason)] = true;
+      for (const double part_settings : {1.0, 5'000.0, 1e12}) {
+        std::int32_t parts = 0;
+        double last = 0;
+        const std::optional<choice> made =
+            search_plan_in_parts(c.b, desired, c.s, part_settings, [&](double weighed) {
+              EXPECT_GT(weighed, last);
+              last = weighed;
+              ++parts;
+              return true;
+            });
+        ASSERT_TRUE(made.has_value());
+        ASSERT_TRUE(same_choice(*made, whole)) << desired << " in parts of " << part_settings;
+        if (part_settings == 1.0) {
+          EXPECT_EQ(parts, c.s.r1_high - c.s.r1_low + 1); // one r1 a part
+        } else if (part_settings == 1e12) {
+          EXPECT_EQ(parts, 1);
+        }
+      }
+    }
+  }
+  // Each reason but the alias limit's met.
+  EXPECT_TRUE(reasons[0] && reasons[1] && reasons[2] && reasons[3] && reasons[4]);
+  // Equal outputs in two parts: r1 15 and 30 with the same word, the
+  // smaller r1 ranking first, as the whole range has it.
+  const search tie{15, 30};
+  const choice whole = *search_plan(nominal_board, 60'000'000, tie);
+  const std::optional<choice> made =
+      search_plan_in_parts(nominal_board, 60'000'000, tie, 1.0, [](double) { return true; });
+  ASSERT_TRUE(made.has_value());
+  EXPECT_TRUE(same_choice(*made, whole));
+  // Stopped between parts: nothing, after the first.
+  int told = 0;
+  EXPECT_FALSE(search_plan_in_parts(nominal_board, 60'000'000, search{1, 32}, 1.0, [&](double) {
+                 return ++told < 1;
+               }).has_value());
+  EXPECT_EQ(told, 1);
 }
 
 } // namespace

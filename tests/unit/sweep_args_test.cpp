@@ -123,8 +123,10 @@ TEST(SweepArgs, SettleOptions) {
   const args_case cases[] = {
       {{"--hop", "--settle", "0.01", "--tones", "144489000:1:2"},
        "--settle needs --loop-bw, the loop's bandwidth"},
-      {{"--loop-bw", "10000", "--settle", "0.01", "462813", "462814"},
-       "--settle gives the steps of a --hop table: give --hop"},
+      {{"--nearest", "--alternatives", "2", "--loop-bw", "10000", "--settle", "0.01", "462813",
+        "462814"},
+       "--settle times each row's step from the row before, and alternatives are not a step: "
+       "no --alternatives"},
       {{"--hop", "--loop-bw", "10000", "--settle", "0", "--tones", "144489000:1:2"},
        "--settle is not a tolerance above 0 Hz, up to 6 decimals: \"0\""},
       {{"--hop", "--loop-bw", "10000", "--settle", "0.0000001", "--tones", "144489000:1:2"},

@@ -1,0 +1,107 @@
+#include "rows/formats/settle_columns.hpp"
+
+#include <synthplan/detail/exact_double.hpp>
+#include <synthplan/detail/wide_integer.hpp>
+
+namespace synthplan {
+
+double output_step_hz(std::int64_t clock_millihertz, const loop_setting& a, const loop_setting& b) {
+  using detail::u256;
+  // C * 1000 * (nb * wb * ra - na * wa * rb) over 2^32 * 10^6 * ra * rb
+  // Hz: the products below 2^63 * 2^16 * 2^53 = 2^132, in 256 bits.
+  const auto scaled = [](const loop_setting& s, std::int32_t r1) {
+    return detail::times(detail::times(detail::to_u256(static_cast<std::uint64_t>(s.ndiv)),
+                                       static_cast<std::uint64_t>(s.ftw)),
+                         static_cast<std::uint64_t>(r1));
+  };
+  const u256 up = scaled(b, a.r1), down = scaled(a, b.r1);
+  const bool below = detail::is_less(up, down);
+  const u256 magnitude = detail::times(below ? detail::minus(down, up) : detail::minus(up, down),
+                                       static_cast<std::uint64_t>(clock_millihertz) * 1000);
+  if (detail::is_zero(magnitude)) {
+    return 0;
+  }
+  // The quotient to 63 bits with a sticky bit below, then rounded once.
+  int length = 0;
+  for (int i = 3; i >= 0 && length == 0; --i) {
+    if (magnitude.limb[i] != 0) {
+      length = 64 * i + detail::bit_width(magnitude.limb[i]);
+    }
+  }
+  const std::uint64_t divisor = std::uint64_t{1'000'000} * static_cast<std::uint64_t>(a.r1) *
+                                static_cast<std::uint64_t>(b.r1); // below 2^52
+  // Shifted so that the quotient has 64 to 65 bits... then at least 63.
+  const int shift = 64 + detail::bit_width(divisor) - length;
+  u256 numerator = magnitude;
+  int exponent = -32;
+  if (shift > 0) {
+    for (int i = 0; i < shift; ++i) {
+      numerator = detail::plus(numerator, numerator);
+    }
+    exponent -= shift;
+  }
+  const detail::u256_division q = detail::divide(numerator, detail::to_u256(divisor));
+  std::uint64_t top = q.quotient.limb[0];
+  bool sticky = !detail::is_zero(q.remainder);
+  // Where the numerator was not shifted the quotient may pass 64 bits.
+  int quotient_length = 0;
+  for (int i = 3; i >= 0 && quotient_length == 0; --i) {
+    if (q.quotient.limb[i] != 0) {
+      quotient_length = 64 * i + detail::bit_width(q.quotient.limb[i]);
+    }
+  }
+  const int drop = quotient_length - 63;
+  if (drop > 0) {
+    // top = quotient >> drop, the bits dropped sticky.
+    u256 rest = q.quotient;
+    for (int i = 0; i < drop; ++i) {
+      sticky = sticky || (rest.limb[0] & 1) != 0;
+      for (int l = 0; l < 3; ++l) {
+        rest.limb[l] = (rest.limb[l] >> 1) | (rest.limb[l + 1] << 63);
+      }
+      rest.limb[3] >>= 1;
+    }
+    top = rest.limb[0];
+    exponent += drop;
+  }
+  const double hz = detail::to_double(detail::round_53(top, sticky, exponent));
+  return below ? -hz : hz;
+}
+
+char* settle_columns::write(char* out, const loop_setting& now, memo& last,
+                            std::int64_t order) const {
+  const double pfd = now.ddsout_hz / now.r1;
+  if (last.note != nullptr && !last.slow_told && pfd < 10 * loop_.loop_bw_hz) {
+    last.slow_told = true;
+    last.note->saw(order, pfd);
+  }
+  if (!last.before) {
+    last.before = now;
+    *out++ = ',';
+    *out++ = ',';
+    *out++ = ',';
+    return out;
+  }
+  const double step = output_step_hz(clock_millihertz_, *last.before, now);
+  auto known = last.settled.find(step);
+  if (known == last.settled.end()) {
+    if (last.settled.size() >= memo_most) {
+      last.settled.clear(); // every size of step: keep memory bounded
+    }
+    known = last.settled
+                .emplace(step, *settle(loop_.loop_bw_hz, loop_.phase_margin_deg, step,
+                                       loop_.tolerance_hz))
+                .first;
+  }
+  const bool relock = now.r1 != last.before->r1 || now.ndiv != last.before->ndiv;
+  last.before = now;
+  *out++ = ',';
+  out = write_fixed6(out, known->second.settle_s * 1e6);
+  *out++ = ',';
+  out = write_fixed6(out, known->second.overshoot_hz);
+  *out++ = ',';
+  *out++ = relock ? '1' : '0';
+  return out;
+}
+
+} // namespace synthplan
