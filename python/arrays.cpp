@@ -228,15 +228,17 @@ const row_layout& ranked_rows() {
   return layout;
 }
 
-const row_layout& hop_rows_layout() {
-  static const row_layout layout = [] {
-    row_layout rows;
-    rows.add("desired_microhertz", "<i8", 8);
-    rows.add_plan_fields(ndiv);
-    rows.add(step_error_column_name, "<f8", 8);
-    return rows;
-  }();
-  return layout;
+row_layout hop_rows_layout(bool settled) {
+  row_layout rows;
+  rows.add("desired_microhertz", "<i8", 8);
+  rows.add_plan_fields(ndiv);
+  rows.add(step_error_column_name, "<f8", 8);
+  if (settled) {
+    rows.add(column_names[first_settle_column], "<f8", 8);
+    rows.add(column_names[first_settle_column + 1], "<f8", 8);
+    rows.add(column_names[first_settle_column + 2], "?", 1);
+  }
+  return rows;
 }
 
 row_layout spur_rows(const row_options& options) {
@@ -429,8 +431,16 @@ void put_ranked_rows(char* rows, const board& b, const choice* ranked, std::size
 }
 
 void fill_hop_rows(const board& b, const hop& head, const std::vector<std::int64_t>& values,
-                   const std::vector<std::uint32_t>& words, char* rows) {
-  const row_layout& layout = hop_rows_layout();
+                   const std::vector<std::uint32_t>& words, char* rows,
+                   const std::optional<settle_loop>& loop) {
+  const row_layout layout = hop_rows_layout(loop.has_value());
+  const spur_offsets offsets(layout); // the settling's, where it has them
+  board with_r1 = b;
+  with_r1.r1 = head.r1;
+  std::optional<row_steps> steps;
+  if (loop) {
+    steps = row_steps{*loop, std::nullopt, {}};
+  }
   const std::size_t plan_at = layout.offset_of(plan_fields[ndiv].name);
   const std::size_t error_at = layout.offset_of(plan_fields[error_hz].name);
   const std::size_t step_at = layout.offset_of(step_error_column_name);
@@ -451,6 +461,9 @@ void fill_hop_rows(const board& b, const hop& head, const std::vector<std::int64
                           : step_error_micro_units(table.exact_error(values[i - 1], words[i - 1]),
                                                    table.exact_error(values[i], words[i]), head.r1)
                                 .hz());
+    if (steps) {
+      steps->put(at, offsets, with_r1, p);
+    }
   }
 }
 

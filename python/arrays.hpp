@@ -21,6 +21,7 @@
 #include <synthplan/search.hpp>
 
 #include "rows/formats/columns.hpp"
+#include "rows/formats/settle_columns.hpp"
 #include "rows/kernels/band_plans.hpp"
 #include "rows/options/settle_options.hpp"
 #include "rows/options/spur_options.hpp"
@@ -98,8 +99,9 @@ const row_layout& searched_rows();
 const row_layout& ranked_rows();
 
 // A hop table's rows: desired_microhertz (int64) in place of desired_hz,
-// the plan's other fields, and step_error_hz.
-const row_layout& hop_rows_layout();
+// the plan's other fields, step_error_hz, and with settling (settled)
+// settle_us, overshoot_hz and relock (bool).
+row_layout hop_rows_layout(bool settled = false);
 
 // What a sweep's rows hold beside the plan: the spur and alias fields and
 // the settling's.
@@ -158,8 +160,11 @@ void put_ranked_rows(char* rows, const board& b, const choice* ranked, std::size
 // Fills rows (hop_rows_layout()) with the hop table head and words make of
 // the values (microhertz): the exact errors and steps as their six
 // decimals give them.
+// With loop, the layout's settling fields too, each step's from the row
+// before (the first row's NaN, NaN and false).
 void fill_hop_rows(const board& b, const hop& head, const std::vector<std::int64_t>& values,
-                   const std::vector<std::uint32_t>& words, char* rows);
+                   const std::vector<std::uint32_t>& words, char* rows,
+                   const std::optional<settle_loop>& loop = std::nullopt);
 
 } // namespace synthplan::python
 

@@ -464,12 +464,43 @@ void spur_sweep(const synthplan::board& b, py::array_t<std::int32_t, py::array::
 // The hop table of desired (microhertz) on b, with the search's ranges
 // where searched: (r1, ndiv, worst error, rows into out), or ValueError in
 // the sweep's words.
+// A hop table's settling, from the texts of loop_bw_hz, settle_hz and
+// phase_margin_deg (None where not given): the loop, or none; ValueError
+// in the parameters' words.
+std::optional<synthplan::settle_loop> hop_loop_of(const std::optional<std::string>& loop_bw,
+                                                  const std::optional<std::string>& settle,
+                                                  const std::optional<std::string>& phase_margin) {
+  if (loop_bw && !settle) {
+    throw py::value_error("loop_bw_hz is the loop's for settle_hz here: give settle_hz");
+  }
+  const synthplan::spur_choice spurs =
+      spur_choice_of({}, loop_bw, {}, {}, {}, {}, true, settle.has_value());
+  const synthplan::settle_choice settled =
+      settle_choice_of(settle, phase_margin, loop_bw.has_value());
+  if (!settled.tolerance_hz) {
+    return std::nullopt;
+  }
+  return synthplan::settle_loop{*spurs.loop_bw_hz, settled.phase_margin_deg, *settled.tolerance_hz};
+}
+
+// The fields of a hop table's rows with the settling those texts give.
+py::list hop_row_fields(const std::optional<std::string>& loop_bw,
+                        const std::optional<std::string>& settle,
+                        const std::optional<std::string>& phase_margin) {
+  return synthplan::python::dtype_fields(
+      synthplan::python::hop_rows_layout(hop_loop_of(loop_bw, settle, phase_margin).has_value()));
+}
+
 py::tuple hop_table(const synthplan::board& b,
                     py::array_t<std::int64_t, py::array::c_style> desired, py::array out,
                     bool searched, std::int32_t r1_low, std::int32_t r1_high, std::int32_t ndiv_low,
-                    std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high) {
+                    std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high,
+                    const std::optional<std::string>& loop_bw,
+                    const std::optional<std::string>& settle,
+                    const std::optional<std::string>& phase_margin) {
+  const std::optional<synthplan::settle_loop> loop = hop_loop_of(loop_bw, settle, phase_margin);
   const auto count = static_cast<std::size_t>(desired.size());
-  char* const rows = rows_of(out, synthplan::python::hop_rows_layout().size, count);
+  char* const rows = rows_of(out, synthplan::python::hop_rows_layout(loop.has_value()).size, count);
   std::optional<synthplan::search> s;
   if (searched) {
     s = search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
@@ -491,7 +522,7 @@ py::tuple hop_table(const synthplan::board& b,
     throw py::value_error(synthplan::hop_failure_text(status, b, s ? &*s : nullptr, values,
                                                       "search=Search(r1_range=...)"));
   }
-  synthplan::python::fill_hop_rows(b, head, values, words, rows);
+  synthplan::python::fill_hop_rows(b, head, values, words, rows, loop);
   return py::make_tuple(head.r1, head.ndiv, head.worst_error_hz);
 }
 
@@ -614,6 +645,7 @@ PYBIND11_MODULE(_synthplan, m) {
   m.def("_limited_nearest_plan", limited_nearest_plan);
   m.def("_spur_sweep", spur_sweep);
   m.def("_hop_table", hop_table);
+  m.def("_hop_row_fields_of", hop_row_fields);
   m.def("_search_plan", search_plan, py::arg("board"), py::arg("desired"), py::arg("r1_low"),
         py::arg("r1_high"), py::arg("ndiv_low"), py::arg("ndiv_high"), py::arg("pfd_low"),
         py::arg("pfd_high"), py::arg("signal_after_first_part") = 0);

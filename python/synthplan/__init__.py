@@ -599,7 +599,7 @@ def _hop_microhertz(value, i):
     return _synthplan._hop_value(text, name, repr(value))
 
 
-def hop_table(desired, board=None, search=None):
+def hop_table(desired, board=None, search=None, loop_bw_hz=None, settle_hz=None, phase_margin_deg=None):
     """One divider for the whole set desired (ints of hertz, Decimals,
     Fractions or strs, each with up to six decimals; no float), as
     synthplan-sweep --hop plans it: of every r1 of the board (or of the
@@ -608,7 +608,10 @@ def hop_table(desired, board=None, search=None):
     band (and within the search's PFD range) with the least worst exact
     error; on a tie the smaller r1, then the larger ndiv. A HopTable.
     ValueError in the sweep's words where no divider holds the set, and for
-    a value outside the board's range; TypeError for a float."""
+    a value outside the board's range; TypeError for a float. settle_hz and
+    phase_margin_deg, with loop_bw_hz, are --settle, --phase-margin and
+    --loop-bw: the rows gain settle_us, overshoot_hz and relock (bool,
+    always False: the divider stays), the first row's NaN, NaN and False."""
     if board is None:
         board = NOMINAL
     if not isinstance(board, Board):
@@ -616,9 +619,13 @@ def hop_table(desired, board=None, search=None):
     if search is not None:
         _check_search(search)
     values = _np.array([_hop_microhertz(v, i) for i, v in enumerate(desired)], dtype=_np.int64)
-    rows = _np.empty(values.size, dtype=_HOP_ROW_DTYPE)
+    loop = (_option_text("loop_bw_hz", loop_bw_hz), _option_text("settle_hz", settle_hz),
+            _option_text("phase_margin_deg", phase_margin_deg))
+    dtype = _HOP_ROW_DTYPE if loop == (None, None, None) else _np.dtype(
+        [tuple(field) for field in _synthplan._hop_row_fields_of(*loop)])
+    rows = _np.empty(values.size, dtype=dtype)
     limits = (search or Search((board.r1, board.r1)))._limits()
-    r1, ndiv, worst = _synthplan._hop_table(board._board, values, rows, search is not None, *limits)
+    r1, ndiv, worst = _synthplan._hop_table(board._board, values, rows, search is not None, *limits, *loop)
     return HopTable(r1, ndiv, worst, rows)
 
 

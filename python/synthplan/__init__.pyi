@@ -99,6 +99,9 @@ def hop_table(
     desired: "list[Union[int, str, Decimal, Fraction]]",
     board: Optional[Board] = ...,
     search: Optional[Search] = ...,
+    loop_bw_hz: Optional[_Hertz] = ...,
+    settle_hz: Optional[_Hertz] = ...,
+    phase_margin_deg: Optional[_Hertz] = ...,
 ) -> HopTable: ...
 
 class Choice(NamedTuple):

@@ -372,6 +372,25 @@ def test_settling_fields_are_the_sweeps_columns(values, options):
     assert rows["relock"].any() and not rows["relock"][1:].all()
 
 
+def test_a_hop_tables_settling_is_the_sweeps():
+    values = [Decimal("144489000") + Decimal("1.464844") * i for i in range(5)]
+    table = synthplan.hop_table(values, loop_bw_hz=10000, settle_hz="0.01", phase_margin_deg=40)
+    assert table.rows.dtype.names[-3:] == ("settle_us", "overshoot_hz", "relock")
+    out = subprocess.run([SWEEP, "--hop", "--loop-bw", "10000", "--settle", "0.01", "--phase-margin", "40",
+                          "--tones", "144489000:1.464844:5"], capture_output=True, check=True)
+    lines = out.stdout.decode().splitlines()[1:]
+    assert np.isnan(table.rows["settle_us"][0]) and not table.rows["relock"].any()
+    for row, line in zip(table.rows[1:], lines[1:]):
+        settle_us, overshoot_hz, relock = line.split(",")[-3:]
+        assert (synthplan.fixed6(row["settle_us"]), synthplan.fixed6(row["overshoot_hz"]), relock) == \
+            (settle_us, overshoot_hz, "0")
+    with pytest.raises(ValueError, match="^settle_hz needs loop_bw_hz, the loop's bandwidth$"):
+        synthplan.hop_table(values, settle_hz="0.01")
+    with pytest.raises(ValueError, match="^loop_bw_hz is the loop's for settle_hz here: give settle_hz$"):
+        synthplan.hop_table(values, loop_bw_hz=10000)
+    assert synthplan.hop_table(values).rows.dtype.names[-1] == "step_error_hz"
+
+
 @pytest.mark.parametrize("kwargs, message", [
     (dict(settle_hz="0.01"), "^settle_hz needs loop_bw_hz, the loop's bandwidth$"),
     (dict(loop_bw_hz=10000, settle_hz="0"), '^settle_hz is not a tolerance above 0 Hz, up to 6 decimals: "0"$'),
