@@ -789,7 +789,12 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
     return 2;
   }
   if (args.format == sweep_format::c) {
-    output.append(hop_c_table(command, args.name, head, values, words));
+    std::optional<hop_settling> settling;
+    if (args.settle_hz) {
+      settling = hop_settling{*args.spurs.loop_bw_hz, args.phase_margin_deg, *args.settle_hz};
+    }
+    output.append(hop_c_table(command, args.name, head, values, words, settling,
+                              args.plan_board.ddsclk_millihertz));
     return 0;
   }
   hop_row_options options;

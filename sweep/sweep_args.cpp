@@ -450,7 +450,7 @@ std::string settle_fault(const given_options& read, sweep_args& options) {
     return "--settle times each row's step from the row before, and alternatives are not a "
            "step: no --alternatives";
   }
-  if (options.format == sweep_format::c) {
+  if (options.format == sweep_format::c && !options.hop) {
     return "--settle adds CSV columns, and a C table has none for them";
   }
   options.settle_hz = choice.tolerance_hz;

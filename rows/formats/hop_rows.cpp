@@ -320,7 +320,9 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
 
 std::string hop_c_table(const std::vector<std::string_view>& command, std::string_view name,
                         const hop& head, const std::vector<std::int64_t>& desired_microhertz,
-                        const std::vector<std::uint32_t>& words) {
+                        const std::vector<std::uint32_t>& words,
+                        const std::optional<hop_settling>& settling,
+                        std::int64_t clock_millihertz) {
   std::string text = c_command_comment(command);
   const std::string guard = "SYNTHPLAN_TABLE_" + std::string(name) + "_H";
   const std::string n(name);
@@ -330,6 +332,33 @@ std::string hop_c_table(const std::vector<std::string_view>& command, std::strin
   text += "#include <stdint.h>\n\n";
   text += "/* One divider for every word; the worst exact error over the set is " + worst_text +
           " Hz. */\n";
+  if (settling && words.size() > 1) {
+    // The slowest step of the table in its order, each size weighed once.
+    double slowest = 0;
+    std::size_t at = 1;
+    std::unordered_map<std::int64_t, double> settled;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      const std::int64_t step_words = std::int64_t{words[i]} - words[i - 1];
+      auto known = settled.find(step_words);
+      if (known == settled.end()) {
+        const double step =
+            output_step_hz(clock_millihertz, head.ndiv, head.r1, words[i - 1], words[i]);
+        known = settled
+                    .emplace(step_words, settle(settling->loop_bw_hz, settling->phase_margin_deg,
+                                                step, settling->tolerance_hz)
+                                             ->settle_s)
+                    .first;
+      }
+      if (known->second > slowest) {
+        slowest = known->second;
+        at = i;
+      }
+    }
+    char us[fixed6_max], tolerance[fixed6_max];
+    text += "/* The slowest step, to " + n + "_ftw[" + std::to_string(at) + "], settles within " +
+            std::string(tolerance, write_fixed6(tolerance, settling->tolerance_hz)) + " Hz in " +
+            std::string(us, write_fixed6(us, slowest * 1e6)) + " us (a linear loop's figure). */\n";
+  }
   text.append("#define ").append(n).append("_R1 ").append(std::to_string(head.r1)).append("\n");
   text.append("#define ").append(n).append("_NDIV ").append(std::to_string(head.ndiv)).append("\n");
   text.append("static const uint32_t ").append(n).append("_ftw[] = {\n");

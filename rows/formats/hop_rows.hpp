@@ -124,9 +124,12 @@ private:
 
 // The C header of a hop table: the divider once, the words as an array,
 // each with its desired value in a comment. name is a C identifier.
+// With settling, a comment says the slowest step's settling time.
 std::string hop_c_table(const std::vector<std::string_view>& command, std::string_view name,
                         const hop& head, const std::vector<std::int64_t>& desired_microhertz,
-                        const std::vector<std::uint32_t>& words);
+                        const std::vector<std::uint32_t>& words,
+                        const std::optional<hop_settling>& settling = std::nullopt,
+                        std::int64_t clock_millihertz = 0);
 
 } // namespace synthplan
 

@@ -252,6 +252,18 @@ TEST(SweepHop, EachStepsSettling) {
       << json.out;
   EXPECT_NE(json.out.find(",\"relock\":false}\n", json.out.find('\n')), std::string::npos)
       << json.out;
+  // A C header says its slowest step's time: the first of the WSPR set,
+  // six words where the others are five.
+  const process_result header = sweep({"--hop", "--format", "c", "--loop-bw", "10000", "--settle",
+                                       "0.01", "--tones", "144489000:1.464844:4"});
+  ASSERT_EQ(header.status, 0) << header.err;
+  const std::optional<settling> six = settle(10000, 45, 80e6 * 310 * 6 / (4294967296.0 * 23), 0.01);
+  ASSERT_TRUE(six);
+  EXPECT_NE(header.out.find("/* The slowest step, to synthplan_hop_ftw[1], settles within "
+                            "0.010000 Hz in " +
+                            fixed6(six->settle_s * 1e6) + " us (a linear loop's figure). */\n"),
+            std::string::npos)
+      << header.out;
   // A phase detector below ten times the bandwidth: told once, status 0.
   const process_result slow =
       sweep({"--hop", "--loop-bw", "100000", "--settle", "0.01", "--tones", "144489000:1:3"});

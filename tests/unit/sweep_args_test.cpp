@@ -148,8 +148,8 @@ TEST(SweepArgs, SettleOptions) {
       {{"--hop", "--loop-bw", "10000", "--settle", "0.01", "--phase-margin", "45.125", "--tones",
         "144489000:1:2"},
        "--phase-margin is not a phase margin from 20 to 80 degrees, up to 2 decimals: \"45.125\""},
-      {{"--hop", "--format", "c", "--loop-bw", "10000", "--settle", "0.01", "--tones",
-        "144489000:1:2"},
+      // A hop table's C header takes it, as a comment; no other C table.
+      {{"--format", "c", "--loop-bw", "10000", "--settle", "0.01", "144489000", "144489001"},
        "--settle adds CSV columns, and a C table has none for them"},
   };
   expect_errors(cases);
