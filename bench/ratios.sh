@@ -113,6 +113,16 @@ done 2>/dev/null >"$work/hop.times"
 hop_nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/hop.times" | median)
 hop_time=$(awk '$1 == "hop" { print $2 }' "$work/hop.times" | median)
 
+# A table of 100,000 tones with the settling of each step and without:
+# medians of five runs taken in turn.
+tones=144489000:1.464844:100000
+for i in 1 2 3 4 5; do
+  echo "plain $(elapsed into_null "$sweep" --hop --tones $tones)"
+  echo "settled $(elapsed into_null "$sweep" --hop --loop-bw 10000 --settle 0.01 --tones $tones)"
+done 2>/dev/null >"$work/settle.times"
+tones_time=$(awk '$1 == "plain" { print $2 }' "$work/settle.times" | median)
+settled_time=$(awk '$1 == "settled" { print $2 }' "$work/settle.times" | median)
+
 for sink in into_file into_pipe; do
   for i in 1 2 3 4 5 6 7; do
     rm -f "$work/out.csv"
@@ -164,5 +174,6 @@ echo "synthplan-sweep --nearest --r1-range 1:32 / ordinary, same band:  $(ratio 
 echo "synthplan-sweep --harmonics 16 / without, same band:          $(ratio "$aliases_time" "$ordinary_time")  ($(seconds "$aliases_time") / $(seconds "$ordinary_time"), -j 1, goal <= 1.5)"
 echo "--nearest --harmonics 16 --min-alias-offset 20000 / --nearest: $(ratio "$alias_limited_time" "$nearest_time")  ($(seconds "$alias_limited_time") / $(seconds "$nearest_time"), -j 1, goal <= 1.5)"
 echo "--hop / --nearest, a list of 100,000 values near 2 GHz:       $(ratio "$hop_time" "$hop_nearest_time")  ($(seconds "$hop_time") / $(seconds "$hop_nearest_time"), goal <= 2)"
+echo "--hop --settle 0.01 / --hop, 100,000 tones:                  $(ratio "$settled_time" "$tones_time")  ($(seconds "$settled_time") / $(seconds "$tones_time"), goal <= 1.5)"
 echo "--nearest --r1-range 1:32 / --nearest, 1,000,000 seeded values: $(ratio "$list_searched_time" "$list_nearest_time")  ($(seconds "$list_searched_time") / $(seconds "$list_nearest_time"), a list, goal <= 10)"
 echo "$python_line"

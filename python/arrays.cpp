@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include <unordered_map>
 
 #include <synthplan/alias.hpp>
 #include <synthplan/settle.hpp>
@@ -135,40 +134,18 @@ struct spur_offsets {
                layout.offset_of(column_names[first_settle_column + 2])} {}
 };
 
-// The settling of the step from the row before (none for the first) to p,
-// as the sweep's settle_columns work it out; the figures of each step size
-// kept.
+// The settling of the step from the row before (none for the first) to
+// p, as the sweep's settle columns work it out.
 struct row_steps {
-  settle_loop loop;
-  std::optional<loop_setting> before;
-  std::unordered_map<double, settling> settled;
+  settle_columns columns;
+  settle_columns::memo last;
 
   void put(char* at, const spur_offsets& offsets, const board& b, const plan& p) {
-    const loop_setting now{b.r1, p.ndiv, p.ftw, p.ddsout};
+    const std::optional<step_figures> step = columns.step_of({b.r1, p.ndiv, p.ftw, p.ddsout}, last);
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
-    if (!before) {
-      synthplan::python::put(at + offsets.settle[0], none);
-      synthplan::python::put(at + offsets.settle[1], none);
-      synthplan::python::put(at + offsets.settle[2], false);
-      before = now;
-      return;
-    }
-    const double step = output_step_hz(b.ddsclk_millihertz, *before, now);
-    auto known = settled.find(step);
-    if (known == settled.end()) {
-      if (settled.size() >= settle_columns::memo_most) {
-        settled.clear();
-      }
-      known = settled
-                  .emplace(step,
-                           *settle(loop.loop_bw_hz, loop.phase_margin_deg, step, loop.tolerance_hz))
-                  .first;
-    }
-    synthplan::python::put(at + offsets.settle[0], known->second.settle_s * 1e6);
-    synthplan::python::put(at + offsets.settle[1], known->second.overshoot_hz);
-    synthplan::python::put(at + offsets.settle[2],
-                           now.r1 != before->r1 || now.ndiv != before->ndiv);
-    before = now;
+    synthplan::python::put(at + offsets.settle[0], step ? step->figures.settle_s * 1e6 : none);
+    synthplan::python::put(at + offsets.settle[1], step ? step->figures.overshoot_hz : none);
+    synthplan::python::put(at + offsets.settle[2], step ? step->relock : false);
   }
 };
 
@@ -338,8 +315,8 @@ void fill_spur_rows(const board& b, const row_options& options, const rule& r,
   std::optional<row_steps> steps;
   if (options.settle.tolerance_hz) {
     steps = row_steps{
-        {*choice.loop_bw_hz, options.settle.phase_margin_deg, *options.settle.tolerance_hz},
-        std::nullopt,
+        settle_columns(b.ddsclk_millihertz, {*choice.loop_bw_hz, options.settle.phase_margin_deg,
+                                             *options.settle.tolerance_hz}),
         {}};
   }
   // The rows in order, a block at a time: each step is from the row before.
@@ -439,7 +416,7 @@ void fill_hop_rows(const board& b, const hop& head, const std::vector<std::int64
   with_r1.r1 = head.r1;
   std::optional<row_steps> steps;
   if (loop) {
-    steps = row_steps{*loop, std::nullopt, {}};
+    steps = row_steps{settle_columns(b.ddsclk_millihertz, *loop), {}};
   }
   const std::size_t plan_at = layout.offset_of(plan_fields[ndiv].name);
   const std::size_t error_at = layout.offset_of(plan_fields[error_hz].name);

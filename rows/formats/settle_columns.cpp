@@ -68,8 +68,8 @@ double output_step_hz(std::int64_t clock_millihertz, const loop_setting& a, cons
   return below ? -hz : hz;
 }
 
-char* settle_columns::write(char* out, const loop_setting& now, memo& last,
-                            std::int64_t order) const {
+std::optional<step_figures> settle_columns::step_of(const loop_setting& now, memo& last,
+                                                    std::int64_t order) const {
   const double pfd = now.ddsout_hz / now.r1;
   if (last.note != nullptr && !last.slow_told && pfd < 10 * loop_.loop_bw_hz) {
     last.slow_told = true;
@@ -77,30 +77,56 @@ char* settle_columns::write(char* out, const loop_setting& now, memo& last,
   }
   if (!last.before) {
     last.before = now;
-    *out++ = ',';
+    return std::nullopt;
+  }
+  const bool relock = now.r1 != last.before->r1 || now.ndiv != last.before->ndiv;
+  // At one r1 and ndiv the step is the words' alone.
+  const std::int64_t words = now.ftw - last.before->ftw;
+  if (!relock && (now.r1 != last.words_r1 || now.ndiv != last.words_ndiv)) {
+    last.by_words.clear();
+    last.words_r1 = now.r1;
+    last.words_ndiv = now.ndiv;
+  }
+  const auto by_words = relock ? last.by_words.end() : last.by_words.find(words);
+  const settling* figures = by_words != last.by_words.end() ? &by_words->second : nullptr;
+  if (figures == nullptr) {
+    const double step = output_step_hz(clock_millihertz_, *last.before, now);
+    auto known = last.settled.find(step);
+    if (known == last.settled.end()) {
+      if (last.settled.size() >= memo_most) {
+        last.settled.clear(); // every size of step: keep memory bounded
+      }
+      known = last.settled
+                  .emplace(step, *settle(loop_.loop_bw_hz, loop_.phase_margin_deg, step,
+                                         loop_.tolerance_hz))
+                  .first;
+    }
+    figures = &known->second;
+    if (!relock) {
+      if (last.by_words.size() >= memo_most) {
+        last.by_words.clear();
+      }
+      figures = &last.by_words.emplace(words, *figures).first->second;
+    }
+  }
+  last.before = now;
+  return step_figures{*figures, relock};
+}
+
+char* settle_columns::write(char* out, const loop_setting& now, memo& last,
+                            std::int64_t order) const {
+  const std::optional<step_figures> step = step_of(now, last, order);
+  *out++ = ',';
+  if (!step) {
     *out++ = ',';
     *out++ = ',';
     return out;
   }
-  const double step = output_step_hz(clock_millihertz_, *last.before, now);
-  auto known = last.settled.find(step);
-  if (known == last.settled.end()) {
-    if (last.settled.size() >= memo_most) {
-      last.settled.clear(); // every size of step: keep memory bounded
-    }
-    known = last.settled
-                .emplace(step, *settle(loop_.loop_bw_hz, loop_.phase_margin_deg, step,
-                                       loop_.tolerance_hz))
-                .first;
-  }
-  const bool relock = now.r1 != last.before->r1 || now.ndiv != last.before->ndiv;
-  last.before = now;
+  out = write_fixed6(out, step->figures.settle_s * 1e6);
   *out++ = ',';
-  out = write_fixed6(out, known->second.settle_s * 1e6);
+  out = write_fixed6(out, step->figures.overshoot_hz);
   *out++ = ',';
-  out = write_fixed6(out, known->second.overshoot_hz);
-  *out++ = ',';
-  *out++ = relock ? '1' : '0';
+  *out++ = step->relock ? '1' : '0';
   return out;
 }
 

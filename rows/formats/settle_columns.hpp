@@ -49,6 +49,12 @@ protected:
 // worked out exactly and rounded once, to the nearest double.
 double output_step_hz(std::int64_t clock_millihertz, const loop_setting& a, const loop_setting& b);
 
+// A step's settling, and whether it reloads r1 or ndiv.
+struct step_figures {
+  settling figures;
+  bool relock;
+};
+
 // The most the three columns take: two six-decimal numbers, a flag and
 // their commas.
 inline constexpr int settle_columns_max = 2 * fixed6_max + 4;
@@ -64,10 +70,21 @@ public:
   struct memo {
     std::optional<loop_setting> before;
     std::unordered_map<double, settling> settled;
+    // The figures of each word step at one r1 and ndiv, which a band's
+    // rows meet again and again, without working the step out again.
+    std::int32_t words_r1 = 0;
+    std::int64_t words_ndiv = 0;
+    std::unordered_map<std::int64_t, settling> by_words;
     slow_pfd_sink* note = nullptr; // where slow detectors are told, if anywhere
     bool slow_told = false;        // this sequence's first is told
   };
   static constexpr std::size_t memo_most = 4096;
+
+  // The figures of the step from last.before to now, or none where there
+  // is no row before; now becomes last.before. A row whose detector is
+  // slow is told to last.note as order.
+  std::optional<step_figures> step_of(const loop_setting& now, memo& last,
+                                      std::int64_t order = 0) const;
 
   // ",settle_us,overshoot_hz,relock" of the step from last.before to now,
   // or ",,," where there is no row before; now becomes last.before. A row
