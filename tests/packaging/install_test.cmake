@@ -48,6 +48,7 @@ set(expected
     ${INCLUDEDIR}/synthplan/spur.hpp
     ${INCLUDEDIR}/synthplan/alias.hpp
     ${INCLUDEDIR}/synthplan/hop.hpp
+    ${INCLUDEDIR}/synthplan/load.hpp
     ${INCLUDEDIR}/synthplan/settle.hpp
     ${INCLUDEDIR}/synthplan/text.hpp
     ${INCLUDEDIR}/synthplan/version.h

@@ -19,7 +19,7 @@ set(expected _ZN9synthplan12write_fixed6EPcd _ZN9synthplan7versionEv synthplan_b
     synthplan_calibrated_clock synthplan_calibrated_clock_nearest synthplan_make_nearest_plan
     synthplan_make_plan synthplan_make_plan_for synthplan_search_plan synthplan_search_plans
     synthplan_version synthplan_worst_spur synthplan_write_fixed6 synthplan_nearest_alias
-    synthplan_make_hop_table synthplan_settle)
+    synthplan_make_hop_table synthplan_settle synthplan_pack_register)
 list(SORT expected)
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "${LIBRARY} exports:\n${exported}\nexpected:\n${expected}")

@@ -274,6 +274,51 @@ struct synthplan_settling {
 SYNTHPLAN_API bool synthplan_settle(double loop_bw_hz, double phase_margin_deg, double step_hz,
                                     double tolerance_hz, struct synthplan_settling* out);
 
+/* A field of a chip's register: value (SYNTHPLAN_LOAD_CONSTANT, _R1,
+ * _NDIV or _FTW; constant for the first) plus offset, shifted right by
+ * shift (0 to 63), in bits bits (1 to 64) from bit at up; it must fit and
+ * not be negative unless wrap is nonzero, which keeps its low bits. */
+#define SYNTHPLAN_LOAD_CONSTANT 0
+#define SYNTHPLAN_LOAD_R1 1
+#define SYNTHPLAN_LOAD_NDIV 2
+#define SYNTHPLAN_LOAD_FTW 3
+struct synthplan_load_field {
+  int32_t value;
+  int64_t constant;
+  int32_t offset;
+  int32_t shift;
+  int32_t at;
+  int32_t bits;
+  int32_t wrap;
+};
+
+/* A register of bits bits (1 to 64) made of count fields, none
+ * overlapping, each within the register; lsb_first nonzero where its bits
+ * are sent least significant first; latch nonzero for a register written
+ * after any other is (an update register). */
+struct synthplan_load_register {
+  const struct synthplan_load_field* fields;
+  size_t count;
+  int32_t bits;
+  int32_t lsb_first;
+  int32_t latch;
+};
+
+/* The most bytes a register takes. */
+#define SYNTHPLAN_LOAD_BYTES_MAX 8
+
+/* Packs the register for r1, ndiv and ftw and writes its bytes in the
+ * order they are sent into bytes (size of them): ceil(bits / 8) bytes, the
+ * pad bits first (MSB first: the word right-aligned, its most significant
+ * byte first; LSB first: the word shifted up by the pad, its least
+ * significant byte first). Returns the count, or 0 with nothing written
+ * for a register refused (no field, fields that overlap or pass its bits,
+ * a constant that does not fit), a value that does not fit its field,
+ * fewer than ceil(bits / 8) bytes, or a NULL pointer. */
+SYNTHPLAN_API size_t synthplan_pack_register(const struct synthplan_load_register* reg, int32_t r1,
+                                             int32_t ndiv, uint32_t ftw, uint8_t* bytes,
+                                             size_t size);
+
 /* The smallest desired frequency with a plan on board, Hz; 0 for a board
  * that synthplan_board_check refuses. */
 SYNTHPLAN_API int32_t synthplan_lowest_desired(const struct synthplan_board* board);
