@@ -8,14 +8,12 @@
 #include <thread>
 #include <utility>
 
-
 #include <synthplan/alias.hpp>
 #include <synthplan/settle.hpp>
 #include <synthplan/spur.hpp>
 
-#include "rows/formats/settle_columns.hpp"
-
 #include "rows/formats/hop_rows.hpp"
+#include "rows/formats/settle_columns.hpp"
 #include "rows/kernels/search_band.hpp"
 #include "rows/kernels/search_parts.hpp"
 #include "rows/kernels/search_rows.hpp"
