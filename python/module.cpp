@@ -8,6 +8,7 @@
 
 #include "arrays.hpp"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -122,21 +123,23 @@ synthplan::search search_on(const synthplan::board& b, std::int32_t r1_low, std:
   return s;
 }
 
-// The spur and alias options as the sweep reads them, from their texts
-// (None where not given): the same bounds, words and needs; ValueError
-// where one is wrong.
 std::optional<std::string_view> view(const std::optional<std::string>& text) {
   return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
-synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bits,
-                                      const std::optional<std::string>& loop_bw,
-                                      const std::optional<std::string>& max_loop_spur,
-                                      const std::optional<std::string>& harmonics,
-                                      const std::optional<std::string>& harmonic_dbc,
-                                      const std::optional<std::string>& min_alias_offset,
-                                      bool nearest, bool settle_given = false) {
-  // The messages name the package's parameters.
+// The texts of the rows' options, as the package passes them in one list
+// (None where not given), at these places.
+namespace option {
+constexpr std::size_t phase_bits = 0, loop_bw = 1, max_loop_spur = 2, harmonics = 3,
+                      harmonic_dbc = 4, min_alias_offset = 5, settle = 6, phase_margin = 7,
+                      count = 8;
+} // namespace option
+using option_texts = std::array<std::optional<std::string>, option::count>;
+
+// The spur and alias options as the sweep reads them, from their texts:
+// the same bounds, words and needs, in the parameters' names; ValueError
+// where one is wrong.
+synthplan::spur_choice spur_choice_of(const option_texts& texts, bool nearest) {
   synthplan::spur_option_names names;
   names.phase_bits = "phase_bits";
   names.loop_bw = "loop_bw_hz";
@@ -146,9 +149,11 @@ synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bi
   names.min_alias_offset = "min_alias_offset_hz";
   names.nearest = "rule=\"nearest\"";
   synthplan::spur_choice choice =
-      synthplan::spur_options_of(view(phase_bits), view(loop_bw), view(max_loop_spur), nearest,
-                                 {view(harmonics), view(harmonic_dbc), view(min_alias_offset)},
-                                 names, {"settle_hz", settle_given});
+      synthplan::spur_options_of(view(texts[option::phase_bits]), view(texts[option::loop_bw]),
+                                 view(texts[option::max_loop_spur]), nearest,
+                                 {view(texts[option::harmonics]), view(texts[option::harmonic_dbc]),
+                                  view(texts[option::min_alias_offset])},
+                                 names, {"settle_hz", texts[option::settle].has_value()});
   if (!choice.error.empty()) {
     throw py::value_error(choice.error);
   }
@@ -156,14 +161,11 @@ synthplan::spur_choice spur_choice_of(const std::optional<std::string>& phase_bi
 }
 
 // The settling's options as the sweep reads --settle and --phase-margin,
-// from their texts, in the parameters' names; ValueError where one is
-// wrong.
-synthplan::settle_choice settle_choice_of(const std::optional<std::string>& settle,
-                                          const std::optional<std::string>& phase_margin,
-                                          bool loop_bw_given) {
-  const synthplan::settle_choice choice =
-      synthplan::settle_options_of(view(settle), view(phase_margin), loop_bw_given,
-                                   {"settle_hz", "phase_margin_deg", "loop_bw_hz"});
+// in the parameters' names; ValueError where one is wrong.
+synthplan::settle_choice settle_choice_of(const option_texts& texts) {
+  const synthplan::settle_choice choice = synthplan::settle_options_of(
+      view(texts[option::settle]), view(texts[option::phase_margin]),
+      texts[option::loop_bw].has_value(), {"settle_hz", "phase_margin_deg", "loop_bw_hz"});
   if (!choice.error.empty()) {
     throw py::value_error(choice.error);
   }
@@ -172,18 +174,8 @@ synthplan::settle_choice settle_choice_of(const std::optional<std::string>& sett
 
 // The rows' extra fields, read: the spur and alias options and the
 // settling's.
-synthplan::python::row_options row_options_of(
-    const std::optional<std::string>& phase_bits, const std::optional<std::string>& loop_bw,
-    const std::optional<std::string>& max_loop_spur, const std::optional<std::string>& harmonics,
-    const std::optional<std::string>& harmonic_dbc,
-    const std::optional<std::string>& min_alias_offset, const std::optional<std::string>& settle,
-    const std::optional<std::string>& phase_margin, bool nearest) {
-  synthplan::python::row_options options{spur_choice_of(phase_bits, loop_bw, max_loop_spur,
-                                                        harmonics, harmonic_dbc, min_alias_offset,
-                                                        nearest, settle.has_value()),
-                                         {}};
-  options.settle = settle_choice_of(settle, phase_margin, loop_bw.has_value());
-  return options;
+synthplan::python::row_options row_options_of(const option_texts& texts, bool nearest) {
+  return {spur_choice_of(texts, nearest), settle_choice_of(texts)};
 }
 
 // Readings from their desired values (as make_plan takes them, with its
@@ -410,28 +402,15 @@ py::tuple search_ranges(std::string_view r1, std::optional<std::string_view> ndi
 
 // The spur, alias and settling options, read as the sweep reads them:
 // their fields' layout for the rows, or ValueError.
-py::list spur_row_fields(const std::optional<std::string>& phase_bits,
-                         const std::optional<std::string>& loop_bw,
-                         const std::optional<std::string>& max_loop_spur,
-                         const std::optional<std::string>& harmonics,
-                         const std::optional<std::string>& harmonic_dbc,
-                         const std::optional<std::string>& min_alias_offset,
-                         const std::optional<std::string>& settle,
-                         const std::optional<std::string>& phase_margin, bool nearest) {
-  return synthplan::python::dtype_fields(synthplan::python::spur_rows(
-      row_options_of(phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset,
-                     settle, phase_margin, nearest)));
+py::list spur_row_fields(const option_texts& texts, bool nearest) {
+  return synthplan::python::dtype_fields(
+      synthplan::python::spur_rows(row_options_of(texts, nearest)));
 }
 
 // The nearest plan of desired under the limits the options give.
 synthplan::plan limited_nearest_plan(const synthplan::board& b, const py::handle& d,
-                                     const std::optional<std::string>& phase_bits,
-                                     const std::optional<std::string>& loop_bw,
-                                     const std::optional<std::string>& max_loop_spur,
-                                     const std::optional<std::string>& harmonics,
-                                     const std::optional<std::string>& min_alias_offset) {
-  const synthplan::spur_choice choice =
-      spur_choice_of(phase_bits, loop_bw, max_loop_spur, harmonics, {}, min_alias_offset, true);
+                                     const option_texts& texts) {
+  const synthplan::spur_choice choice = spur_choice_of(texts, true);
   const std::int32_t desired = checked_desired(d);
   if (desired < synthplan::lowest_desired_of(b)) {
     throw py::value_error(synthplan::no_plan_below(b));
@@ -443,17 +422,8 @@ synthplan::plan limited_nearest_plan(const synthplan::board& b, const py::handle
 // Fills out (the spur layout) with the plans of desired and their spur,
 // alias and settling fields, the GIL released.
 void spur_sweep(const synthplan::board& b, py::array_t<std::int32_t, py::array::c_style> desired,
-                py::array out, bool nearest, const std::optional<std::string>& phase_bits,
-                const std::optional<std::string>& loop_bw,
-                const std::optional<std::string>& max_loop_spur,
-                const std::optional<std::string>& harmonics,
-                const std::optional<std::string>& harmonic_dbc,
-                const std::optional<std::string>& min_alias_offset,
-                const std::optional<std::string>& settle,
-                const std::optional<std::string>& phase_margin) {
-  const synthplan::python::row_options options =
-      row_options_of(phase_bits, loop_bw, max_loop_spur, harmonics, harmonic_dbc, min_alias_offset,
-                     settle, phase_margin, nearest);
+                py::array out, bool nearest, const option_texts& texts) {
+  const synthplan::python::row_options options = row_options_of(texts, nearest);
   const auto count = static_cast<std::size_t>(desired.size());
   char* const rows = rows_of(out, synthplan::python::spur_rows(options).size, count);
   check_lowest(b, desired.data(), count);
@@ -467,20 +437,22 @@ void spur_sweep(const synthplan::board& b, py::array_t<std::int32_t, py::array::
 // A hop table's settling, from the texts of loop_bw_hz, settle_hz and
 // phase_margin_deg (None where not given): the loop, or none; ValueError
 // in the parameters' words.
-std::optional<synthplan::settle_loop> hop_loop_of(const std::optional<std::string>& loop_bw,
-                                                  const std::optional<std::string>& settle,
-                                                  const std::optional<std::string>& phase_margin) {
-  if (loop_bw && !settle) {
+std::optional<synthplan::settle_loop> hop_loop_of(const std::optional<std::string>& loop_bw_text,
+                                                  const std::optional<std::string>& settle_text,
+                                                  const std::optional<std::string>& margin_text) {
+  if (loop_bw_text && !settle_text) {
     throw py::value_error("loop_bw_hz is the loop's for settle_hz here: give settle_hz");
   }
-  const synthplan::spur_choice spurs =
-      spur_choice_of({}, loop_bw, {}, {}, {}, {}, true, settle.has_value());
-  const synthplan::settle_choice settled =
-      settle_choice_of(settle, phase_margin, loop_bw.has_value());
-  if (!settled.tolerance_hz) {
+  option_texts texts;
+  texts[option::loop_bw] = loop_bw_text;
+  texts[option::settle] = settle_text;
+  texts[option::phase_margin] = margin_text;
+  const synthplan::python::row_options read = row_options_of(texts, true);
+  if (!read.settle.tolerance_hz) {
     return std::nullopt;
   }
-  return synthplan::settle_loop{*spurs.loop_bw_hz, settled.phase_margin_deg, *settled.tolerance_hz};
+  return synthplan::settle_loop{*read.spurs.loop_bw_hz, read.settle.phase_margin_deg,
+                                *read.settle.tolerance_hz};
 }
 
 // The fields of a hop table's rows with the settling those texts give.

@@ -4,6 +4,7 @@
 // What synthplan-sweep writes for a list of frequencies: the header, then
 // each plan's row; and the pieces of such rows. For the tests of the
 // sweep, which link its library.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,28 @@ inline std::string board_csv_row(const board& b, const plan& p, bool band) {
     text.insert(text.size() - 1, in_band(b, p) ? ",1" : ",0");
   }
   return text;
+}
+
+// A table's lines, without their newlines.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The fields of one CSV line.
+inline std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at <= line.size();) {
+    const std::size_t end = std::min(line.find(',', at), line.size());
+    fields.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields;
 }
 
 } // namespace synthplan::testing

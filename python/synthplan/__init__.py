@@ -251,8 +251,7 @@ class Board:
                             min_alias_offset_hz)
         if all(text is None for text in texts):
             return self._board.nearest_plan(_integer(desired))
-        return _synthplan._limited_nearest_plan(self._board, _integer(desired), texts[0], texts[1],
-                                                texts[2], texts[3], texts[5])
+        return _synthplan._limited_nearest_plan(self._board, _integer(desired), list(texts) + [None, None])
 
     def worst_spur(self, ftw, phase_bits, within_hz=0):
         """The worst phase-truncation spur of tuning word ftw (0 to 2^32 -
@@ -544,7 +543,7 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
             raise ValueError("the spur and alias fields are the nearest rule's rows here: no search")
         if out is not None:
             raise ValueError("the spur and alias fields make rows of their own: no out")
-        spur_fields = _synthplan._spur_row_fields(*texts, rule == "nearest")
+        spur_fields = _synthplan._spur_row_fields(list(texts), rule == "nearest")
     values = _desired_values(desired)
     shape = values.shape
     values = values.reshape(-1)
@@ -561,7 +560,7 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
     if spur_fields is not None:
         rows = _np.empty(values.size, dtype=_np.dtype([tuple(field) for field in spur_fields]))
         _synthplan._spur_sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
-                               rule == "nearest", *texts)
+                               rule == "nearest", list(texts))
         return rows if len(shape) == 1 else rows.reshape(shape)
     if search is not None:
         rows = _np.empty(values.size, dtype=_SEARCH_ROW_DTYPE)

@@ -18,6 +18,7 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/settle.hpp>
 
+#include "tests/csv_rows.hpp"
 #include "tests/nearest_model.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"
@@ -29,6 +30,8 @@ using namespace testing::nearest_model;
 using testing::process_result;
 using testing::run_process;
 
+using testing::fields_of;
+using testing::lines_of;
 using testing::sweep;
 
 // value micro-units with six decimals, "-" where negative.
@@ -198,17 +201,6 @@ TEST(SweepHop, JsonLinesAndTheSpurAndAliasColumns) {
   EXPECT_EQ(fields[12], ""); // the first row has no step
 }
 
-// The fields of one CSV line.
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  for (std::size_t at = 0; at <= line.size();) {
-    const std::size_t end = std::min(line.find(',', at), line.size());
-    fields.push_back(line.substr(at, end - at));
-    at = end + 1;
-  }
-  return fields;
-}
-
 // --settle: each row after the first has the library's settling of its
 // step, the exact outputs' difference 80 MHz * ndiv * (w - w') / (2^32 *
 // r1), here an exact numerator and one division; the first row's fields
@@ -219,12 +211,7 @@ TEST(SweepHop, EachStepsSettling) {
       "144489000\n144489001.464844\n144489005\n144488000\n");
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(table.err, "");
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < table.out.size();) {
-    const std::size_t end = table.out.find('\n', at);
-    lines.push_back(table.out.substr(at, end - at));
-    at = end + 1;
-  }
+  const std::vector<std::string> lines = lines_of(table.out);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "desired_hz,ndiv,ftw,ddsout_hz,pllout_hz,error_hz,step_error_hz,settle_us,"
                       "overshoot_hz,relock");

@@ -16,6 +16,7 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/settle.hpp>
 
+#include "tests/csv_rows.hpp"
 #include "tests/exact.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"
@@ -23,32 +24,14 @@
 namespace synthplan {
 namespace {
 
+using testing::fields_of;
+using testing::lines_of;
 using testing::process_result;
 using testing::sweep;
 
 std::string fixed6(double value) {
   char text[fixed6_max];
   return std::string(text, write_fixed6(text, value));
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> fields;
-  for (std::size_t at = 0; at <= line.size();) {
-    const std::size_t end = std::min(line.find(',', at), line.size());
-    fields.push_back(line.substr(at, end - at));
-    at = end + 1;
-  }
-  return fields;
 }
 
 // The exact step on the nominal 80 MHz clock from n_a * w_a / r_a to n_b *

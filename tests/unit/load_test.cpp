@@ -19,8 +19,6 @@
 namespace synthplan {
 namespace {
 
-__extension__ typedef __int128 wide_int;
-
 struct model_field {
   load_value value;
   std::int64_t constant;
@@ -28,28 +26,34 @@ struct model_field {
   bool wrap;
 };
 
-// The field's bits, or nothing where its value does not fit.
+// Bit i of v as two's complement, its sign past bit 63.
+int bit_of(std::int64_t v, int i) {
+  return i < 64 ? static_cast<int>((static_cast<std::uint64_t>(v) >> i) & 1) : (v < 0 ? 1 : 0);
+}
+
+// The field's bits, low first, or nothing where its value does not fit:
+// shifted right, the value's bits from bit shift up (its sign beyond); it
+// fits where it is not negative and no bit is set past the field's.
 std::optional<std::vector<int>> model_bits(const model_field& f, std::int32_t r1, std::int32_t ndiv,
                                            std::uint32_t ftw) {
-  wide_int v = f.value == load_value::r1     ? r1
-               : f.value == load_value::ndiv ? ndiv
-               : f.value == load_value::ftw  ? wide_int{ftw}
-                                             : wide_int{f.constant};
-  v += f.offset;
-  // Floor of v / 2^shift, for v of either sign.
-  const wide_int scale = wide_int{1} << f.shift;
-  wide_int q = v / scale;
-  if (v % scale != 0 && v < 0) {
-    q -= 1;
+  const std::int64_t v = (f.value == load_value::r1     ? r1
+                          : f.value == load_value::ndiv ? ndiv
+                          : f.value == load_value::ftw  ? static_cast<std::int64_t>(ftw)
+                                                        : f.constant) +
+                         f.offset;
+  if (!f.wrap) {
+    if (v < 0) {
+      return std::nullopt;
+    }
+    for (int i = f.shift + f.bits; i < 64; ++i) {
+      if (bit_of(v, i) != 0) {
+        return std::nullopt;
+      }
+    }
   }
-  if (!f.wrap && (q < 0 || q >= (wide_int{1} << f.bits))) {
-    return std::nullopt;
-  }
-  // Two's complement bits, low first.
   std::vector<int> bits;
-  const wide_int m = q < 0 ? (wide_int{1} << 100) + q : q; // 100 bits of it
   for (int j = 0; j < f.bits; ++j) {
-    bits.push_back(static_cast<int>((m >> j) & 1));
+    bits.push_back(bit_of(v, f.shift + j));
   }
   return bits;
 }
