@@ -89,23 +89,14 @@ constexpr std::uint64_t low_bits(std::int32_t bits) {
 
 constexpr std::optional<std::uint64_t> load_field_bits(const load_field& field, std::int32_t r1,
                                                        std::int32_t ndiv, std::uint32_t ftw) {
-  std::int64_t value = 0;
-  switch (field.value) {
-  case load_value::constant:
-    value = field.constant;
-    break;
-  case load_value::r1:
-    value = r1;
-    break;
-  case load_value::ndiv:
-    value = ndiv;
-    break;
-  case load_value::ftw:
-    value = ftw;
-    break;
-  default:
+  // By index, not a switch: a jump table would call on a Cortex-M0+ helper
+  // from outside the C library.
+  const auto kind = static_cast<std::int32_t>(field.value);
+  if (kind < 0 || kind > 3) {
     return std::nullopt;
   }
+  const std::int64_t values[] = {field.constant, r1, ndiv, static_cast<std::int64_t>(ftw)};
+  const std::int64_t value = values[kind];
   if (field.shift < 0 || field.shift > 63 || field.bits < 1 || field.bits > 64 ||
       (field.offset > 0 && value > std::numeric_limits<std::int64_t>::max() - field.offset) ||
       (field.offset < 0 && value < std::numeric_limits<std::int64_t>::min() - field.offset)) {
