@@ -70,6 +70,7 @@ sweep_system memory_system::system() {
   s.close_output = close_output;
   s.cpu_count = cpu_count;
   s.err_is_terminal = terminal;
+  s.search_part_settings = search_part_settings;
   s.now = [](void* context) {
     memory_system& self = self_of(context);
     self.time += self.tick;

@@ -39,6 +39,7 @@ struct memory_system {
   // Well past the clock's zero, where the progress meter's first drawing is.
   progress_meter::clock::time_point time{std::chrono::seconds(100)};
   std::chrono::milliseconds tick{0}; // how far the clock moves at each look
+  double search_part_settings = synthplan::search_part_settings; // fewer, to test the looks
 
   // The system over this memory; it must outlive the run.
   sweep_system system();

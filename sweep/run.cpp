@@ -421,8 +421,8 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
   // between them; on threads a row a chunk, so that few rows are still
   // shared among the threads.
   const bool slow_rows =
-      args.alternatives == 0 &&
-      search_settings_of(args.plan_board, s, static_cast<double>(top)) > search_part_settings;
+      args.alternatives == 0 && search_settings_of(args.plan_board, s, static_cast<double>(top)) >
+                                    system.search_part_settings;
   const auto per_desired =
       slow_rows ? chunk_rows
                 : static_cast<std::int64_t>(std::max<std::size_t>(1, args.alternatives));
@@ -431,7 +431,7 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
     std::uint64_t rows = 0;
     for (std::int64_t desired = band.from; rows < total; desired += band.step) {
       const choice c = *search_plan_in_parts(args.plan_board, static_cast<std::int32_t>(desired), s,
-                                             search_part_settings, [&](double) {
+                                             system.search_part_settings, [&](double) {
                                                progress.tick(rows, 0);
                                                return true;
                                              });
@@ -526,17 +526,18 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
 }
 
 // The rows of one desired value under the search, best first: the best
-// alone by the list's kernel, or where it weighs more than a part in parts,
-// tick() called between them; alternatives by search_plans.
+// alone by the list's kernel, or where it weighs more than a part (of
+// part_settings) in parts, tick() called between them; alternatives by
+// search_plans.
 template <class Tick>
 void write_search_rows(const row_format& format, search_rows& searches, block_output& output,
                        std::int32_t desired, fallback_tally& fallbacks, settle_columns::memo& steps,
-                       Tick&& tick) {
+                       double part_settings, Tick&& tick) {
   const board& b = format.board_planner.board_of();
   const search& s = *format.searched;
   if (format.args.alternatives == 0) {
-    const choice best = search_settings_of(b, s, desired) > search_part_settings
-                            ? *search_plan_in_parts(b, desired, s, search_part_settings,
+    const choice best = search_settings_of(b, s, desired) > part_settings
+                            ? *search_plan_in_parts(b, desired, s, part_settings,
                                                     [&tick](double) {
                                                       tick();
                                                       return true;
@@ -639,7 +640,7 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
         }
       }
       write_search_rows(format, *searches, output.block, desired, fallbacks, steps,
-                        [&] { progress.tick(rows, bytes); });
+                        system.search_part_settings, [&] { progress.tick(rows, bytes); });
     } else {
       output.block.advance(
           format.write(output.block.cursor(), format.plan_of(desired), 0, nullptr, &steps));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/sink.hpp"
+#include "rows/kernels/search_parts.hpp"
 #include "sweep/progress.hpp"
 
 namespace synthplan {
@@ -46,6 +47,9 @@ struct sweep_system {
   // Whether standard error is a terminal, where the progress line goes.
   bool err_is_terminal = false;
   progress_meter::clock::time_point (*now)(void* context) = nullptr;
+  // The settings of a long search's part, between two looks at the
+  // progress line, unless a test asks for fewer.
+  double search_part_settings = synthplan::search_part_settings;
 };
 
 } // namespace synthplan

@@ -89,14 +89,15 @@ TEST(SweepRun, ProgressCounts) {
       {{"-j", "1", "--nearest", "--r1-range", "22:23", "462813", "662812"},
        "\r65536 of 200000 rows, 32.8%, 65536 rows/s, 0:02 left"},
       {{"-j", "1", "462813", "528347"}, ""}, // 65,535 rows: no look
-      // Rows of some 6.6e7 settings each, searched in parts: the line is
-      // drawn within the first row, between its parts.
-      {{"-j", "1", "--nearest", "--r1-range", "1:8000", "2147483000", "2147483001"},
+      // Rows of more settings than a part (here 1,000, some 4,300 a row),
+      // searched in parts: the line is drawn within the first row, between
+      // its parts.
+      {{"-j", "1", "--nearest", "--r1-range", "1:64", "2147483000", "2147483001"},
        "\r0 of 2 rows, 0.0%, 0 rows/s"},
-      {{"-j", "1", "--nearest", "--r1-range", "1:8000", "--list", "l.txt"},
+      {{"-j", "1", "--nearest", "--r1-range", "1:64", "--list", "l.txt"},
        "\r0 rows, 100.0% of the list, 0 rows/s, 0:00 left"},
       // On threads such rows are a chunk each, shared among them.
-      {{"-j", "3", "--nearest", "--r1-range", "1:8000", "2147483000", "2147483003"},
+      {{"-j", "3", "--nearest", "--r1-range", "1:64", "2147483000", "2147483003"},
        SYNTHPLAN_SWEEP_THREADS ? "\r1 of 4 rows, 25.0%, 1 rows/s, 0:03 left"
                                : "\r0 of 4 rows, 0.0%, 0 rows/s"},
       // A build of one thread counts a look's rows, as on one thread.
@@ -108,6 +109,7 @@ TEST(SweepRun, ProgressCounts) {
     fake_system shown;
     shown.tick = std::chrono::seconds(1);
     shown.list = "2147483000\n2147483001\n";
+    shown.search_part_settings = 1'000;
     EXPECT_EQ(run_sweep(c.args, shown.system(true)), 0);
     EXPECT_EQ(shown.err.text.substr(0, shown.err.text.find('\r', 1)), c.first_line)
         << c.args.back();
