@@ -149,7 +149,11 @@ board with_r1(board b, std::int32_t r1) {
 } // namespace
 
 hop_rows::hop_rows(const board& b, const hop& head, const hop_row_options& options)
-    : board_planner_(planner_for(with_r1(b, head.r1))), head_(head), options_(options) {}
+    : board_planner_(planner_for(with_r1(b, head.r1))), head_(head), options_(options) {
+  if (options.settling) {
+    settle_.emplace(b.ddsclk_millihertz, *options.settling);
+  }
+}
 
 hop_exact_error hop_rows::exact_error(std::int64_t desired_microhertz, std::uint32_t w) const {
   const board& b = board_planner_.board_of();
@@ -189,41 +193,9 @@ std::string hop_rows::header() const {
   return text.append("\n");
 }
 
-double output_step_hz(std::int64_t clock_millihertz, std::int32_t ndiv, std::int32_t r1,
-                      std::uint32_t a, std::uint32_t b) {
-  // C * n * |b - a| * 1000 over 2^32 * 10^6 * r1: below 2^43 * 2^31 * 2^32
-  // * 2^10, in 128 bits, and the quotient rounded as a table's worst error.
-  const bool down = b < a;
-  const wide magnitude =
-      detail::times(detail::times(static_cast<std::uint64_t>(clock_millihertz) * 1000,
-                                  static_cast<std::uint64_t>(ndiv)),
-                    down ? a - b : b - a);
-  return detail::hop_error_hz(magnitude, r1, down);
-}
-
 char* hop_rows::write_settling(char* out, std::uint32_t a, std::uint32_t b) const {
-  // A step's figures depend on its words alone: each size is settled once.
-  const std::int64_t words = std::int64_t{b} - a;
-  auto known = settled_.find(words);
-  if (known == settled_.end()) {
-    if (settled_.size() >= settled_most) {
-      settled_.clear(); // a list of every size of step: keep memory bounded
-    }
-    const double step =
-        output_step_hz(board_planner_.board_of().ddsclk_millihertz, head_.ndiv, head_.r1, a, b);
-    const hop_settling& loop = *options_.settling;
-    known = settled_
-                .emplace(words,
-                         *settle(loop.loop_bw_hz, loop.phase_margin_deg, step, loop.tolerance_hz))
-                .first;
-  }
-  *out++ = ',';
-  out = write_fixed6(out, known->second.settle_s * 1e6);
-  *out++ = ',';
-  out = write_fixed6(out, known->second.overshoot_hz);
-  *out++ = ',';
-  *out++ = '0';
-  return out;
+  steps_.before = loop_setting{head_.r1, head_.ndiv, a, 0};
+  return settle_->write(out, {head_.r1, head_.ndiv, b, 0}, steps_);
 }
 
 plan hop_rows::plan_of(std::int64_t desired_microhertz, std::uint32_t w) const {
@@ -334,23 +306,15 @@ std::string hop_c_table(const std::vector<std::string_view>& command, std::strin
           " Hz. */\n";
   if (settling && words.size() > 1) {
     // The slowest step of the table in its order, each size weighed once.
+    const settle_columns columns(clock_millihertz, *settling);
+    settle_columns::memo steps;
     double slowest = 0;
     std::size_t at = 1;
-    std::unordered_map<std::int64_t, double> settled;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-      const std::int64_t step_words = std::int64_t{words[i]} - words[i - 1];
-      auto known = settled.find(step_words);
-      if (known == settled.end()) {
-        const double step =
-            output_step_hz(clock_millihertz, head.ndiv, head.r1, words[i - 1], words[i]);
-        known = settled
-                    .emplace(step_words, settle(settling->loop_bw_hz, settling->phase_margin_deg,
-                                                step, settling->tolerance_hz)
-                                             ->settle_s)
-                    .first;
-      }
-      if (known->second > slowest) {
-        slowest = known->second;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const std::optional<step_figures> step =
+          columns.step_of({head.r1, head.ndiv, words[i], 0}, steps);
+      if (step && step->figures.settle_s > slowest) {
+        slowest = step->figures.settle_s;
         at = i;
       }
     }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <synthplan/hop.hpp>
@@ -16,6 +15,7 @@
 #include <synthplan/settle.hpp>
 
 #include "rows/formats/alias_columns.hpp"
+#include "rows/formats/settle_columns.hpp"
 #include "rows/formats/spur_columns.hpp"
 
 namespace synthplan {
@@ -65,12 +65,8 @@ char* write_step_error(char* out, const hop_exact_error& a, const hop_exact_erro
                        std::int32_t r1);
 
 // The loop a table's steps settle through, and the tolerance they settle
-// to: settle.hpp's settle of each step.
-struct hop_settling {
-  double loop_bw_hz;
-  double phase_margin_deg;
-  double tolerance_hz;
-};
+// to, as every table's settling columns take them.
+using hop_settling = settle_loop;
 
 // What a hop table's rows hold beside the plan's columns.
 struct hop_row_options {
@@ -81,12 +77,6 @@ struct hop_row_options {
   std::optional<hop_settling> settling; // settle_us, overshoot_hz and relock after step_error_hz
   bool json = false;
 };
-
-// The exact output's step from word a to word b with divider ndiv at r1
-// on a clock of clock_millihertz: C * ndiv * (b - a) / (2^32 * 1000 * r1)
-// Hz, worked out exactly and rounded once, to the nearest double.
-double output_step_hz(std::int64_t clock_millihertz, std::int32_t ndiv, std::int32_t r1,
-                      std::uint32_t a, std::uint32_t b);
 
 // The rows of the table: a header line (CSV only) and then one row per
 // value, handed to out(text) a row at a time.
@@ -116,10 +106,10 @@ private:
   planner board_planner_; // the board with the table's r1, and whether it is the nominal one
   hop head_;
   hop_row_options options_;
-  // The figures of each step size met, by its words: a tone table's steps
-  // take a few sizes (six and five words for WSPR's), a list any.
-  static constexpr std::size_t settled_most = 4096;
-  mutable std::unordered_map<std::int64_t, settling> settled_;
+  // The settling columns, and the figures of each step size met (a tone
+  // table's steps take a few sizes: six and five words for WSPR's).
+  std::optional<settle_columns> settle_;
+  mutable settle_columns::memo steps_;
 };
 
 // The C header of a hop table: the divider once, the words as an array,
