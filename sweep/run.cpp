@@ -549,7 +549,9 @@ void write_search_rows(const row_format& format, search_rows& searches, block_ou
   }
   choice ranked[search_plans_max];
   const std::size_t count = search_plans(b, desired, s, ranked, format.args.alternatives);
-  fallbacks.add(ranked[0]);
+  if (count > 0) { // none only for a search refused, which the options never make
+    fallbacks.add(ranked[0]);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     output.advance(format.write_choice(output.cursor(), i + 1, ranked[i], &steps));
   }

@@ -20,16 +20,4 @@ std::int32_t search_part_end(const board& b, const search& s, double desired, st
   return low;
 }
 
-bool choice_ranks_before(const board& b, std::int32_t desired, const choice& a, const choice& c) {
-  const auto setting = [&b, desired](const choice& x) {
-    board with_r1 = b;
-    with_r1.r1 = x.r1;
-    return detail::search_setting{x.r1, x.p.ndiv, x.p.ftw,
-                                  detail::setting_error(with_r1,
-                                                        detail::nearest_target_of(with_r1, desired),
-                                                        x.p.ndiv, x.p.ftw)};
-  };
-  return detail::ranks_before(setting(a), setting(c));
-}
-
 } // namespace synthplan

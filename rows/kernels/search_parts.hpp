@@ -3,8 +3,8 @@
 
 // A search made in parts, each an r1 sub-range of about so many settings,
 // so that a caller can look up between them (for a signal, or to draw its
-// progress) while one long search runs: the parts' best merged exactly as
-// the search over the whole range would choose it.
+// progress) while one long search runs, choosing what the search over the
+// whole range would.
 #include <cstdint>
 #include <optional>
 
@@ -24,43 +24,37 @@ inline constexpr double search_part_settings = 5e7;
 std::int32_t search_part_end(const board& b, const search& s, double desired, std::int32_t r1_low,
                              double part_settings);
 
-// Whether a ranks before b, both kept settings of desired on board b, in
-// the search's order: the least exact error, then the smaller r1, the
-// larger divider, the smaller word.
-bool choice_ranks_before(const board& b, std::int32_t desired, const choice& a, const choice& c);
-
 // search_plan(b, desired, s), made a part at a time: after each part,
 // between(settings weighed so far) is called, and the search stops with
-// nothing where it returns false. The same choice as search_plan's, its
-// reason where none is kept the first limit after which no part kept one.
+// nothing where it returns false. The best kept so far carries from one
+// part to the next, so that a part skips what it cannot better, and the
+// choice is search_plan's; its reason where none is kept the first limit
+// after which no part kept one.
 template <class Between>
 std::optional<choice> search_plan_in_parts(const board& b, std::int32_t desired, const search& s,
                                            double part_settings, Between&& between) {
-  std::optional<choice> best;
+  if (!board_check(b) || !search_check(b, s)) {
+    return std::nullopt;
+  }
+  const std::optional<plan> ordinary = make_plan(b, desired);
+  if (!ordinary) {
+    return std::nullopt;
+  }
+  detail::search_setting best;
   auto reason = search_reason::kept;
   double weighed = 0;
   for (std::int32_t low = s.r1_low;;) {
     search part = s;
     part.r1_low = low;
     part.r1_high = search_part_end(b, s, desired, low, part_settings);
-    const std::optional<choice> found = search_plan(b, desired, part);
-    if (!found) {
-      return std::nullopt; // refused: the whole search would be too
-    }
-    if (found->reason == search_reason::kept) {
-      if (!best || best->reason != search_reason::kept ||
-          choice_ranks_before(b, desired, *found, *best)) {
-        best = found;
-      }
-    } else {
+    best = detail::search_best(b, desired, ordinary->ftwbase, part, detail::search_limits,
+                               detail::search_method::bounded, best);
+    if (best.r1 == 0) {
       // Where none is kept anywhere, the union's first empty limit is the
       // latest any part reached.
-      if (found->reason > reason) {
-        reason = found->reason;
-      }
-      if (!best) {
-        best = found;
-      }
+      const search_reason in_part = detail::reason_none_kept(b, desired, ordinary->ftwbase, part,
+                                                             detail::search_method::bounded);
+      reason = in_part > reason ? in_part : reason;
     }
     weighed += search_settings_of(b, part, desired);
     if (!between(weighed)) {
@@ -71,10 +65,10 @@ std::optional<choice> search_plan_in_parts(const board& b, std::int32_t desired,
     }
     low = part.r1_high + 1;
   }
-  if (best->reason != search_reason::kept) {
-    best->reason = reason;
+  if (best.r1 == 0) {
+    return choice{b.r1, *ordinary, reason};
   }
-  return best;
+  return detail::choice_of(b, desired, best);
 }
 
 } // namespace synthplan

@@ -259,6 +259,78 @@ TEST(HopTable, AgreesWithTheBruteForceModel) {
   EXPECT_GT(refused, 5);
 }
 
+// The bounded table against the walk, which tries every divider of every
+// r1: the same status, head and words, bit for bit.
+void expect_walk(const board& b, const search& s, const std::vector<std::int64_t>& desired) {
+  SCOPED_TRACE(::testing::Message() << "walk: r1 " << s.r1_low << ":" << s.r1_high << " values "
+                                    << desired.size() << " from " << desired[0]);
+  hop head{}, walked{};
+  std::vector<std::uint32_t> words(desired.size()), walked_words(desired.size());
+  const hop_status status =
+      make_hop_table(b, &s, desired.data(), desired.size(), head, words.data());
+  ASSERT_EQ(status, detail::hop_table_by(b, &s, desired.data(), desired.size(), walked,
+                                         walked_words.data(), detail::hop_method::walk));
+  if (status == hop_status::made) {
+    EXPECT_EQ(head.r1, walked.r1);
+    EXPECT_EQ(head.ndiv, walked.ndiv);
+    EXPECT_EQ(bits_of(head.worst_error_hz), bits_of(walked.worst_error_hz));
+    EXPECT_EQ(words, walked_words);
+  }
+}
+
+// Wide r1 ranges, where a table skips each r1 whose first or last value
+// alone misses by more than the best so far: few values (the bound bites
+// hardest), limits, and outputs made exactly at many r1.
+TEST(HopTable, WideRangesAreTheWalks) {
+  std::mt19937_64 generator(53);
+  const board fast = {80'000'000'160, 10'644'691, 23, 10'700, 110};
+  int made = 0;
+  for (const board& b : {nominal_board, fast}) {
+    for (int i = 0; i < 12; ++i) {
+      search s{1, 40 + 20 * i};
+      if (i % 4 == 1) {
+        s.pfd = pfd_range{300'000'000, 2'000'000'000};
+      } else if (i % 4 == 2) {
+        s.loop_spur = spur_limit{14, 20'000, -95};
+      }
+      const std::int64_t lowest = std::int64_t{lowest_desired_of(b)} * 1'000'000;
+      const std::int64_t base = i % 3 == 2 ? 2'000'000'000'000'000
+                                           : std::uniform_int_distribution<std::int64_t>(
+                                                 lowest, 2'140'000'000'000'000)(generator);
+      const std::vector<std::int64_t> set =
+          seeded_set(generator, base, 1 + i * 50, 1 + i % 4, i % 2 == 0);
+      expect_walk(b, s, set);
+      hop head{};
+      std::vector<std::uint32_t> words(set.size());
+      made += make_hop_table(b, &s, set.data(), set.size(), head, words.data()) == hop_status::made;
+    }
+  }
+  EXPECT_GT(made, 12);
+  // One value, where the bound is nearest the table's error: seeded values
+  // over a few hundred r1.
+  for (const board& b : {nominal_board, fast}) {
+    const std::int64_t lowest = std::int64_t{lowest_desired_of(b)} * 1'000'000;
+    for (int i = 0; i < 16; ++i) {
+      const std::vector<std::int64_t> one = {
+          std::uniform_int_distribution<std::int64_t>(lowest, 2'147'483'647'000'000)(generator)};
+      expect_walk(b, search{1, 100 + 25 * i}, one);
+    }
+  }
+  // One value near 2^31 over 2,000 r1.
+  expect_walk(nominal_board, search{1, 2'000}, {2'147'000'000'123'456});
+  // 2 GHz is made exactly at r1 11 and ndiv 2048, the first of many: over
+  // the whole range the table is that one, found without weighing the rest.
+  const search whole{1, 65'535};
+  const std::int64_t exact = 2'000'000'000'000'000;
+  hop head{};
+  std::uint32_t word = 0;
+  ASSERT_EQ(make_hop_table(nominal_board, &whole, &exact, 1, head, &word), hop_status::made);
+  EXPECT_EQ(head.r1, 11);
+  EXPECT_EQ(head.ndiv, 2'048);
+  EXPECT_EQ(bits_of(head.worst_error_hz), bits_of(0.0));
+  EXPECT_EQ(word, 576'716'800u);
+}
+
 // Bands that start at 0 Hz: every divider whose words stay at least
 // ftwbase is a candidate, and no more are weighed (the model walks up to the
 // last such divider, the library bounds them by the lowest word).

@@ -349,6 +349,106 @@ TEST(SearchPlan, ARangeEndingAt65535) {
   expect_model(nominal_board, 987'654'321, r1_range(65'535, 65'535), 3);
 }
 
+// The bounded search against the walk, which weighs every setting of
+// every r1: the same choice and (k above 0) alternatives, bit for bit.
+void expect_walk(const board& b, std::int32_t desired, const search& s, std::size_t k) {
+  SCOPED_TRACE(::testing::Message() << "walk: clock " << b.ddsclk_millihertz << " r1 " << s.r1_low
+                                    << ":" << s.r1_high << " desired " << desired << " k " << k);
+  const std::optional<choice> found = search_plan(b, desired, s);
+  const std::optional<choice> walked =
+      detail::search_plan_by(b, desired, s, detail::search_method::walk);
+  ASSERT_EQ(found.has_value(), walked.has_value());
+  if (found) {
+    EXPECT_EQ(found->r1, walked->r1);
+    EXPECT_EQ(found->reason, walked->reason);
+    expect_same_plan(found->p, walked->p);
+  }
+  if (k == 0) {
+    return;
+  }
+  std::vector<choice> ranked(k), walked_ranked(k);
+  const std::size_t count = search_plans(b, desired, s, ranked.data(), k);
+  ASSERT_EQ(count, detail::search_plans_by(b, desired, s, walked_ranked.data(), k,
+                                           detail::search_method::walk));
+  for (std::size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(ranked[i].r1, walked_ranked[i].r1) << "rank " << i + 1;
+    EXPECT_EQ(ranked[i].reason, walked_ranked[i].reason) << "rank " << i + 1;
+    expect_same_plan(ranked[i].p, walked_ranked[i].p);
+  }
+}
+
+// Every range 1:R up to 64 (a seeded few of them in every build), on three
+// boards, each under another limit, against the model and the walk: the
+// bounded search skips more r1 as the range grows.
+TEST(SearchPlan, EveryRangeFromOneUpTo64) {
+  std::mt19937_64 generator(53);
+  const board fast = {80'000'160'000, 10'644'691, 23, 10'700, 110};
+  const board other = {125'000'000'000, 20'000'000, 10, 21'000, 400};
+  const int every = testing::model_cases(9, 1);
+  int kept = 0;
+  for (std::int32_t top = 1; top <= 64; top += every) {
+    for (const board& b : {nominal_board, fast, other}) {
+      search s = r1_range(1, std::min(top, b.ddsbase - 1));
+      switch (top % 5) {
+      case 1:
+        s.ndiv_low = 100;
+        s.ndiv_high = 5'000;
+        break;
+      case 2:
+        s.pfd = pfd_range{300'000'000, 2'000'000'000};
+        break;
+      case 3:
+        s.loop_spur = spur_limit{14, 20'000, -95};
+        break;
+      case 4:
+        s.aliases = alias_limit{16, 200'000};
+        break;
+      }
+      // Near the top, where each r1 has the most dividers; lower down;
+      // and an output made exactly by several settings, the ties.
+      const std::int32_t lowest = lowest_desired_of(b);
+      const std::int32_t desired =
+          top % 3 == 0
+              ? 2'147'483'647 - std::uniform_int_distribution<std::int32_t>(0, 99'999)(generator)
+          : top % 3 == 1
+              ? std::uniform_int_distribution<std::int32_t>(lowest, 60'000'000)(generator)
+              : 2'000'000'000;
+      const std::optional<choice> c = expect_model(b, desired, s, 8);
+      expect_walk(b, desired, s, 8);
+      kept += c && c->reason == search_reason::kept ? 1 : 0;
+    }
+  }
+  EXPECT_GT(kept, 0);
+}
+
+// The whole reference counter: near the lowest frequency (few dividers an
+// r1), at each board's lowest, and an exact output, in every build; near
+// 2^31, where the walk weighs 3.3e9 settings (8 s), in the large build.
+TEST(SearchPlan, TheWholeRangeIsTheWalks) {
+  std::mt19937_64 generator(65535);
+  const board fast = {80'000'160'000, 10'644'691, 23, 10'700, 110};
+  const search whole = r1_range(1, 65'535);
+  for (const board& b : {nominal_board, fast}) {
+    const std::int32_t lowest = lowest_desired_of(b);
+    expect_walk(b, lowest, whole, 5);
+    expect_walk(b, lowest + std::uniform_int_distribution<std::int32_t>(1, 2'000)(generator), whole,
+                5);
+  }
+  // 2 GHz is made exactly at r1 11 (ndiv 2048) and at every multiple.
+  expect_walk(nominal_board, 2'000'000'000, r1_range(1, 300), search_plans_max);
+  const std::optional<choice> exact = search_plan(nominal_board, 2'000'000'000, whole);
+  ASSERT_TRUE(exact.has_value());
+  EXPECT_EQ(exact->r1, 11);
+  EXPECT_EQ(exact->p.ndiv, 2'048);
+  EXPECT_EQ(exact->p.ftw, 576'716'800); // 2e9 * 11 * 2^32 / (80e6 * 2048)
+  if (testing::model_cases(0, 1) == 1) {
+    const auto near_top = [&generator] {
+      return 2'147'483'647 - std::uniform_int_distribution<std::int32_t>(0, 99'999)(generator);
+    };
+    expect_walk(nominal_board, near_top(), whole, 0);
+  }
+}
+
 TEST(SearchPlan, AlternativesLeaveOutTheSameOutputAtALowerPfd) {
   // At 5 MHz, r1 15 and ndiv 7 put the DDS at 10,714,285.7 Hz; r1 30 and
   // ndiv 14 make the same output with the same word, at half the PFD.

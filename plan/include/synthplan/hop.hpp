@@ -356,29 +356,47 @@ constexpr hop_status hop_failure(const board& b, const search& range, const word
   return hop_status::not_in_band;
 }
 
+// A bound on every candidate of an r1: C * n * w * 1000 is a multiple of
+// C * 1000, so no divider at r1 misses value D by less than the distance
+// from D * r1 * 2^32 to the nearest multiple, and a table's worst error is
+// at least that of each value. Kept for a value from one r1 to the next
+// without a division: its remainder grows by that of r1 1. Every number is
+// below C * 1000 < 2^52.
+struct hop_floor {
+  std::uint64_t unit, per_r1, remainder;
+
+  constexpr hop_floor(const board& b, std::int64_t d, std::int32_t r1_low)
+      : unit(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000), per_r1(0), remainder(0) {
+    const auto rest = [this](wide x) {
+      return divide({{x.low, x.high, 0, 0}}, to_u256(unit)).remainder.limb[0];
+    };
+    per_r1 = rest(shifted_32(wide{0, static_cast<std::uint64_t>(d)}));
+    remainder = rest(times(per_r1, static_cast<std::uint64_t>(r1_low)));
+  }
+  constexpr std::uint64_t least() const {
+    return remainder < unit - remainder ? remainder : unit - remainder;
+  }
+  constexpr void next() {
+    remainder += per_r1;
+    remainder = remainder >= unit ? remainder - unit : remainder;
+  }
+};
+
+// How make_hop_table goes through its r1 range: every divider of every r1
+// (the walk), or skipping each r1 where the first or the last value alone
+// misses by no less than the best table so far, which a larger r1 only
+// displaces on a smaller worst error. Both make the same table.
+enum class hop_method { bounded, walk };
+
 } // namespace detail
 
-// The table of the count values desired_microhertz on board b, with one
-// divider (C the clock in mHz, D a value in uHz, low and high the band's
-// edges):
-// - the values: each from the board's lowest desired frequency to
-//   2^31 - 1 Hz;
-// - the candidates: every r1 of the board (or of the search's r1 range,
-//   where s is given), and every n from max(1, floor(d_max * r1 / high) - 1)
-//   to ceil(d_min * r1 / low) + 1 within the search's ndiv range;
-// - a value's word: the w with the least |C * n * w * 1000 - D * r1 * 2^32|,
-//   on a tie the smaller;
-// - a candidate is kept where every value's word is at least ftwbase, below
-//   2^32, in band, and within the search's PFD range, spur limit and alias
-//   limit where given;
-// - of those, the least worst exact error (compared across r1 as
-//   fractions); on a tie the smaller r1, then the larger n;
-// - head and the count words are written only where made; refused for a
-//   board or search refused, count 0 or above hop_values_max, a NULL array,
-//   or a value out of range; otherwise why no divider holds the set.
-constexpr hop_status make_hop_table(const board& b, const search* s,
-                                    const std::int64_t* desired_microhertz, std::size_t count,
-                                    hop& head, std::uint32_t* words) {
+namespace detail {
+
+// make_hop_table by either method: the walk is the reference the bounded
+// one is tested and measured against.
+constexpr hop_status hop_table_by(const board& b, const search* s,
+                                  const std::int64_t* desired_microhertz, std::size_t count,
+                                  hop& head, std::uint32_t* words, hop_method method) {
   if (!board_check(b) || (s != nullptr && !search_check(b, *s)) || desired_microhertz == nullptr ||
       words == nullptr || count == 0 || count > hop_values_max) {
     return hop_status::refused;
@@ -406,7 +424,15 @@ constexpr hop_status make_hop_table(const board& b, const search* s,
   std::int32_t best_r1 = 0;
   std::int64_t best_n = 0;
   detail::hop_worst best;
-  for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high; ++r1) {
+  detail::hop_floor first(b, desired_microhertz[0], range.r1_low);
+  detail::hop_floor last(b, desired_microhertz[count - 1], range.r1_low);
+  for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high; ++r1, first.next(), last.next()) {
+    if (method == detail::hop_method::bounded && best_r1 != 0) {
+      const std::uint64_t floor = first.least() > last.least() ? first.least() : last.least();
+      if (!detail::error_less(detail::wide{0, floor}, r1, best.error, best_r1)) {
+        continue;
+      }
+    }
     board with_r1 = b;
     with_r1.r1 = r1;
     const detail::hop_dividers dividers =
@@ -436,6 +462,33 @@ constexpr hop_status make_hop_table(const board& b, const search* s,
   head = {best_r1, static_cast<std::int32_t>(best_n),
           detail::hop_error_hz(best.error, best_r1, best.below)};
   return hop_status::made;
+}
+
+} // namespace detail
+
+// The table of the count values desired_microhertz on board b, with one
+// divider (C the clock in mHz, D a value in uHz, low and high the band's
+// edges):
+// - the values: each from the board's lowest desired frequency to
+//   2^31 - 1 Hz;
+// - the candidates: every r1 of the board (or of the search's r1 range,
+//   where s is given), and every n from max(1, floor(d_max * r1 / high) - 1)
+//   to ceil(d_min * r1 / low) + 1 within the search's ndiv range;
+// - a value's word: the w with the least |C * n * w * 1000 - D * r1 * 2^32|,
+//   on a tie the smaller;
+// - a candidate is kept where every value's word is at least ftwbase, below
+//   2^32, in band, and within the search's PFD range, spur limit and alias
+//   limit where given;
+// - of those, the least worst exact error (compared across r1 as
+//   fractions); on a tie the smaller r1, then the larger n;
+// - head and the count words are written only where made; refused for a
+//   board or search refused, count 0 or above hop_values_max, a NULL array,
+//   or a value out of range; otherwise why no divider holds the set.
+constexpr hop_status make_hop_table(const board& b, const search* s,
+                                    const std::int64_t* desired_microhertz, std::size_t count,
+                                    hop& head, std::uint32_t* words) {
+  return detail::hop_table_by(b, s, desired_microhertz, count, head, words,
+                              detail::hop_method::bounded);
 }
 
 } // namespace synthplan

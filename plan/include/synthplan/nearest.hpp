@@ -124,10 +124,12 @@ struct keep_all {
 // asked only of a setting that would be the nearest so far.
 // words are nearest_words(b, ftwbase), which a caller trying several
 // dividers r1 on one clock and band works out once.
-template <class Keep = keep_all>
-constexpr nearest_setting nearest_search_in(const board& b, std::int32_t desired,
-                                            const word_span& words, Keep keep = {}) {
-  const nearest_target target = nearest_target_of(b, desired);
+// target is nearest_target_of(b, desired), which a caller trying several
+// r1 in turn may have made already.
+template <class Keep>
+constexpr nearest_setting nearest_search_at(const board& b, std::int32_t desired,
+                                            const nearest_target& target, const word_span& words,
+                                            Keep keep) {
   const divider_span dividers = nearest_dividers(b, desired, target.quotient, words);
   const auto m = static_cast<std::uint64_t>(b.ddsclk_millihertz);
   nearest_setting best;
@@ -149,6 +151,12 @@ constexpr nearest_setting nearest_search_in(const board& b, std::int32_t desired
     }
   }
   return best;
+}
+
+template <class Keep = keep_all>
+constexpr nearest_setting nearest_search_in(const board& b, std::int32_t desired,
+                                            const word_span& words, Keep keep = {}) {
+  return nearest_search_at(b, desired, nearest_target_of(b, desired), words, keep);
 }
 
 template <class Keep = keep_all>

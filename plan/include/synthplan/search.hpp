@@ -156,26 +156,77 @@ constexpr wide setting_error(const board& b, const nearest_target& target, std::
   return static_cast<std::uint64_t>(w) == target.quotient / un ? below : minus(times(m, un), below);
 }
 
+// How a search goes through its r1 range: every setting of every r1 (the
+// walk, kept as the others' reference), or skipping each r1 whose every
+// setting would rank after the ones already kept (bounded). Both choose the
+// same settings.
+enum class search_method { bounded, walk };
+
+// K = d * r1 * 1000 * 2^32 as Q * M + rK for each r1 of a search, from one
+// to the next without a division: K grows by K of r1 1.
+struct search_targets {
+  nearest_target per_r1, target;
+  std::uint64_t m;
+
+  constexpr search_targets(const board& b, std::int32_t desired, std::int32_t r1_low)
+      : per_r1{}, target{}, m{static_cast<std::uint64_t>(b.ddsclk_millihertz)} {
+    board one = b;
+    one.r1 = 1;
+    per_r1 = nearest_target_of(one, desired);
+    one.r1 = r1_low;
+    target = nearest_target_of(one, desired);
+  }
+  constexpr void next() {
+    target.quotient += per_r1.quotient;
+    target.remainder += per_r1.remainder;
+    if (target.remainder >= m) {
+      target.remainder -= m;
+      ++target.quotient;
+    }
+  }
+};
+
+// Whether every setting at r1 ranks after setting kept, of a smaller r1:
+// M * n * w is a multiple of M, so no setting at r1 misses K by less than
+// the distance from K to the nearest multiple, min(rK, M - rK), and one
+// that misses by as little as kept (over its r1) ranks after it, its r1
+// being larger. Both sides below 2^73 * 2^16.
+constexpr bool ranks_after_all(const search_setting& kept, std::int32_t r1,
+                               const nearest_target& target, std::uint64_t m) {
+  const std::uint64_t least =
+      target.remainder < m - target.remainder ? target.remainder : m - target.remainder;
+  return !is_less(times(least, static_cast<std::uint64_t>(kept.r1)),
+                  times(kept.error, static_cast<std::uint64_t>(r1)));
+}
+
 // The best setting of the search under its first `limits` limits, over
 // every r1 in range: each r1's nearest by the nearest rule's own search,
-// then the best of those; r1 0 where none is kept.
+// then the best of those; r1 0 where none is kept. start is the best kept
+// below the range's first r1 (none: r1 0), so that a range searched a part
+// at a time, in order, keeps what the whole would.
 constexpr search_setting search_best(const board& b, std::int32_t desired, std::int64_t ftwbase,
-                                     const search& s, int limits) {
+                                     const search& s, int limits,
+                                     search_method method = search_method::bounded,
+                                     search_setting start = {}) {
   // The words in band are those of the clock and band alone: one span for
   // every r1.
   const word_span words = nearest_words(b, ftwbase);
-  search_setting best;
-  for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
+  search_targets targets(b, desired, s.r1_low);
+  search_setting best = start;
+  for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1, targets.next()) {
+    if (method == search_method::bounded && best.r1 != 0 &&
+        ranks_after_all(best, r1, targets.target, targets.m)) {
+      continue;
+    }
     board with_r1 = b;
     with_r1.r1 = r1;
     const nearest_setting found =
-        nearest_search_in(with_r1, desired, words, search_keep{with_r1, s, limits});
+        nearest_search_at(with_r1, desired, targets.target, words, search_keep{with_r1, s, limits});
     if (!found.found) {
       continue;
     }
-    const search_setting candidate{
-        r1, found.ndiv, found.ftw,
-        setting_error(with_r1, nearest_target_of(with_r1, desired), found.ndiv, found.ftw)};
+    const search_setting candidate{r1, found.ndiv, found.ftw,
+                                   setting_error(with_r1, targets.target, found.ndiv, found.ftw)};
     if (best.r1 == 0 || ranks_before(candidate, best)) {
       best = candidate;
     }
@@ -183,14 +234,67 @@ constexpr search_setting search_best(const board& b, std::int32_t desired, std::
   return best;
 }
 
+// The k best kept settings of the search into ranked, best first, each
+// behind no better one of the same word and ratio n / r1; returns how many.
+constexpr std::size_t search_ranked(const board& b, std::int32_t desired, std::int64_t ftwbase,
+                                    const search& s, search_setting* ranked, std::size_t k,
+                                    search_method method = search_method::bounded) {
+  const word_span words = nearest_words(b, ftwbase);
+  search_targets targets(b, desired, s.r1_low);
+  std::size_t count = 0;
+  for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1, targets.next()) {
+    // Once k are kept, an r1 none of whose settings ranks before the last
+    // changes nothing.
+    if (method == search_method::bounded && count == k &&
+        ranks_after_all(ranked[k - 1], r1, targets.target, targets.m)) {
+      continue;
+    }
+    board with_r1 = b;
+    with_r1.r1 = r1;
+    const nearest_target& target = targets.target;
+    const divider_span dividers = nearest_dividers(with_r1, desired, target.quotient, words);
+    const search_keep keep{with_r1, s, search_limits};
+    for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
+      const auto w0 = static_cast<std::int64_t>(target.quotient / static_cast<std::uint64_t>(n));
+      for (const std::int64_t w : {w0, w0 + 1}) {
+        if (w < words.first || w > words.last) {
+          continue;
+        }
+        const search_setting candidate{r1, n, w, setting_error(with_r1, target, n, w)};
+        // Where it would stand, and whether a better one gives its output.
+        // One of the same word and ratio has the same exact error and, r1
+        // going up, a smaller r1: it stands before, and this one never
+        // displaces it.
+        std::size_t at = count;
+        while (at > 0 && ranks_before(candidate, ranked[at - 1])) {
+          --at;
+        }
+        bool same_output = false;
+        for (std::size_t i = 0; i < at && !same_output; ++i) {
+          same_output = ranked[i].ftw == w && ranked[i].ndiv * r1 == n * ranked[i].r1;
+        }
+        if (at == k || same_output || !keep(n, w)) {
+          continue; // past the k best, behind its own output, or outside a limit
+        }
+        count = count < k ? count + 1 : k; // the last of k full ones goes
+        for (std::size_t i = count - 1; i > at; --i) {
+          ranked[i] = ranked[i - 1];
+        }
+        ranked[at] = candidate;
+      }
+    }
+  }
+  return count;
+}
+
 // The reason no setting passed every limit: the first limit after which
 // none was left.
 constexpr search_reason reason_none_kept(const board& b, std::int32_t desired, std::int64_t ftwbase,
-                                         const search& s) {
+                                         const search& s, search_method method) {
   constexpr search_reason after[] = {search_reason::not_in_band, search_reason::ndiv_range,
                                      search_reason::pfd_range, search_reason::spur_limit};
   for (int limits = 0; limits < search_limits; ++limits) {
-    if (search_best(b, desired, ftwbase, s, limits).r1 == 0) {
+    if (search_best(b, desired, ftwbase, s, limits, method).r1 == 0) {
       return after[limits];
     }
   }
@@ -209,6 +313,47 @@ constexpr choice choice_of(const board& b, std::int32_t desired, const search_se
   return {setting.r1, p, search_reason::kept};
 }
 
+// search_plan and search_plans, by either method: the walk is the
+// reference the bounded search is tested and measured against.
+constexpr std::optional<choice> search_plan_by(const board& b, std::int32_t desired,
+                                               const search& s, search_method method) {
+  if (!board_check(b) || !search_check(b, s)) {
+    return std::nullopt;
+  }
+  const std::optional<plan> ordinary = make_plan(b, desired);
+  if (!ordinary) {
+    return std::nullopt;
+  }
+  // ftwbase and the words in band are the same for every r1.
+  const search_setting best = search_best(b, desired, ordinary->ftwbase, s, search_limits, method);
+  if (best.r1 == 0) {
+    return choice{b.r1, *ordinary, reason_none_kept(b, desired, ordinary->ftwbase, s, method)};
+  }
+  return choice_of(b, desired, best);
+}
+
+constexpr std::size_t search_plans_by(const board& b, std::int32_t desired, const search& s,
+                                      choice* out, std::size_t k, search_method method) {
+  if (k == 0 || k > search_plans_max || !board_check(b) || !search_check(b, s)) {
+    return 0;
+  }
+  const std::optional<plan> ordinary = make_plan(b, desired);
+  if (!ordinary) {
+    return 0;
+  }
+  const std::int64_t ftwbase = ordinary->ftwbase;
+  search_setting ranked[search_plans_max] = {};
+  const std::size_t count = search_ranked(b, desired, ftwbase, s, ranked, k, method);
+  if (count == 0) {
+    out[0] = {b.r1, *ordinary, reason_none_kept(b, desired, ftwbase, s, method)};
+    return 1;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = choice_of(b, desired, ranked[i]);
+  }
+  return count;
+}
+
 } // namespace detail
 
 // The search's plan of desired on board b: of the settings the nearest
@@ -223,20 +368,7 @@ constexpr choice choice_of(const board& b, std::int32_t desired, const search_se
 // lowest_desired_of(b). With r1 range the board's own r1 alone and no other
 // limit it is make_nearest_plan(b, desired), bit for bit.
 constexpr std::optional<choice> search_plan(const board& b, std::int32_t desired, const search& s) {
-  if (!board_check(b) || !search_check(b, s)) {
-    return std::nullopt;
-  }
-  const std::optional<plan> ordinary = make_plan(b, desired);
-  if (!ordinary) {
-    return std::nullopt;
-  }
-  // ftwbase and the words in band are the same for every r1.
-  const detail::search_setting best =
-      detail::search_best(b, desired, ordinary->ftwbase, s, detail::search_limits);
-  if (best.r1 == 0) {
-    return choice{b.r1, *ordinary, detail::reason_none_kept(b, desired, ordinary->ftwbase, s)};
-  }
-  return detail::choice_of(b, desired, best);
+  return detail::search_plan_by(b, desired, s, detail::search_method::bounded);
 }
 
 // The k best settings of the search (1 <= k <= search_plans_max) into out,
@@ -248,63 +380,7 @@ constexpr std::optional<choice> search_plan(const board& b, std::int32_t desired
 // out of range.
 constexpr std::size_t search_plans(const board& b, std::int32_t desired, const search& s,
                                    choice* out, std::size_t k) {
-  if (k == 0 || k > search_plans_max || !board_check(b) || !search_check(b, s)) {
-    return 0;
-  }
-  const std::optional<plan> ordinary = make_plan(b, desired);
-  if (!ordinary) {
-    return 0;
-  }
-  const std::int64_t ftwbase = ordinary->ftwbase;
-  const detail::word_span words = detail::nearest_words(b, ftwbase);
-  detail::search_setting ranked[search_plans_max] = {};
-  std::size_t count = 0;
-  for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1) {
-    board with_r1 = b;
-    with_r1.r1 = r1;
-    const detail::nearest_target target = detail::nearest_target_of(with_r1, desired);
-    const detail::divider_span dividers =
-        detail::nearest_dividers(with_r1, desired, target.quotient, words);
-    const detail::search_keep keep{with_r1, s, detail::search_limits};
-    for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
-      const auto w0 = static_cast<std::int64_t>(target.quotient / static_cast<std::uint64_t>(n));
-      for (const std::int64_t w : {w0, w0 + 1}) {
-        if (w < words.first || w > words.last) {
-          continue;
-        }
-        const detail::search_setting candidate{r1, n, w,
-                                               detail::setting_error(with_r1, target, n, w)};
-        // Where it would stand, and whether a better one gives its output.
-        // One of the same word and ratio has the same exact error and, r1
-        // going up, a smaller r1: it stands before, and this one never
-        // displaces it.
-        std::size_t at = count;
-        while (at > 0 && detail::ranks_before(candidate, ranked[at - 1])) {
-          --at;
-        }
-        bool same_output = false;
-        for (std::size_t i = 0; i < at && !same_output; ++i) {
-          same_output = ranked[i].ftw == w && ranked[i].ndiv * r1 == n * ranked[i].r1;
-        }
-        if (at == k || same_output || !keep(n, w)) {
-          continue; // past the k best, behind its own output, or outside a limit
-        }
-        count = count < k ? count + 1 : k; // the last of k full ones goes
-        for (std::size_t i = count - 1; i > at; --i) {
-          ranked[i] = ranked[i - 1];
-        }
-        ranked[at] = candidate;
-      }
-    }
-  }
-  if (count == 0) {
-    out[0] = {b.r1, *ordinary, detail::reason_none_kept(b, desired, ftwbase, s)};
-    return 1;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    out[i] = detail::choice_of(b, desired, ranked[i]);
-  }
-  return count;
+  return detail::search_plans_by(b, desired, s, out, k, detail::search_method::bounded);
 }
 
 } // namespace synthplan
