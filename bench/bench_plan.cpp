@@ -69,6 +69,31 @@ void search_plan(benchmark::State& state) {
 }
 BENCHMARK(search_plan)->Arg(32)->Arg(128);
 
+// One search plan over r1 1 to range(0) near 2^31, of the same three
+// desired values in turn, by the bounded search and by the walk that weighs
+// every setting (some 3.3e9 over 1 to 65535: 8 s a row).
+template <synthplan::detail::search_method Method> void search_wide(benchmark::State& state) {
+  const synthplan::search s{1, static_cast<std::int32_t>(state.range(0))};
+  std::int32_t desired = 2'147'483'001;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        synthplan::detail::search_plan_by(synthplan::nominal_board, desired, s, Method));
+    ++desired;
+  }
+}
+BENCHMARK_TEMPLATE(search_wide, synthplan::detail::search_method::bounded)
+    ->Name("search_wide/bounded")
+    ->Arg(16383)
+    ->Arg(65535)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(search_wide, synthplan::detail::search_method::walk)
+    ->Name("search_wide/walk")
+    ->Arg(16383)
+    ->Arg(65535)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 void nearest_band_row(benchmark::State& state) {
   synthplan::nearest_band band(synthplan::planner_for(synthplan::nominal_board), 2'137'483'647, 1);
   std::int64_t rows = 0;

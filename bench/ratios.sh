@@ -142,6 +142,24 @@ for jobs in 1 2 4 8; do
   rates="$rates  -j $jobs: $(awk -v t="$t" 'BEGIN { printf "%.1f", 10 / t }') M rows/s"
 done
 
+# One search over the whole reference counter and over a quarter of it,
+# near 2^31, against the same build's walk over every setting, where the
+# build has the benchmarks (-DSYNTHPLAN_BENCH=ON): the same three desired
+# values each way.
+search_wide_lines="search over r1 1:65535 / the walk: not built (configure with -DSYNTHPLAN_BENCH=ON)"
+if [ -x "$build/bench/bench_plan" ]; then
+  "$build/bench/bench_plan" --benchmark_filter='^search_wide/' --benchmark_format=csv 2>/dev/null |
+    awk -F, '/^"search_wide/ { gsub(/"/, "", $1); print $1, $4 }' >"$work/wide.times"
+  wide() { awk -v name="search_wide/$1/$2" '$1 ~ "^" name "(/|$)" { print $2 }' "$work/wide.times"; }
+  search_wide_lines=""
+  for top in 65535 16383; do
+    bounded=$(wide bounded $top) walked=$(wide walk $top)
+    search_wide_lines="${search_wide_lines}search_plan over r1 1:$top / the walk, near 2^31, one thread: $(ratio "$bounded" "$walked")  ($(awk -v t="$bounded" 'BEGIN { printf "%.1f ms", t }') / $(awk -v t="$walked" 'BEGIN { printf "%.0f ms", t }'), goal <= 0.125)
+"
+  done
+  search_wide_lines=${search_wide_lines%$'\n'}
+fi
+
 # The Python package's sweep of the same 10,000,000 desired values, one
 # thread, where the build has it (-DSYNTHPLAN_PYTHON=ON): a fresh process's
 # first call, which also makes the kernel give 410 MB of new pages, and the
@@ -177,3 +195,4 @@ echo "--hop / --nearest, a list of 100,000 values near 2 GHz:       $(ratio "$ho
 echo "--hop --settle 0.01 / --hop, 100,000 tones:                  $(ratio "$settled_time" "$tones_time")  ($(seconds "$settled_time") / $(seconds "$tones_time"), goal <= 1.5)"
 echo "--nearest --r1-range 1:32 / --nearest, 1,000,000 seeded values: $(ratio "$list_searched_time" "$list_nearest_time")  ($(seconds "$list_searched_time") / $(seconds "$list_nearest_time"), a list, goal <= 10)"
 echo "$python_line"
+echo "$search_wide_lines"

@@ -10,17 +10,17 @@ std::string search_work_note(double per_row, double rows) {
     return {};
   }
   std::string note =
-      "note: the search weighs about " + two_digits_scientific(per_row) + " settings a row";
+      "note: the search weighs up to about " + two_digits_scientific(per_row) + " settings a row";
   if (rows > 1) {
-    note += ", about " + two_digits_scientific(total) + " in all";
+    note += ", up to about " + two_digits_scientific(total) + " in all";
   }
   return note + "; a narrower --r1-range weighs fewer";
 }
 
 std::string list_work_note(double so_far, double per_row, std::uint64_t line) {
-  return "note: the search has weighed about " + two_digits_scientific(so_far) +
-         " settings by line " + std::to_string(line) + ", about " + two_digits_scientific(per_row) +
-         " a row; a narrower --r1-range weighs fewer";
+  return "note: the search has weighed up to about " + two_digits_scientific(so_far) +
+         " settings by line " + std::to_string(line) + ", up to about " +
+         two_digits_scientific(per_row) + " a row; a narrower --r1-range weighs fewer";
 }
 
 std::string hop_work_note(double settings) {

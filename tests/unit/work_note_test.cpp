@@ -92,15 +92,14 @@ TEST(WorkNote, TheNotesSayWhatARunWeighs) {
     EXPECT_EQ(two_digits_scientific(c.x), c.written) << c.x;
   }
   EXPECT_EQ(search_work_note(3.3e9, 20),
-            "note: the search weighs about 3.3e9 settings a row, about 6.6e10 in all; a narrower "
-            "--r1-range weighs fewer");
-  EXPECT_EQ(
-      search_work_note(2e10, 1),
-      "note: the search weighs about 2.0e10 settings a row; a narrower --r1-range weighs fewer");
+            "note: the search weighs up to about 3.3e9 settings a row, up to about 6.6e10 in all; "
+            "a narrower --r1-range weighs fewer");
+  EXPECT_EQ(search_work_note(2e10, 1), "note: the search weighs up to about 2.0e10 settings a row; "
+                                       "a narrower --r1-range weighs fewer");
   EXPECT_EQ(search_work_note(3.3e9, 3), ""); // 9.9e9, within the bound
   EXPECT_EQ(list_work_note(1.2e10, 4.4e9, 3),
-            "note: the search has weighed about 1.2e10 settings by line 3, about 4.4e9 a row; a "
-            "narrower --r1-range weighs fewer");
+            "note: the search has weighed up to about 1.2e10 settings by line 3, up to about 4.4e9 "
+            "a row; a narrower --r1-range weighs fewer");
   EXPECT_EQ(
       hop_work_note(4.3e15),
       "note: the table weighs up to about 4.3e15 settings; a narrower --r1-range weighs fewer");
