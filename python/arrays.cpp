@@ -342,25 +342,68 @@ void fill_spur_rows(const board& b, const row_options& options, const rule& r,
   });
 }
 
+namespace {
+
+// What a long call with the GIL released looks up with between two parts:
+// the tests' signal, once, then Python's signal handlers, the GIL taken
+// for them alone. Once a handler has raised, the call stops and raise_if()
+// throws its exception (KeyboardInterrupt for SIGINT).
+struct signal_look {
+  int signal_after_first_part;
+  bool stopped = false;
+
+  bool operator()(double) {
+    if (signal_after_first_part != 0) {
+      std::raise(std::exchange(signal_after_first_part, 0));
+    }
+    py::gil_scoped_acquire locked;
+    stopped = PyErr_CheckSignals() != 0;
+    return !stopped;
+  }
+  void raise_if() const {
+    if (stopped) {
+      throw py::error_already_set();
+    }
+  }
+};
+
+} // namespace
+
 std::optional<choice> search_plan_or_signal(const board& b, std::int32_t desired, const search& s,
                                             int signal_after_first_part) {
-  bool stopped = false;
+  signal_look look{signal_after_first_part};
   std::optional<choice> made;
   {
     py::gil_scoped_release unlocked;
-    made = search_plan_in_parts(b, desired, s, search_part_settings, [&](double) {
-      if (signal_after_first_part != 0) {
-        std::raise(std::exchange(signal_after_first_part, 0));
-      }
-      py::gil_scoped_acquire locked;
-      stopped = PyErr_CheckSignals() != 0;
-      return !stopped;
-    });
+    made = search_plan_in_parts(b, desired, s, search_part_settings, look);
   }
-  if (stopped) {
-    throw py::error_already_set(); // the signal's exception, KeyboardInterrupt for SIGINT
-  }
+  look.raise_if();
   return made;
+}
+
+std::size_t search_plans_or_signal(const board& b, std::int32_t desired, const search& s,
+                                   choice* out, std::size_t k, int signal_after_first_part) {
+  signal_look look{signal_after_first_part};
+  std::size_t count = 0;
+  {
+    py::gil_scoped_release unlocked;
+    count = search_plans_in_parts(b, desired, s, out, k, search_part_settings, look);
+  }
+  look.raise_if();
+  return count;
+}
+
+hop_status hop_table_or_signal(const board& b, const search* s, const std::int64_t* desired,
+                               std::size_t count, hop& head, std::uint32_t* words,
+                               int signal_after_first_part) {
+  signal_look look{signal_after_first_part};
+  std::optional<hop_status> status;
+  {
+    py::gil_scoped_release unlocked;
+    status = hop_table_in_parts(b, s, desired, count, head, words, search_part_settings, look);
+  }
+  look.raise_if();
+  return *status;
 }
 
 void fill_search_rows(const board& b, const search& s, const std::int32_t* d, std::size_t count,

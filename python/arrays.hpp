@@ -148,6 +148,14 @@ void fill_spur_rows(const board& b, const row_options& options, const rule& r,
 std::optional<choice> search_plan_or_signal(const board& b, std::int32_t desired, const search& s,
                                             int signal_after_first_part = 0);
 
+// search_plans(b, desired, s, out, k) and make_hop_table(b, s, desired,
+// count, head, words) the same way, a signal looked for between parts.
+std::size_t search_plans_or_signal(const board& b, std::int32_t desired, const search& s,
+                                   choice* out, std::size_t k, int signal_after_first_part = 0);
+hop_status hop_table_or_signal(const board& b, const search* s, const std::int64_t* desired,
+                               std::size_t count, hop& head, std::uint32_t* words,
+                               int signal_after_first_part = 0);
+
 // Fills rows (searched_rows()) with the search's choices of desired: a
 // search of many settings a row each row in parts, as
 // search_plan_or_signal makes it.

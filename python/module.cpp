@@ -431,9 +431,6 @@ void spur_sweep(const synthplan::board& b, py::array_t<std::int32_t, py::array::
                                     desired.data(), count, rows);
 }
 
-// The hop table of desired (microhertz) on b, with the search's ranges
-// where searched: (r1, ndiv, worst error, rows into out), or ValueError in
-// the sweep's words.
 // A hop table's settling, from the texts of loop_bw_hz, settle_hz and
 // phase_margin_deg (None where not given): the loop, or none; ValueError
 // in the parameters' words.
@@ -463,13 +460,17 @@ py::list hop_row_fields(const std::optional<std::string>& loop_bw,
       synthplan::python::hop_rows_layout(hop_loop_of(loop_bw, settle, phase_margin).has_value()));
 }
 
+// The hop table of desired (microhertz) on b, with the search's ranges
+// where searched: (r1, ndiv, worst error, rows into out), or ValueError in
+// the sweep's words. Made in parts with the GIL released, a signal looked
+// for between them.
 py::tuple hop_table(const synthplan::board& b,
                     py::array_t<std::int64_t, py::array::c_style> desired, py::array out,
                     bool searched, std::int32_t r1_low, std::int32_t r1_high, std::int32_t ndiv_low,
                     std::int32_t ndiv_high, std::int64_t pfd_low, std::int64_t pfd_high,
                     const std::optional<std::string>& loop_bw,
                     const std::optional<std::string>& settle,
-                    const std::optional<std::string>& phase_margin) {
+                    const std::optional<std::string>& phase_margin, int signal_after_first_part) {
   const std::optional<synthplan::settle_loop> loop = hop_loop_of(loop_bw, settle, phase_margin);
   const auto count = static_cast<std::size_t>(desired.size());
   char* const rows = rows_of(out, synthplan::python::hop_rows_layout(loop.has_value()).size, count);
@@ -484,12 +485,8 @@ py::tuple hop_table(const synthplan::board& b,
   }
   synthplan::hop head{};
   std::vector<std::uint32_t> words(count);
-  synthplan::hop_status status = synthplan::hop_status::refused;
-  {
-    py::gil_scoped_release unlocked;
-    status =
-        synthplan::make_hop_table(b, s ? &*s : nullptr, values.data(), count, head, words.data());
-  }
+  const synthplan::hop_status status = synthplan::python::hop_table_or_signal(
+      b, s ? &*s : nullptr, values.data(), count, head, words.data(), signal_after_first_part);
   if (status != synthplan::hop_status::made) {
     throw py::value_error(synthplan::hop_failure_text(status, b, s ? &*s : nullptr, values,
                                                       "search=Search(r1_range=...)"));
@@ -518,10 +515,11 @@ py::tuple search_plan(const synthplan::board& b, const py::handle& d, std::int32
 }
 
 // The k best settings of desired into out, a structured array of the
-// ranked layout: how many there are.
+// ranked layout: how many there are. Made in parts, as search_plan.
 std::size_t search_plans(const synthplan::board& b, const py::handle& d, std::int32_t r1_low,
                          std::int32_t r1_high, std::int32_t ndiv_low, std::int32_t ndiv_high,
-                         std::int64_t pfd_low, std::int64_t pfd_high, py::array out) {
+                         std::int64_t pfd_low, std::int64_t pfd_high, py::array out,
+                         int signal_after_first_part) {
   const synthplan::search s = search_on(b, r1_low, r1_high, ndiv_low, ndiv_high, pfd_low, pfd_high);
   const std::int32_t desired = checked_desired(d);
   if (desired < synthplan::lowest_desired_of(b)) {
@@ -533,7 +531,8 @@ std::size_t search_plans(const synthplan::board& b, const py::handle& d, std::in
     throw py::value_error("the alternatives' array is not search_plans'");
   }
   synthplan::choice ranked[synthplan::search_plans_max];
-  const std::size_t count = synthplan::search_plans(b, desired, s, ranked, k);
+  const std::size_t count =
+      synthplan::python::search_plans_or_signal(b, desired, s, ranked, k, signal_after_first_part);
   synthplan::python::put_ranked_rows(static_cast<char*>(out.mutable_data()), b, ranked, count);
   return count;
 }
@@ -616,12 +615,17 @@ PYBIND11_MODULE(_synthplan, m) {
   m.def("_spur_row_fields", spur_row_fields);
   m.def("_limited_nearest_plan", limited_nearest_plan);
   m.def("_spur_sweep", spur_sweep);
-  m.def("_hop_table", hop_table);
+  m.def("_hop_table", hop_table, py::arg("board"), py::arg("desired"), py::arg("out"),
+        py::arg("searched"), py::arg("r1_low"), py::arg("r1_high"), py::arg("ndiv_low"),
+        py::arg("ndiv_high"), py::arg("pfd_low"), py::arg("pfd_high"), py::arg("loop_bw"),
+        py::arg("settle"), py::arg("phase_margin"), py::arg("signal_after_first_part") = 0);
   m.def("_hop_row_fields_of", hop_row_fields);
   m.def("_search_plan", search_plan, py::arg("board"), py::arg("desired"), py::arg("r1_low"),
         py::arg("r1_high"), py::arg("ndiv_low"), py::arg("ndiv_high"), py::arg("pfd_low"),
         py::arg("pfd_high"), py::arg("signal_after_first_part") = 0);
-  m.def("_search_plans", search_plans);
+  m.def("_search_plans", search_plans, py::arg("board"), py::arg("desired"), py::arg("r1_low"),
+        py::arg("r1_high"), py::arg("ndiv_low"), py::arg("ndiv_high"), py::arg("pfd_low"),
+        py::arg("pfd_high"), py::arg("out"), py::arg("signal_after_first_part") = 0);
   m.def("_search_sweep", search_sweep, py::arg("board"), py::arg("desired"), py::arg("out"),
         py::arg("r1_low"), py::arg("r1_high"), py::arg("ndiv_low"), py::arg("ndiv_high"),
         py::arg("pfd_low"), py::arg("pfd_high"), py::arg("signal_after_first_part") = 0);

@@ -20,4 +20,18 @@ std::int32_t search_part_end(const board& b, const search& s, double desired, st
   return low;
 }
 
+std::int32_t hop_part_end(const board& b, std::int32_t r1_low, std::int32_t r1_high, double low_hz,
+                          double high_hz, double count, double part_settings) {
+  std::int32_t low = r1_low, high = r1_high;
+  while (low < high) {
+    const std::int32_t mid = low + (high - low + 1) / 2;
+    if (hop_settings_of(b, r1_low, mid, low_hz, high_hz, count) <= part_settings) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return low;
+}
+
 } // namespace synthplan

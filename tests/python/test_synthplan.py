@@ -326,9 +326,9 @@ def test_an_interrupt_arrives_while_a_sweep_runs():
 
 
 def test_an_interrupt_arrives_while_a_long_search_runs():
-    # r1 1 to 8000 near 2^31 weighs some 6.6e7 settings, two parts: SIGINT
-    # raised once the first is made ends the search there, one row or a
-    # sweep's, with KeyboardInterrupt.
+    # r1 1 to 8000 near 2^31 weighs up to some 6.6e7 settings, two parts:
+    # SIGINT raised once the first is made ends the search there, one row,
+    # a sweep's or a ranked one, or a hop table, with KeyboardInterrupt.
     import signal
     board = synthplan.NOMINAL._board
     limits = synthplan.Search((1, 8000))._limits()
@@ -339,6 +339,25 @@ def test_an_interrupt_arrives_while_a_long_search_runs():
     with pytest.raises(KeyboardInterrupt):
         synthplan._synthplan._search_sweep(board, values, rows, *limits, signal_after_first_part=signal.SIGINT)
     assert (rows["ndiv"] == 0).all()
+    # The ranked search and a hop table over the whole counter the same way.
+    ranked = np.zeros(5, dtype=synthplan._RANKED_ROW_DTYPE)
+    with pytest.raises(KeyboardInterrupt):
+        synthplan._synthplan._search_plans(board, 2147483000, *limits, ranked,
+                                           signal_after_first_part=signal.SIGINT)
+    hop_values = np.array([2000000000 * 10**6], dtype=np.int64)
+    hop_rows = np.zeros(1, dtype=synthplan._HOP_ROW_DTYPE)
+    whole = synthplan.Search((1, 65535))._limits()
+    with pytest.raises(KeyboardInterrupt):
+        synthplan._synthplan._hop_table(board, hop_values, hop_rows, True, *whole, None, None, None,
+                                        signal_after_first_part=signal.SIGINT)
+    # Without it, the parts make what the command makes.
+    table = synthplan.hop_table([2000000000], search=synthplan.Search((1, 65535)))
+    assert (table.r1, table.ndiv, table.worst_error_hz) == (11, 2048, 0.0)
+    best = synthplan.NOMINAL.search_plans(2147483000, synthplan.Search((1, 8000)), 3)
+    out = subprocess.run([SWEEP, "--nearest", "--r1-range", "1:8000", "--alternatives", "3", "2147483000",
+                          "2147483000"], capture_output=True, check=True).stdout.decode().splitlines()
+    assert [tuple(int(v) for v in line.split(",")[1:5]) for line in out[1:]] == \
+        [(int(r["rank"]), int(r["r1"]), int(r["ndiv"]), int(r["ftw"])) for r in best]
     # Without the signal, the parts' choice is the command's.
     choice = synthplan.NOMINAL.search_plan(2147483000, synthplan.Search((1, 8000)))
     out = subprocess.run([SWEEP, "--nearest", "--r1-range", "1:8000", "2147483000", "2147483000"],

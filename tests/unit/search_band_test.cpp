@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include <synthplan/hop.hpp>
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 
@@ -149,6 +151,17 @@ TEST(SearchParts, MergedAsTheWholeSearchChooses) {
                                next() % static_cast<std::uint64_t>(2'147'483'647 - lowest + 1)));
       const choice whole = *search_plan(c.b, desired, c.s);
       reasons[static_cast<int>(whole.reason)] = true;
+      choice ranked[5], ranked_in_parts[5];
+      const std::size_t ranks = search_plans(c.b, desired, c.s, ranked, 5);
+      for (const double part_settings : {1.0, 5'000.0, 1e12}) {
+        ASSERT_EQ(search_plans_in_parts(c.b, desired, c.s, ranked_in_parts, 5, part_settings,
+                                        [](double) { return true; }),
+                  ranks);
+        for (std::size_t k = 0; k < ranks; ++k) {
+          ASSERT_TRUE(same_choice(ranked_in_parts[k], ranked[k]))
+              << desired << " rank " << k + 1 << " in parts of " << part_settings;
+        }
+      }
       for (const double part_settings : {1.0, 5'000.0, 1e12}) {
         std::int32_t parts = 0;
         double last = 0;
@@ -182,6 +195,64 @@ TEST(SearchParts, MergedAsTheWholeSearchChooses) {
   // Stopped between parts: nothing, after the first.
   int told = 0;
   EXPECT_FALSE(search_plan_in_parts(nominal_board, 60'000'000, search{1, 32}, 1.0, [&](double) {
+                 return ++told < 1;
+               }).has_value());
+  EXPECT_EQ(told, 1);
+  told = 0;
+  choice stopped[3];
+  EXPECT_EQ(search_plans_in_parts(nominal_board, 60'000'000, search{1, 32}, stopped, 3, 1.0,
+                                  [&](double) { return ++told < 1; }),
+            0u);
+  EXPECT_EQ(told, 1);
+}
+
+// A hop table weighed in parts of its r1 range: the same table, status and
+// words, as the whole range makes, under a PFD range and without, where no
+// divider holds the set, and nothing where stopped between parts.
+TEST(SearchParts, AHopTableInPartsIsTheWholeTable) {
+  search pfd{1, 60};
+  pfd.pfd = pfd_range{300'000'000, 2'000'000'000};
+  const struct {
+    search s;
+    std::vector<std::int64_t> set;
+  } cases[] = {
+      {{1, 60}, {2'000'000'000'000'000}},
+      {{1, 60}, {144'489'000'000'000, 144'489'001'464'844, 144'489'002'929'688}},
+      {pfd, {60'000'000'000'000, 60'000'123'000'000}},
+      {{10, 200}, {2'147'000'000'123'456}},
+      {{1, 40}, {1'000'000'000'000, 1'100'000'000'000}}, // too wide for one divider
+  };
+  for (const auto& c : cases) {
+    hop head{};
+    std::vector<std::uint32_t> words(c.set.size());
+    const hop_status status =
+        make_hop_table(nominal_board, &c.s, c.set.data(), c.set.size(), head, words.data());
+    for (const double part_settings : {1.0, 5'000.0, 1e12}) {
+      hop parts_head{};
+      std::vector<std::uint32_t> parts_words(c.set.size());
+      int parts = 0;
+      const std::optional<hop_status> made = hop_table_in_parts(
+          nominal_board, &c.s, c.set.data(), c.set.size(), parts_head, parts_words.data(),
+          part_settings, [&](double) { return ++parts > 0; });
+      ASSERT_EQ(made, status) << c.set[0] << " in parts of " << part_settings;
+      if (part_settings == 1.0) {
+        EXPECT_EQ(parts, c.s.r1_high - c.s.r1_low + 1); // one r1 a part
+      }
+      if (status == hop_status::made) {
+        EXPECT_EQ(parts_head.r1, head.r1);
+        EXPECT_EQ(parts_head.ndiv, head.ndiv);
+        EXPECT_EQ(testing::bits_of(parts_head.worst_error_hz),
+                  testing::bits_of(head.worst_error_hz));
+        EXPECT_EQ(parts_words, words);
+      }
+    }
+  }
+  hop head{};
+  std::uint32_t word = 0;
+  const std::int64_t one = 2'000'000'000'000'000;
+  const search whole{1, 65'535};
+  int told = 0;
+  EXPECT_FALSE(hop_table_in_parts(nominal_board, &whole, &one, 1, head, &word, 1e6, [&](double) {
                  return ++told < 1;
                }).has_value());
   EXPECT_EQ(told, 1);

@@ -392,76 +392,116 @@ enum class hop_method { bounded, walk };
 
 namespace detail {
 
+// A table's search, r1 by r1 in order, in one place so that a caller can
+// weigh the r1 range a part at a time (looking up between parts) and still
+// make what the whole would: the set checked, then weigh() over each part
+// in order, then finish().
+struct hop_search {
+  const board& b;
+  const search* s;
+  const std::int64_t* desired;
+  std::size_t count;
+  search range;
+  std::int64_t low = 0, high = 0; // the set's least and most value
+  word_span span{1, 0};
+  // refused or not_in_band where nothing need be weighed, made otherwise.
+  hop_status status = hop_status::refused;
+  std::int32_t best_r1 = 0;
+  std::int64_t best_n = 0;
+  hop_worst best;
+
+  constexpr hop_search(const board& board_in, const search* s_in,
+                       const std::int64_t* desired_microhertz, std::size_t count_in)
+      : b(board_in), s(s_in), desired(desired_microhertz), count(count_in),
+        range(s_in != nullptr ? *s_in : search{board_in.r1, board_in.r1}) {
+    if (!board_check(b) || (s != nullptr && !search_check(b, *s)) || desired == nullptr ||
+        count == 0 || count > hop_values_max) {
+      return;
+    }
+    const std::int64_t lowest = std::int64_t{lowest_desired_of(b)} * 1'000'000;
+    constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
+    low = high = desired[0];
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t d = desired[i];
+      if (d < lowest || d > highest) {
+        return;
+      }
+      low = d < low ? d : low;
+      high = d > high ? d : high;
+    }
+    const std::int64_t ftwbase =
+        times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_millihertz);
+    span = nearest_words(b, ftwbase);
+    // No word in band (a band narrower than one word, say): no divider can
+    // put any value in band, and nothing need be weighed.
+    status = span.first > span.last ? hop_status::not_in_band : hop_status::made;
+  }
+
+  // Weighs every candidate of r1 from to r1 to (within the range, after
+  // every r1 below from): by the walk, or skipping each r1 where the first
+  // or the last value alone misses by no less than the best so far.
+  constexpr void weigh(std::int32_t from, std::int32_t to, hop_method method) {
+    if (status != hop_status::made) {
+      return;
+    }
+    hop_floor first(b, desired[0], from), last(b, desired[count - 1], from);
+    for (std::int32_t r1 = from; r1 <= to; ++r1, first.next(), last.next()) {
+      if (method == hop_method::bounded && best_r1 != 0) {
+        const std::uint64_t floor = first.least() > last.least() ? first.least() : last.least();
+        if (!error_less(wide{0, floor}, r1, best.error, best_r1)) {
+          continue;
+        }
+      }
+      board with_r1 = b;
+      with_r1.r1 = r1;
+      const hop_dividers dividers =
+          hop_dividers_of(with_r1, span, low, high, r1, range.ndiv_low, range.ndiv_high);
+      // The larger n first: a later candidate stands only on a smaller worst.
+      for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
+        const hop_trial trial = hop_try(with_r1, s, span, desired, count, n, best.error, best_r1);
+        if (trial.kept) {
+          best_r1 = r1;
+          best_n = n;
+          best = trial.worst;
+        }
+      }
+    }
+  }
+
+  // The table of what was weighed into head and words (count of them), or
+  // why none.
+  constexpr hop_status finish(hop& head, std::uint32_t* words) const {
+    if (status != hop_status::made) {
+      return status;
+    }
+    if (best_r1 == 0) {
+      return hop_failure(b, range, span, desired, count, low, high);
+    }
+    const wide step = times(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
+                            static_cast<std::uint64_t>(best_n));
+    const double inverse = 1.0 / approximately(step);
+    for (std::size_t i = 0; i < count; ++i) {
+      const wide k = shifted_32(
+          times(static_cast<std::uint64_t>(desired[i]), static_cast<std::uint64_t>(best_r1)));
+      words[i] = static_cast<std::uint32_t>(hop_word_of(k, step, inverse).w);
+    }
+    head = {best_r1, static_cast<std::int32_t>(best_n),
+            hop_error_hz(best.error, best_r1, best.below)};
+    return hop_status::made;
+  }
+};
+
 // make_hop_table by either method: the walk is the reference the bounded
 // one is tested and measured against.
 constexpr hop_status hop_table_by(const board& b, const search* s,
                                   const std::int64_t* desired_microhertz, std::size_t count,
                                   hop& head, std::uint32_t* words, hop_method method) {
-  if (!board_check(b) || (s != nullptr && !search_check(b, *s)) || desired_microhertz == nullptr ||
-      words == nullptr || count == 0 || count > hop_values_max) {
+  if (words == nullptr) {
     return hop_status::refused;
   }
-  const std::int64_t lowest = std::int64_t{lowest_desired_of(b)} * 1'000'000;
-  constexpr std::int64_t highest = std::int64_t{2'147'483'647} * 1'000'000;
-  std::int64_t low = desired_microhertz[0], high = desired_microhertz[0];
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t d = desired_microhertz[i];
-    if (d < lowest || d > highest) {
-      return hop_status::refused;
-    }
-    low = d < low ? d : low;
-    high = d > high ? d : high;
-  }
-  const search range = s != nullptr ? *s : search{b.r1, b.r1};
-  const std::int64_t ftwbase =
-      detail::times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_millihertz);
-  const detail::word_span span = detail::nearest_words(b, ftwbase);
-  // No word in band (a band narrower than one word, say): no divider can
-  // put any value in band, and nothing need be weighed.
-  if (span.first > span.last) {
-    return hop_status::not_in_band;
-  }
-  std::int32_t best_r1 = 0;
-  std::int64_t best_n = 0;
-  detail::hop_worst best;
-  detail::hop_floor first(b, desired_microhertz[0], range.r1_low);
-  detail::hop_floor last(b, desired_microhertz[count - 1], range.r1_low);
-  for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high; ++r1, first.next(), last.next()) {
-    if (method == detail::hop_method::bounded && best_r1 != 0) {
-      const std::uint64_t floor = first.least() > last.least() ? first.least() : last.least();
-      if (!detail::error_less(detail::wide{0, floor}, r1, best.error, best_r1)) {
-        continue;
-      }
-    }
-    board with_r1 = b;
-    with_r1.r1 = r1;
-    const detail::hop_dividers dividers =
-        detail::hop_dividers_of(with_r1, span, low, high, r1, range.ndiv_low, range.ndiv_high);
-    // The larger n first: a later candidate stands only on a smaller worst.
-    for (std::int64_t n = dividers.last; n >= dividers.first; --n) {
-      const detail::hop_trial trial =
-          detail::hop_try(with_r1, s, span, desired_microhertz, count, n, best.error, best_r1);
-      if (trial.kept) {
-        best_r1 = r1;
-        best_n = n;
-        best = trial.worst;
-      }
-    }
-  }
-  if (best_r1 == 0) {
-    return detail::hop_failure(b, range, span, desired_microhertz, count, low, high);
-  }
-  const detail::wide step = detail::times(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
-                                          static_cast<std::uint64_t>(best_n));
-  const double inverse = 1.0 / detail::approximately(step);
-  for (std::size_t i = 0; i < count; ++i) {
-    const detail::wide k = detail::shifted_32(detail::times(
-        static_cast<std::uint64_t>(desired_microhertz[i]), static_cast<std::uint64_t>(best_r1)));
-    words[i] = static_cast<std::uint32_t>(detail::hop_word_of(k, step, inverse).w);
-  }
-  head = {best_r1, static_cast<std::int32_t>(best_n),
-          detail::hop_error_hz(best.error, best_r1, best.below)};
-  return hop_status::made;
+  hop_search table(b, s, desired_microhertz, count);
+  table.weigh(table.range.r1_low, table.range.r1_high, method);
+  return table.finish(head, words);
 }
 
 } // namespace detail

@@ -236,12 +236,15 @@ constexpr search_setting search_best(const board& b, std::int32_t desired, std::
 
 // The k best kept settings of the search into ranked, best first, each
 // behind no better one of the same word and ratio n / r1; returns how many.
+// ranked may hold count already, the best of the r1 below the range's
+// first, so that a range ranked a part at a time, in order, ranks what the
+// whole would.
 constexpr std::size_t search_ranked(const board& b, std::int32_t desired, std::int64_t ftwbase,
                                     const search& s, search_setting* ranked, std::size_t k,
-                                    search_method method = search_method::bounded) {
+                                    search_method method = search_method::bounded,
+                                    std::size_t count = 0) {
   const word_span words = nearest_words(b, ftwbase);
   search_targets targets(b, desired, s.r1_low);
-  std::size_t count = 0;
   for (std::int32_t r1 = s.r1_low; r1 <= s.r1_high; ++r1, targets.next()) {
     // Once k are kept, an r1 none of whose settings ranks before the last
     // changes nothing.
