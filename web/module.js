@@ -73,8 +73,8 @@ function synthplanLoad(moduleBase64) {
 
     // Each record's size and where each of its fields lies, with the
     // fields' names, as the module says: { plan, column, calibration,
-    // board, spurOptions }, each { size, fields: { name: { offset, size,
-    // kind } } }, kind 1 for a double and 2 for a text.
+    // board, spurOptions, spurs, aliases }, each { size, fields: { name:
+    // { offset, size, kind } } }, kind 1 for a double and 2 for a text.
     const layout = (() => {
       const text = withRoom(8, (at) => {
         exports.web_layout(at);
@@ -220,16 +220,26 @@ function synthplanLoad(moduleBase64) {
       })));
     }
 
+    // The record of the kind the layout names at at, each of its fields a
+    // text (freed once read): { field: text }.
+    function takeRecord(kind, at) {
+      const record = {};
+      for (const [name, { offset }] of Object.entries(layout[kind].fields)) {
+        record[name] = latin1.decode(takeTexts(at + offset, 1)[0]);
+      }
+      return record;
+    }
+
     // The spur fields of plan q (from plan()) at the spur options, as the
     // sweep's four columns: [at the DDS, in the loop], each { offset, level }
     // or null.
     function spurs(b, q, options) {
       return withBoard(b, (boardAt) => withBytes(q.bytes, (planAt) => withBytes(options.bytes, (optionsAt) =>
-        withRoom(8, (at) => {
-          exports.web_spurs(boardAt, planAt, optionsAt, at);
-          const [, dds, ddsLevel, loop, loopLevel] = latin1.decode(takeTexts(at, 1)[0]).split(",");
+        withRoom(layout.spurs.size, (at) => {
+          if (!exports.web_spurs(boardAt, planAt, optionsAt, at)) return [null, null];
+          const { ddsOffset, ddsLevel, loopOffset, loopLevel } = takeRecord("spurs", at);
           const spur = (offset, level) => offset ? { offset, level } : null;
-          return [spur(dds, ddsLevel), spur(loop, loopLevel)];
+          return [spur(ddsOffset, ddsLevel), spur(loopOffset, loopLevel)];
         }))));
     }
 
@@ -238,13 +248,8 @@ function synthplanLoad(moduleBase64) {
     // one), or null without harmonics.
     function aliases(b, q, options) {
       return withBoard(b, (boardAt) => withBytes(q.bytes, (planAt) => withBytes(options.bytes, (optionsAt) =>
-        withRoom(8, (at) => {
-          exports.web_aliases(boardAt, planAt, optionsAt, at);
-          const text = latin1.decode(takeTexts(at, 1)[0]);
-          if (!text) return null;
-          const [, harmonic, offset, level] = text.split(",");
-          return { harmonic, offset, level: level || "" };
-        }))));
+        withRoom(layout.aliases.size, (at) =>
+          exports.web_aliases(boardAt, planAt, optionsAt, at) ? takeRecord("aliases", at) : null))));
     }
 
     // The alias chart at the options' harmonics M for plan q: { samples,

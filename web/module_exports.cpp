@@ -146,6 +146,17 @@ struct web_calibration {
   web_text text;
 };
 
+// The spur fields of a plan, as the sweep's four spur columns hold them
+// (each "" where there is no such spur), and its alias fields, as the
+// three alias columns hold them (the level "" outside the loop or without
+// one): the page reads each field, splitting no text.
+struct web_spurs_record {
+  web_text dds_offset, dds_level, loop_offset, loop_level;
+};
+struct web_aliases_record {
+  web_text harmonic, offset, level;
+};
+
 // One field of a record the page reads: its name on the page, where it lies,
 // and its kind (0 an integer, 1 a double, 2 a web_text).
 struct record_field {
@@ -185,7 +196,32 @@ constexpr record_field calibration_fields[] = {
     SYNTHPLAN_FIELD(web_calibration, fitted_millihertz, "fitted", 0),
     SYNTHPLAN_FIELD(web_calibration, text, "text", 2),
 };
+constexpr record_field spurs_fields[] = {
+    SYNTHPLAN_FIELD(web_spurs_record, dds_offset, "ddsOffset", 2),
+    SYNTHPLAN_FIELD(web_spurs_record, dds_level, "ddsLevel", 2),
+    SYNTHPLAN_FIELD(web_spurs_record, loop_offset, "loopOffset", 2),
+    SYNTHPLAN_FIELD(web_spurs_record, loop_level, "loopLevel", 2),
+};
+constexpr record_field aliases_fields[] = {
+    SYNTHPLAN_FIELD(web_aliases_record, harmonic, "harmonic", 2),
+    SYNTHPLAN_FIELD(web_aliases_record, offset, "offset", 2),
+    SYNTHPLAN_FIELD(web_aliases_record, level, "level", 2),
+};
 #undef SYNTHPLAN_FIELD
+
+// The fields of columns as the rows write them, each after its comma, into
+// the count texts at out (a field past the last "").
+void columns_to_page(std::string_view columns, web_text* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view field;
+    if (!columns.empty()) {
+      columns.remove_prefix(1); // the comma
+      field = columns.substr(0, columns.find(','));
+      columns.remove_prefix(field.size());
+    }
+    out[i] = to_page(field);
+  }
+}
 
 // "name":{"size":N}, a record the page only makes room for or copies; with
 // fields, "name":{"size":N,"fields":{"field":[offset,size,kind],...}}, a
@@ -303,6 +339,9 @@ void web_layout(web_text* out) {
                     std::size(calibration_fields)),
       record_layout("board", sizeof(synthplan_board), board_fields, std::size(board_fields)),
       record_layout("spurOptions", sizeof(web_spur_options)),
+      record_layout("spurs", sizeof(web_spurs_record), spurs_fields, std::size(spurs_fields)),
+      record_layout("aliases", sizeof(web_aliases_record), aliases_fields,
+                    std::size(aliases_fields)),
   };
   std::string text = "{";
   for (const std::string& record : records) {
@@ -374,14 +413,13 @@ std::int32_t web_spur_options_of(const web_field* fields, web_spur_options* out,
   return 1;
 }
 
-// The alias columns of plan on board (null: the nominal board) at the
-// options, as synthplan-sweep --harmonics writes them: ",harmonic,offset"
-// and with a level ",level", into *out; nothing without harmonics.
-void web_aliases(const synthplan_board* board, const synthplan_plan* plan,
-                 const web_spur_options* spurs, web_text* out) {
+// The alias fields of plan on board (null: the nominal board) at the
+// options, as synthplan-sweep --harmonics writes them, into *out: 1, or 0
+// and nothing written without harmonics.
+std::int32_t web_aliases(const synthplan_board* board, const synthplan_plan* plan,
+                         const web_spur_options* spurs, web_aliases_record* out) {
   if (spurs->harmonics == 0) {
-    *out = to_page("");
-    return;
+    return 0;
   }
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   const synthplan::alias_columns columns(
@@ -391,7 +429,10 @@ void web_aliases(const synthplan_board* board, const synthplan_plan* plan,
                                                     : std::nullopt);
   char text[synthplan::alias_columns_max];
   const char* end = columns.write(text, synthplan::detail::from_c(*plan));
-  *out = to_page({text, static_cast<std::size_t>(end - text)});
+  web_text fields[3];
+  columns_to_page({text, static_cast<std::size_t>(end - text)}, fields, 3);
+  *out = {fields[0], fields[1], fields[2]};
+  return 1;
 }
 
 // The alias chart of board (null: the nominal board) at the options'
@@ -424,15 +465,13 @@ std::int32_t web_alias_chart(const synthplan_board* board, const web_spur_option
   return count;
 }
 
-// The spur columns of plan on board (null: the nominal board) at the spur
-// options, as synthplan-sweep --phase-bits writes them: ",offset,level,
-// offset,level", a field empty where there is no such spur, into *out;
-// nothing without a phase width.
-void web_spurs(const synthplan_board* board, const synthplan_plan* plan,
-               const web_spur_options* spurs, web_text* out) {
+// The spur fields of plan on board (null: the nominal board) at the spur
+// options, as synthplan-sweep --phase-bits writes them, into *out: 1, or 0
+// and nothing written without a phase width.
+std::int32_t web_spurs(const synthplan_board* board, const synthplan_plan* plan,
+                       const web_spur_options* spurs, web_spurs_record* out) {
   if (spurs->phase_bits == 0) {
-    *out = to_page("");
-    return;
+    return 0;
   }
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   const synthplan::plan p = synthplan::detail::from_c(*plan);
@@ -442,7 +481,10 @@ void web_spurs(const synthplan_board* board, const synthplan_plan* plan,
   char text[synthplan::spur_columns_max];
   const char* end = synthplan::write_spur_fields(
       text, synthplan::worst_spur(b, p.ftw, spurs->phase_bits, 0), in_loop);
-  *out = to_page({text, static_cast<std::size_t>(end - text)});
+  web_text fields[4];
+  columns_to_page({text, static_cast<std::size_t>(end - text)}, fields, 4);
+  *out = {fields[0], fields[1], fields[2], fields[3]};
+  return 1;
 }
 
 // The clock that counter readings give board (null: the nominal board): the
