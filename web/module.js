@@ -205,29 +205,72 @@ function synthplanLoad(moduleBase64) {
     }
 
     // The clock counter readings give board b: { fitted (mHz, a BigInt),
-    // summary, warnings } or { error }. readings is their text, one a line
-    // as a --calibrate file holds them.
+    // summary, warnings } or { error }, each a sentence or "" as the page
+    // shows it. readings is their text, one a line as a --calibrate file
+    // holds them.
     function calibrate(b, readings, nearest) {
       const bytes = new TextEncoder().encode(readings);
-      const { size, fields } = layout.calibration;
-      return withBoard(b, (boardAt) => withBytes(bytes, (textAt) => withRoom(size, (at) => {
+      return withBoard(b, (boardAt) => withBytes(bytes, (textAt) => withRoom(layout.calibration.size, (at) => {
         const ok = exports.web_calibrate(boardAt, textAt, bytes.length, nearest ? 1 : 0, at);
-        const fitted = new DataView(memory.buffer).getBigInt64(at + fields.fitted.offset, true);
-        const text = latin1.decode(takeTexts(at + fields.text.offset, 1)[0]);
-        if (!ok) return { error: text };
-        const [summary, ...warnings] = text.replace(/\n$/, "").split("\n");
-        return { fitted, summary, warnings };
+        const fitted = new DataView(memory.buffer).getBigInt64(at + layout.calibration.fields.fitted.offset, true);
+        const { summary, warnings, error } = takeRecord("calibration", at);
+        return ok ? { fitted, summary, warnings } : { error };
       })));
     }
 
-    // The record of the kind the layout names at at, each of its fields a
-    // text (freed once read): { field: text }.
+    // A table the sweep wrote as CSV (bytes): { names, rows }, each row an
+    // array of texts in the names' order; null for none.
+    function table(bytes) {
+      return withBytes(bytes, (dataAt) => withRoom(8, (at) => {
+        const lines = exports.web_csv(dataAt, bytes.length, at, at + 4);
+        if (lines === 0) return null;
+        const [cellsAt, columns] = new Uint32Array(memory.buffer, at, 2);
+        const cells = takeTexts(cellsAt, lines * columns).map((text) => latin1.decode(text));
+        exports.web_free(cellsAt);
+        const rows = [];
+        for (let i = 1; i < lines; i++) rows.push(cells.slice(i * columns, (i + 1) * columns));
+        return { names: cells.slice(0, columns), rows };
+      }));
+    }
+
+    // Why a searched sweep's rows took the fallback, from its standard error
+    // text; "" where every row kept a setting.
+    function fallbackReason(err) {
+      const bytes = new TextEncoder().encode(err);
+      return withBytes(bytes, (textAt) => withRoom(8, (at) => {
+        exports.web_fallback_reason(textAt, bytes.length, at);
+        return latin1.decode(takeTexts(at, 1)[0]);
+      }));
+    }
+
+    // A message of the module's (a sweep's standard error, a field's
+    // reason) as the page shows it: its first line, a list's line named
+    // "Line N".
+    function message(text) {
+      const bytes = new TextEncoder().encode(text);
+      return withBytes(bytes, (textAt) => withRoom(8, (at) => {
+        exports.web_message(textAt, bytes.length, at);
+        return latin1.decode(takeTexts(at, 1)[0]);
+      }));
+    }
+
+    // The text fields of the record of the kind the layout names at at,
+    // each freed once read: { field: text }.
     function takeRecord(kind, at) {
       const record = {};
-      for (const [name, { offset }] of Object.entries(layout[kind].fields)) {
-        record[name] = latin1.decode(takeTexts(at + offset, 1)[0]);
+      for (const [name, { offset, kind: fieldKind }] of Object.entries(layout[kind].fields)) {
+        if (fieldKind === 2) record[name] = latin1.decode(takeTexts(at + offset, 1)[0]);
       }
       return record;
+    }
+
+    // value with up to six decimals, its trailing zeros left out, as a
+    // limit's value is written: a plot's tick, 0 never signed.
+    function shortDecimal(value) {
+      return withRoom(8, (at) => {
+        exports.web_short_decimal(value, at);
+        return latin1.decode(takeTexts(at, 1)[0]);
+      });
     }
 
     // The spur fields of plan q (from plan()) at the spur options, as the
@@ -320,14 +363,17 @@ function synthplanLoad(moduleBase64) {
       }));
     }
 
-    // About how many settings a search of desired over r1 low to high
-    // weighs on b, as the sweep estimates a long run's.
-    function searchSettings(b, low, high, desired) {
-      return withBoard(b, (boardAt) => exports.web_search_settings(boardAt, low, high, desired));
+    // About how many settings a search of desired on b weighs at most, as
+    // the sweep estimates a long run's, r1Range the r1 range field's text
+    // (the board's own r1 where it holds no range).
+    function searchSettings(b, r1Range, desired) {
+      const bytes = new TextEncoder().encode(r1Range);
+      return withBoard(b, (boardAt) => withBytes(bytes, (rangeAt) =>
+        exports.web_search_settings(boardAt, rangeAt, bytes.length, desired)));
     }
 
-    return { fixed6, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
-             calibrate, choicePlan, choiceReport, pfd, boardR1, nominal, searchSettings };
+    return { fixed6, shortDecimal, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
+             calibrate, message, table, fallbackReason, choicePlan, choiceReport, pfd, boardR1, nominal, searchSettings };
   }
 
   return WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => planner(instance.exports));

@@ -10,14 +10,17 @@
 // page takes its buffers from web_alloc and frees them, and the text the
 // module writes for it, with web_free.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <synthplan/alias.hpp>
@@ -140,10 +143,11 @@ struct error_column {
   std::int32_t desired_last;          // the column's last plan's desired frequency
 };
 
-// What web_calibrate hands the page: the fitted clock, and its lines.
+// What web_calibrate hands the page: the fitted clock, the fit's summary
+// and warnings as sentences, or why there is no fit.
 struct web_calibration {
   std::int64_t fitted_millihertz;
-  web_text text;
+  web_text summary, warnings, error;
 };
 
 // The spur fields of a plan, as the sweep's four spur columns hold them
@@ -194,7 +198,9 @@ constexpr record_field board_fields[] = {
 };
 constexpr record_field calibration_fields[] = {
     SYNTHPLAN_FIELD(web_calibration, fitted_millihertz, "fitted", 0),
-    SYNTHPLAN_FIELD(web_calibration, text, "text", 2),
+    SYNTHPLAN_FIELD(web_calibration, summary, "summary", 2),
+    SYNTHPLAN_FIELD(web_calibration, warnings, "warnings", 2),
+    SYNTHPLAN_FIELD(web_calibration, error, "error", 2),
 };
 constexpr record_field spurs_fields[] = {
     SYNTHPLAN_FIELD(web_spurs_record, dds_offset, "ddsOffset", 2),
@@ -309,9 +315,134 @@ std::string without_program(const std::string& text) {
   return reasons;
 }
 
+// The page's words for what the sweep and the readers say, so that the
+// page shows a message as it comes.
+
+// The digits after prefix at the start of text and the rest after their
+// colon, or none.
+std::optional<std::pair<std::string_view, std::string_view>> numbered(std::string_view text,
+                                                                      std::string_view prefix) {
+  if (text.substr(0, prefix.size()) != prefix) {
+    return std::nullopt;
+  }
+  const std::string_view rest = text.substr(prefix.size());
+  const std::size_t digits = rest.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos || rest[digits] != ':') {
+    return std::nullopt;
+  }
+  return std::pair{rest.substr(0, digits), rest.substr(digits + 1)};
+}
+
+// A sweep's message, its first line: a list's line (the sweep reads the
+// list as standard input) "Line N:", the list itself "The list".
+std::string sweep_message(std::string_view err) {
+  const std::string_view line = err.substr(0, err.find('\n'));
+  constexpr std::string_view input = "standard input";
+  if (const auto at = numbered(line, std::string(input) + ":")) {
+    return "Line " + std::string(at->first) + ":" + std::string(at->second);
+  }
+  if (line.substr(0, input.size() + 1) == std::string(input) + " ") {
+    return "The list " + std::string(line.substr(input.size() + 1));
+  }
+  return std::string(line);
+}
+
+// Why readings named name give no fit: their line as "line N: ...", none
+// at all as what to type.
+std::string readings_message(std::string_view error, std::string_view name) {
+  if (const auto at = numbered(error, std::string(name) + ":")) {
+    const std::string_view rest = at->second.substr(at->second.substr(0, 1) == " " ? 1 : 0);
+    return "line " + std::string(at->first) + ": " + std::string(rest);
+  }
+  if (error == std::string(name) + " has no readings") {
+    return "no readings yet: one a line, the frequency planned and its reading";
+  }
+  const std::string named = std::string(name) + ": ";
+  return std::string(error.substr(0, named.size()) == named ? error.substr(named.size()) : error);
+}
+
+// The fit's warnings as sentences, "Warning: ...", a reading's line as
+// "line N".
+std::string warnings_text(const std::vector<std::string>& warnings, std::string_view name) {
+  const std::string of = " of " + std::string(name);
+  std::string text;
+  for (const std::string& warning : warnings) {
+    std::string sentence =
+        warning.substr(0, 9) == "warning: " ? "Warning: " + warning.substr(9) : warning;
+    for (std::size_t at = sentence.find(of); at != std::string::npos; at = sentence.find(of, at)) {
+      sentence.erase(at, of.size());
+    }
+    text += (text.empty() ? "" : " ") + sentence + ".";
+  }
+  return text;
+}
+
 } // namespace
 
 extern "C" {
+
+// A message of the sweep's, from the module's run or readers, as the page
+// shows it (sweep_message) into *out.
+void web_message(const char* text, std::uint32_t size, web_text* out) {
+  *out = to_page(sweep_message({text, size}));
+}
+
+// value as short_decimal writes it (six decimals, the trailing zeros left
+// out), a zero unsigned, into *out: a plot's tick.
+void web_short_decimal(double value, web_text* out) {
+  const std::string text = synthplan::short_decimal(value);
+  *out = to_page(text == "-0" ? "0" : text);
+}
+
+// Why a searched sweep's rows took the fallback, from its standard error
+// (size bytes), as its note names the first such row's reason, into *out;
+// "" where every row kept a setting.
+void web_fallback_reason(const char* err, std::uint32_t size, web_text* out) {
+  const std::string_view text(err, size);
+  constexpr std::string_view first = " the first ", ends = "; their rows are";
+  const std::size_t note = text.find(" frequencies have no setting the search keeps,");
+  const std::size_t from = note == std::string_view::npos ? note : text.find(first, note);
+  const std::size_t colon = from == std::string_view::npos ? from : text.find(" Hz: ", from);
+  const std::size_t to = colon == std::string_view::npos ? colon : text.find(ends, colon);
+  *out = to_page(to == std::string_view::npos ? std::string_view{}
+                                              : text.substr(colon + 5, to - colon - 5));
+}
+
+// The cells of a table the sweep wrote as CSV (size bytes; its fields hold
+// no comma or quote), the header's first, line by line into an array of
+// web_text from malloc at *out, *columns to a line: how many lines, 0 (and
+// no array) for none or no memory. The page frees each text and the array.
+std::uint32_t web_csv(const char* data, std::uint32_t size, web_text** out,
+                      std::uint32_t* columns) {
+  std::vector<std::string_view> cells;
+  std::size_t lines = 0, width = 0;
+  for (std::string_view rest(data, size); !rest.empty(); ++lines) {
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    std::size_t fields = 0;
+    for (std::size_t at = 0;; ++fields) {
+      const std::size_t comma = std::min(line.find(',', at), line.size());
+      cells.push_back(line.substr(at, comma - at));
+      if (comma == line.size()) {
+        break;
+      }
+      at = comma + 1;
+    }
+    width = lines == 0 ? fields + 1 : width;
+  }
+  *out = static_cast<web_text*>(
+      std::malloc(std::max<std::size_t>(1, cells.size()) * sizeof(web_text)));
+  if (*out == nullptr || cells.size() != lines * width) {
+    std::free(*out);
+    *out = nullptr;
+    return 0;
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    (*out)[i] = to_page(cells[i]);
+  }
+  *columns = static_cast<std::uint32_t>(width);
+  return static_cast<std::uint32_t>(lines);
+}
 
 void* web_alloc(std::uint32_t size) { return std::malloc(size); }
 void web_free(void* data) { std::free(data); }
@@ -490,35 +621,31 @@ std::int32_t web_spurs(const synthplan_board* board, const synthplan_plan* plan,
 // The clock that counter readings give board (null: the nominal board): the
 // readings' text of size bytes, one a line as a --calibrate file holds them
 // (each the frequency planned, by the nearest rule where nearest != 0, and
-// the output measured), into *out: 1 with the fitted clock (millihertz)
-// and in its text the fit's summary line, then any warnings, a line each,
-// as synthplan-sweep --calibrate writes them on standard error; 0 with the
-// reason in its text, the readings named "the readings".
+// the output measured), into *out: 1 with the fitted clock (millihertz),
+// the fit's summary and warnings as synthplan-sweep --calibrate writes them
+// on standard error, each as a sentence (warnings_text); 0 with the reason
+// (readings_message). Every text is given, "" where there is none.
 std::int32_t web_calibrate(const synthplan_board* board, const char* readings, std::uint32_t size,
                            std::int32_t nearest, web_calibration* out) {
-  std::int64_t* fitted = &out->fitted_millihertz;
-  web_text* text = &out->text;
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
   constexpr std::string_view name = "the readings";
   const synthplan::calibration_readings read =
       synthplan::read_calibration({readings, size}, name, b);
-  if (!read.error.empty()) {
-    *text = to_page(read.error);
-    return 0;
-  }
+  std::int64_t fitted = 0;
+  std::string fault = read.error;
   const synthplan::plan_rule rule = rule_of(nearest, nullptr).kind;
-  const std::string fault = synthplan::fit_readings(b, rule, read.readings, *fitted);
+  if (fault.empty()) {
+    fault = synthplan::fit_readings(b, rule, read.readings, fitted);
+  }
   if (!fault.empty()) {
-    *text = to_page(std::string(name) + ": " + fault);
+    *out = {0, to_page(""), to_page(""), to_page(readings_message(fault, name))};
     return 0;
   }
   const synthplan::fit_summary summary =
-      synthplan::summarize_fit(b, rule, read.readings, *fitted, name);
-  std::string lines = summary.line + "\n";
-  for (const std::string& warning : summary.warnings) {
-    lines += warning + "\n";
-  }
-  *text = to_page(lines);
+      synthplan::summarize_fit(b, rule, read.readings, fitted, name);
+  std::string sentence = summary.line + ".";
+  sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  *out = {fitted, to_page(sentence), to_page(warnings_text(summary.warnings, name)), to_page("")};
   return 1;
 }
 
@@ -648,13 +775,22 @@ void web_pfd(const synthplan_board* board, std::int32_t r1, std::int64_t ftw, we
   *out = to_page(synthplan::board_check(b) && ftw > 0 ? synthplan::pfd_text(b, r1, ftw) : "");
 }
 
-// About how many settings a search of desired over r1_low to r1_high on
-// board (null: the nominal board) weighs, as the sweep estimates a long
-// run's: the page's bound on the searches it makes.
-double web_search_settings(const synthplan_board* board, std::int32_t r1_low, std::int32_t r1_high,
+// About how many settings a search of desired on board (null: the nominal
+// board) weighs at most, as the sweep estimates a long run's: the page's
+// bound on the searches it makes. range (size bytes) is the r1 range field
+// as it holds it, A:B; the board's own r1 alone where it holds none the
+// sweep's reader takes (that field's error is the search's to tell).
+double web_search_settings(const synthplan_board* board, const char* range, std::uint32_t size,
                            double desired) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
-  return synthplan::search_settings_of(b, synthplan::search{r1_low, r1_high}, desired);
+  const synthplan::range_value r1 = synthplan::range_of({range, size}, 0, 10);
+  constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
+  const synthplan::search s =
+      r1.fault == synthplan::fixed_point_fault::none
+          ? synthplan::search{static_cast<std::int32_t>(std::min(r1.low, top)),
+                              static_cast<std::int32_t>(std::min(r1.high, top))}
+          : synthplan::search{b.r1, b.r1};
+  return synthplan::search_settings_of(b, s, desired);
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal

@@ -256,7 +256,7 @@
       const at = y(error);
       plot.appendChild(svg("line", { class: error === 0 ? "zero" : "grid", x1: box.left, x2: box.right, y1: at, y2: at }));
       if (Math.abs(at - y(high)) > 14 && Math.abs(at - y(low)) > 14) {
-        const text = p.fixed6(error).replace(/\.?0+$/, "").replace(/^-0$/, "0");
+        const text = p.shortDecimal(error);
         plot.appendChild(svg("text", { class: "tick-label", x: box.left - 6, y: at + 4, "text-anchor": "end" }, `${text} Hz`));
       }
     }
@@ -382,8 +382,6 @@
 
   // The sweep's first message, which the module gives without the sweep's
   // name; "standard input" is the list.
-  const sweepMessage = (err) => err.split("\n")[0]
-    .replace(/^standard input:(\d+):/, "Line $1:").replace(/^standard input /, "The list ");
 
   // The page's fields, filled from the address: the desired frequency's
   // bytes, the board's and the spurs' fields, the rule and the plot's span,
@@ -511,8 +509,8 @@
       const b = boardOfFields();
       const message = $("message");
       const spurOptions = spurOptionsOfFields();
-      show("board-message", b && b.error ? "Board: " + sweepMessage(b.error)
-        : spurOptions && spurOptions.error ? "Spurs: " + sweepMessage(spurOptions.error) : "");
+      show("board-message", b && b.error ? "Board: " + p.message(b.error)
+        : spurOptions && spurOptions.error ? "Spurs: " + p.message(spurOptions.error) : "");
       if (b && b.error) {
         state = null;
         show("report", "");
@@ -527,7 +525,7 @@
       show("report", result.out);
       const desired = p.desired(fields.desiredBytes);
       message.textContent = desired < 0 ? "Negative frequencies are rejected: synthplan writes nothing for them."
-                                        : result.err.replace(/\n$/, "");
+                                        : result.err.endsWith("\n") ? result.err.slice(0, -1) : result.err;
       const q = result.status === 0 ? p.plan(b, desired, nearest, goodSpurs) : null;
       state = q ? { b, desired, q, error: q.pllout - q.desired } : null;
       if (!q) {
@@ -622,16 +620,9 @@
     let asked = 0;
     const note = (text) => show("alternatives-note", text);
 
-    // About how many settings the search weighs, as the module estimates
-    // them; the r1 range as the field holds it, the board's own r1 where it
-    // holds none (a range it cannot read makes no search to bound).
-    const r1Of = p.boardR1;
-    function work(b, desired) {
-      const range = /^([0-9]+):([0-9]+)$/.exec(textOf(searchInputs.r1_range));
-      const r1 = r1Of(b);
-      const [low, high] = range ? [Number(range[1]), Number(range[2])] : [r1, r1];
-      return p.searchSettings(b, low, high, desired);
-    }
+    // About how many settings the search weighs at most, as the module
+    // estimates them from the r1 range field.
+    const work = (b, desired) => p.searchSettings(b, textOf(searchInputs.r1_range), desired);
 
     function clear() {
       table.tHead.rows[0].replaceChildren();
@@ -663,7 +654,7 @@
       const weighed = work(b, desired);
       if (weighed > SEARCH_BUDGET) {
         section.dataset.cut = "1";
-        note(`Cut short: this search would weigh more than ${SEARCH_BUDGET.toExponential(0).replace("e+", "·10^")} `
+        note(`Cut short: this search may weigh more than ${SEARCH_BUDGET.toExponential(0).replace("e+", "·10^")} `
           + "settings, too many for the page. Narrow the r1 range.");
         return;
       }
@@ -688,16 +679,15 @@
 
     function showRows(b, desired, result) {
       if (result.status !== 0) {
-        note("Search: " + sweepMessage(result.err));
+        note("Search: " + p.message(result.err));
         // Beside the fields too, as a board's or the spurs' message is,
         // where they have none of their own.
-        if ($("board-message").textContent === "") show("board-message", "Search: " + sweepMessage(result.err));
+        if ($("board-message").textContent === "") show("board-message", "Search: " + p.message(result.err));
         return;
       }
-      const lines = new TextDecoder().decode(result.out).split("\n").filter((line) => line !== "");
-      const names = lines[0].split(",");
-      const rows = lines.slice(1).map((line) => Object.fromEntries(line.split(",").map((v, i) => [names[i], v])));
-      const ownR1 = r1Of(b);
+      const { names, rows: cells } = p.table(result.out);
+      const rows = cells.map((line) => Object.fromEntries(line.map((v, i) => [names[i], v])));
+      const ownR1 = p.boardR1(b);
       const spurs = names.includes("spur_dbc");
       const columns = [["rank", "rank"], ["r1", "r1"], ["ndiv", "ndiv"], ["ftw", "ftw"], ["error_hz", "error, Hz"],
                        ["pfd", "PFD, Hz"],
@@ -712,8 +702,8 @@
       }
       const spurText = (offset, level, asked) => !asked ? "—" : offset ? `${level} dBc at ${offset} Hz` : "none";
       const body = table.tBodies[0];
-      // The sweep's line on standard error where no setting was kept.
-      const none = /the first [0-9]+ Hz: (.*); their rows are/.exec(result.err);
+      // Why no setting was kept, as the sweep's line on standard error says.
+      const none = p.fallbackReason(result.err);
       rows.forEach((row) => {
         const r1 = Number(row.r1 || ownR1);
         const cells = { ...row, r1: String(r1), pfd: p.pfd(b, r1, row.ftw),
@@ -746,7 +736,7 @@
         }
         body.appendChild(tr);
       });
-      note(none ? `No setting is kept: ${none[1]}. The row is the board's ordinary plan at its own r1.`
+      note(none ? `No setting is kept: ${none}. The row is the board's ordinary plan at its own r1.`
         : `The ${rows.length} best of the settings the search keeps, nearest first.`);
       section.dataset.kept = none ? "0" : "1";
       // The report and the settings show what the sweep's row would be:
@@ -793,7 +783,7 @@
       const b = boardOfFields();
       if (b && b.error) {
         // No table for a board the sweep would refuse; its fields say why.
-        show("list-message", list.length ? "Board: " + sweepMessage(b.error) : "");
+        show("list-message", list.length ? "Board: " + p.message(b.error) : "");
         $("tables").dataset.state = "ready";
         return;
       }
@@ -827,7 +817,7 @@
       TABLES.forEach(([id], i) => setLink(id, tableUrls[i], results[i].status === 0));
       const failed = results.find((r) => r.status !== 0);
       // An empty list makes no C table, and the message says why.
-      show("list-message", failed ? sweepMessage(failed.err) : "");
+      show("list-message", failed ? p.message(failed.err) : "");
       showHop(results[0]);
       $("tables").dataset.state = "ready";
     }
@@ -841,9 +831,7 @@
         summary.textContent = "";
         return;
       }
-      const [header, ...lines] = new TextDecoder().decode(csv.out).replace(/\n$/, "").split("\n");
-      const names = header.split(",");
-      const rows = lines.map((line) => line.split(","));
+      const { names, rows } = p.table(csv.out);
       const column = (name) => names.indexOf(name);
       const most = (index) => rows.map((row) => row[index]).filter((text) => text !== "")
         .reduce((best, text) => (best === null || Math.abs(Number(text)) > Math.abs(Number(best)) ? text : best), null);
@@ -853,7 +841,7 @@
       const step = most(column("step_error_hz"));
       Object.assign(summary.dataset, { r1, ndiv, worst, stepMost: step || "" });
       summary.textContent = `One divider for the ${rows.length} frequencies: r1 ${r1}, ndiv ${ndiv}; the worst error `
-        + `${worst} Hz` + (step ? `; a step misses its own by at most ${step.replace(/^-/, "")} Hz.` : ".");
+        + `${worst} Hz` + (step ? `; a step misses its own by at most ${step.startsWith("-") ? step.slice(1) : step} Hz.` : ".");
     }
 
     return { update: updateTables, listChanged: () => { listText = $("list").value; updateTables(); } };
@@ -870,16 +858,14 @@
       const result = $("cal-result");
       show("cal-warning", "");
       if (b && b.error) {
-        show("cal-warning", "Board: " + sweepMessage(b.error));
+        show("cal-warning", "Board: " + p.message(b.error));
         result.textContent = "";
         return;
       }
       const fit = p.calibrate(b, $("cal-readings").value, $("nearest").checked);
       if (fit.error) {
         result.textContent = "";
-        show("cal-warning", "Calibrate: " + fit.error.replace(/^the readings:(\d+): /, "line $1: ")
-          .replace(/^the readings has no readings$/, "no readings yet: one a line, the frequency planned and its reading")
-          .replace(/^the readings: /, ""));
+        show("cal-warning", "Calibrate: " + fit.error);
         return;
       }
       const whole = fit.fitted / 1000n, thousandths = fit.fitted % 1000n;
@@ -889,9 +875,8 @@
       unshown.delete(boardInputs.clock);
       unshown.delete(boardInputs.ppb);
       // The sweep's summary, as a sentence: the clock field now holds it.
-      result.textContent = fit.summary.charAt(0).toUpperCase() + fit.summary.slice(1) + ".";
-      show("cal-warning", fit.warnings.map((w) => w.replace(/^warning: /, "Warning: ")
-        .replace(/line (\d+) of the readings/g, "line $1") + ".").join(" "));
+      result.textContent = fit.summary;
+      show("cal-warning", fit.warnings);
       changed();
     });
   }
