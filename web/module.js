@@ -264,6 +264,14 @@ function synthplanLoad(moduleBase64) {
       return record;
     }
 
+    // The frequency error (output less target, Hz) of a step of stepHz
+    // through the loop at count times evenly from 0 to untilS seconds, as
+    // the sweep's settling columns model it; null where refused.
+    function stepError(loopBwHz, phaseMarginDeg, stepHz, untilS, count) {
+      return withRoom(8 * count, (at) => exports.web_step_error(loopBwHz, phaseMarginDeg, stepHz, untilS, count, at)
+        ? Array.from(new Float64Array(memory.buffer, at, count)) : null);
+    }
+
     // value with up to six decimals, its trailing zeros left out, as a
     // limit's value is written: a plot's tick, 0 never signed.
     function shortDecimal(value) {
@@ -372,7 +380,7 @@ function synthplanLoad(moduleBase64) {
         exports.web_search_settings(boardAt, rangeAt, bytes.length, desired)));
     }
 
-    return { fixed6, shortDecimal, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
+    return { fixed6, shortDecimal, stepError, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
              calibrate, message, table, fallbackReason, choicePlan, choiceReport, pfd, boardR1, nominal, searchSettings };
   }
 

@@ -27,6 +27,7 @@
 #include <synthplan/plan.h>
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
+#include <synthplan/settle.hpp>
 #include <synthplan/spur.hpp>
 
 #include <synthplan/detail/c_board.hpp>
@@ -385,6 +386,26 @@ extern "C" {
 // shows it (sweep_message) into *out.
 void web_message(const char* text, std::uint32_t size, web_text* out) {
   *out = to_page(sweep_message({text, size}));
+}
+
+// The frequency error of a step of step_hz through the loop of loop_bw_hz
+// and phase_margin_deg (output less target, as step_error_hz gives it) at
+// count times (count >= 2) evenly from 0 to until_s, into out: count, or 0
+// for a loop, step or time the model refuses.
+std::int32_t web_step_error(double loop_bw_hz, double phase_margin_deg, double step_hz,
+                            double until_s, std::int32_t count, double* out) {
+  if (count < 2 || !(until_s > 0)) {
+    return 0;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::optional<double> e =
+        synthplan::step_error_hz(loop_bw_hz, phase_margin_deg, step_hz, until_s * i / (count - 1));
+    if (!e) {
+      return 0;
+    }
+    out[i] = *e;
+  }
+  return count;
 }
 
 // value as short_decimal writes it (six decimals, the trailing zeros left

@@ -24,6 +24,11 @@
   // sweep's option each stands for.
   const SEARCH_FIELDS = [["r1_range", "r1-range", "--r1-range"], ["ndiv_range", "ndiv-range", "--ndiv-range"],
                          ["pfd_range", "pfd-range", "--pfd-range"]];
+  // The settling fields: their names in the address, their ids, and the
+  // sweep's option each stands for.
+  const SETTLE_FIELDS = [["settle", "settle", "--settle"], ["phase_margin", "phase-margin", "--phase-margin"]];
+  // The settling plot's samples of the first step's error.
+  const SETTLE_SAMPLES = 400;
   // The alternatives shown, and the most settings a search on the page may
   // weigh (some seconds in a worker): past it the search is cut short.
   const ALTERNATIVES = 5;
@@ -419,6 +424,9 @@
     const searchInputs = Object.fromEntries(SEARCH_FIELDS.map(([name, id]) => [name, $(id)]));
     fields.searchInputs = searchInputs;
     for (const [name] of SEARCH_FIELDS) fillFromAddress(searchInputs[name], name);
+    const settleInputs = Object.fromEntries(SETTLE_FIELDS.map(([name, id]) => [name, $(id)]));
+    fields.settleInputs = settleInputs;
+    for (const [name] of SETTLE_FIELDS) fillFromAddress(settleInputs[name], name);
     if ([...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs), ...Object.values(searchInputs)]
       .some((input) => input.value !== "")) {
       $("board").open = true;
@@ -469,6 +477,13 @@
       ...(options.marked && textOf(spurInputs.loop_bw) !== "" && textOf(spurInputs.phase_bits) !== ""
         ? ["--max-loop-spur", textOf(spurInputs.spur_limit)] : []),
       ...(textOf(spurInputs.min_alias) !== "" ? ["--min-alias-offset", textOf(spurInputs.min_alias)] : [])];
+    // The sweep's settling options of the fields, each one value, with the
+    // loop bandwidth where columns (the tables' other options) lack it;
+    // none without a tolerance.
+    fields.settleOptions = (columns) => textOf(settleInputs.settle) === "" ? [] : [
+      ...(columns.includes("--loop-bw") || textOf(spurInputs.loop_bw) === "" ? [] : ["--loop-bw", textOf(spurInputs.loop_bw)]),
+      ...SETTLE_FIELDS.filter(([name]) => textOf(settleInputs[name]) !== "")
+        .flatMap(([name, , option]) => [option, textOf(settleInputs[name])])];
     // The sweep's search options of the fields that hold one, each one value.
     fields.searchOptions = () => SEARCH_FIELDS.filter(([name]) => textOf(searchInputs[name]) !== "")
       .flatMap(([name, , option]) => [option, textOf(searchInputs[name])]);
@@ -478,6 +493,7 @@
       for (const name of BOARD_FIELDS) values[name] = textOf(boardInputs[name]);
       for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
       for (const [name] of SEARCH_FIELDS) values[name] = textOf(searchInputs[name]);
+      for (const [name] of SETTLE_FIELDS) values[name] = textOf(settleInputs[name]);
       values.rule = $("nearest").checked ? "nearest" : "";
       values.hop = $("hop").checked ? "1" : "";
       values.span = fields.plotSpan() === PLOT_SPAN_DEFAULT ? "" : String(fields.plotSpan());
@@ -801,16 +817,82 @@
       const spurColumns = good ? spurTableOptions() : [];
       const limits = good && (nearest || hop) ? fields.limitOptions(spurOptions) : [];
       const limit = limits.length ? [...spurColumns, ...limits] : null;
+      // Each row's settling, in the CSV and JSON Lines tables; a hop table's C
+      // header says its slowest step.
+      const settle = fields.settleOptions(limit || spurColumns);
       let lines = 0;
       for (let at = list.indexOf("\n"); at >= 0; at = list.indexOf("\n", at + 1)) lines++;
       $("tables").dataset.state = "making";
       show("list-message", lines >= 10000 ? `Making the tables of ${lines} lines…` : "");
-      const jobs = [["--list", "-", ...options, ...(limit || spurColumns)],
-                    ["--format", "c", ...options, ...(limit || []), "--list", "-"],
-                    ["--format", "jsonl", "--list", "-", ...options, ...(limit || spurColumns)]];
+      const jobs = [["--list", "-", ...options, ...(limit || spurColumns), ...settle],
+                    ["--format", "c", ...options, ...(limit || []), ...(hop ? settle : []), "--list", "-"],
+                    ["--format", "jsonl", "--list", "-", ...options, ...(limit || spurColumns), ...settle]];
       tables({ kind: "sweeps", jobs, input: list }, (results) => {
-        if (asked === tablesAsked) showTables(list, results);
+        if (asked !== tablesAsked) return;
+        showTables(list, results);
+        askSettle(asked, settle.length ? results[0] : null);
       });
+    }
+    // The first step's error against time, from the CSV table's first two
+    // rows: its size (the outputs' difference) and its settling time, the
+    // curve worked out off the page's thread.
+    function askSettle(asked, csv) {
+      const figure = $("settle-figure");
+      const table = csv && csv.status === 0 ? p.table(csv.out) : null;
+      const rows = table ? table.rows.map((row) => Object.fromEntries(row.map((v, i) => [table.names[i], v]))) : [];
+      if (rows.length < 2 || rows[1].settle_us === undefined) {
+        figure.hidden = true;
+        return;
+      }
+      const loopBw = Number(textOf(spurInputs.loop_bw));
+      const margin = textOf(fields.settleInputs.phase_margin) === "" ? 45 : Number(textOf(fields.settleInputs.phase_margin));
+      const step = Number(rows[1].pllout_hz) - Number(rows[0].pllout_hz);
+      const settleS = Number(rows[1].settle_us) / 1e6;
+      const untilS = Math.max(1.5 * settleS, 4 / (2 * Math.PI * loopBw));
+      const request = { kind: "settle", loopBw, margin, step, untilS, count: SETTLE_SAMPLES };
+      tables(request, (errors) => {
+        if (asked !== tablesAsked) return;
+        drawSettle(errors, { ...request, settleUs: rows[1].settle_us, tolerance: Number(textOf(fields.settleInputs.settle)),
+                             relock: rows[1].relock === "1" });
+      });
+    }
+    // The curve of errors (Hz) at count times from 0 to untilS, the
+    // tolerance a band about 0 and the table's settling time a dashed line;
+    // the figure keeps, for the checks, the time and the tolerance it drew.
+    function drawSettle(errors, { untilS, count, settleUs, tolerance, relock, step }) {
+      const figure = $("settle-figure");
+      const chart = $("settle-plot");
+      chart.replaceChildren();
+      figure.hidden = !errors;
+      if (!errors) return;
+      const width = 800, height = 330;
+      const box = { left: 96, right: width - 10, top: 16, bottom: 290 };
+      const reach = Math.max(...errors.map(Math.abs), tolerance) * 1.05;
+      const x = (s) => box.left + s / untilS * (box.right - box.left);
+      const y = (hz) => box.top + (reach - hz) / (2 * reach) * (box.bottom - box.top);
+      chart.appendChild(svg("rect", { class: "frame", x: box.left, y: box.top, width: box.right - box.left,
+                                      height: box.bottom - box.top }));
+      chart.appendChild(svg("rect", { class: "corridor", x: box.left, y: y(tolerance), width: box.right - box.left,
+                                      height: Math.max(y(-tolerance) - y(tolerance), 1) }));
+      for (const hz of roundTicks(-reach, reach, 4).ticks) {
+        chart.appendChild(svg("line", { class: hz === 0 ? "zero" : "grid", x1: box.left, x2: box.right, y1: y(hz), y2: y(hz) }));
+        chart.appendChild(svg("text", { class: "tick-label", x: box.left - 6, y: y(hz) + 4, "text-anchor": "end" },
+                              `${p.shortDecimal(hz)} Hz`));
+      }
+      for (const us of roundTicks(0, untilS * 1e6, 5).ticks) {
+        chart.appendChild(svg("line", { class: "tick", x1: x(us / 1e6), x2: x(us / 1e6), y1: box.bottom, y2: box.bottom + 5 }));
+        chart.appendChild(svg("text", { class: "tick-label", x: x(us / 1e6), y: box.bottom + 18, "text-anchor": "middle" },
+                              `${p.shortDecimal(us)} µs`));
+      }
+      const path = errors.map((e, i) => `${i ? "L" : "M"}${x(untilS * i / (count - 1)).toFixed(1)} ${y(e).toFixed(1)}`).join("");
+      chart.appendChild(svg("path", { class: "alias", d: path }));
+      const settleX = x(Number(settleUs) / 1e6);
+      chart.appendChild(svg("line", { class: "desired", x1: settleX, x2: settleX, y1: box.top, y2: box.bottom,
+                                      "stroke-dasharray": "4 3" }));
+      chart.appendChild(svg("title", {}, `The first step, ${p.shortDecimal(step)} Hz, settles within ${tolerance} Hz `
+        + `in ${settleUs} µs` + (relock ? " (it reloads a divider: the linear model's estimate)." : ".")));
+      Object.assign(chart.dataset, { settleUs, tolerance: String(tolerance), lastError: String(errors[errors.length - 1]),
+                                     firstError: String(errors[0]) });
     }
     function showTables(list, results) {
       tableUrls = results.map((r, i) => r.status === 0 ? URL.createObjectURL(new Blob([r.out], { type: TABLES[i][1] })) : null);
@@ -897,6 +979,13 @@
       report.update();
       keepInAddress(addressValues());
     });
+    for (const input of Object.values(fields.settleInputs)) {
+      input.addEventListener("input", () => {
+        unshown.delete(input);
+        tables.update();
+        keepInAddress(addressValues());
+      });
+    }
     for (const input of [...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs),
                          ...Object.values(searchInputs)]) {
       input.addEventListener("input", () => {
@@ -937,6 +1026,9 @@
   // (each its arguments) over input, a text, for the tables; or the error
   // columns of a plot by each of its rules.
   function serve(p, request) {
+    if (request.kind === "settle") {
+      return p.stepError(request.loopBw, request.margin, request.step, request.untilS, request.count);
+    }
     if (request.kind === "sweeps") {
       const bytes = new TextEncoder().encode(request.input);
       return request.jobs.map((args) => p.sweep(args, bytes));

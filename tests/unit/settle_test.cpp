@@ -163,6 +163,35 @@ TEST(Settle, ScalesExactlyAndASmallStepIsSettled) {
   }
 }
 
+// The error curve after a step against the simulated loop: output less
+// target, -step at 0, on the simulation's grid for seeded margins (the
+// coinciding poles among them), bandwidths and steps; and what it refuses.
+TEST(Settle, TheStepsErrorCurveIsTheSimulatedLoops) {
+  const double h = 1.0 / 256;
+  for (const double margin : {20.0, 45.0, 53.130102354155978703, 70.0, 80.0}) {
+    const std::vector<double> f = simulated(k_of(margin), h, 30);
+    for (const double bandwidth : {100.0, 10'000.0}) {
+      for (const double step : {1.506313, -250.0}) {
+        const double wc = 2 * pi * bandwidth;
+        for (std::size_t i = 0; i < f.size(); i += 97) {
+          const std::optional<double> e = step_error_hz(bandwidth, margin, step, i * h / wc);
+          ASSERT_TRUE(e.has_value());
+          EXPECT_NEAR(*e, -step * f[i], 1e-6 * std::abs(step))
+              << margin << " deg, " << bandwidth << " Hz, x " << i * h;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(step_error_hz(1000, 45, 2, 0), -2.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double time : {-1e-9, nan, std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(step_error_hz(1000, 45, 1, time)) << time;
+  }
+  EXPECT_FALSE(step_error_hz(0, 45, 1, 0));
+  EXPECT_FALSE(step_error_hz(1000, 19.99, 1, 0));
+  EXPECT_FALSE(step_error_hz(1000, 45, nan, 0));
+}
+
 TEST(Settle, RefusedInput) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

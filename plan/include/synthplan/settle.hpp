@@ -186,7 +186,42 @@ private:
   double weight_;
 };
 
+// k = tan(pi/4 + phi/2) = sin(pi u) / cos(pi u), u = 1/4 + phi / 360, for
+// a phase margin phi of 20 to 80 degrees (u in 0.306 to 0.472).
+constexpr double loop_k(double phase_margin_deg) {
+  const double u = 0.25 + phase_margin_deg / 360;
+  return sin_pi(u) / sin_pi(0.5 - u);
+}
+
+// Neither NaN nor infinite.
+constexpr bool finite(double v) {
+  constexpr double largest = 1.7976931348623157e308;
+  return v == v && v <= largest && v >= -largest;
+}
+
+// Whether the model takes a loop of loop_bw_hz and phase_margin_deg and a
+// step of step_hz: each finite, the bandwidth above 0, the margin 20 to 80.
+constexpr bool settle_check(double loop_bw_hz, double phase_margin_deg, double step_hz) {
+  return finite(loop_bw_hz) && finite(phase_margin_deg) && finite(step_hz) && loop_bw_hz > 0 &&
+         phase_margin_deg >= phase_margin_min_deg && phase_margin_deg <= phase_margin_max_deg;
+}
+
 } // namespace detail
+
+// The output's frequency error (its frequency less the new target, in
+// hertz) time_s seconds after a step of step_hz through the loop of
+// loop_bw_hz and phase_margin_deg, as settle models it: -step_hz at 0, then
+// towards 0. Nothing where settle refuses the loop or the step, or for a
+// time below 0 or not finite.
+constexpr std::optional<double> step_error_hz(double loop_bw_hz, double phase_margin_deg,
+                                              double step_hz, double time_s) {
+  if (!detail::settle_check(loop_bw_hz, phase_margin_deg, step_hz) || !detail::finite(time_s) ||
+      time_s < 0) {
+    return std::nullopt;
+  }
+  const detail::loop_step f(detail::loop_k(phase_margin_deg));
+  return -step_hz * f.at(2 * detail::pi * loop_bw_hz * time_s);
+}
 
 // The settling of a step of step_hz (the new target less the old) through
 // the loop of bandwidth loop_bw_hz (the open-loop unity-gain frequency, as
@@ -197,17 +232,11 @@ private:
 // 80, or a value that is NaN or infinite.
 constexpr std::optional<settling> settle(double loop_bw_hz, double phase_margin_deg, double step_hz,
                                          double tolerance_hz) {
-  constexpr double largest = 1.7976931348623157e308;
-  const auto finite = [](double v) { return v == v && v <= largest && v >= -largest; };
-  if (!finite(loop_bw_hz) || !finite(phase_margin_deg) || !finite(step_hz) ||
-      !finite(tolerance_hz) || !(loop_bw_hz > 0) || !(tolerance_hz > 0) ||
-      phase_margin_deg < phase_margin_min_deg || phase_margin_deg > phase_margin_max_deg) {
+  if (!detail::settle_check(loop_bw_hz, phase_margin_deg, step_hz) ||
+      !detail::finite(tolerance_hz) || !(tolerance_hz > 0)) {
     return std::nullopt;
   }
-  // k = tan(pi/4 + phi/2) = sin(pi u) / cos(pi u), u = 1/4 + phi / 360.
-  const double u = 0.25 + phase_margin_deg / 360;
-  const double k = detail::sin_pi(u) / detail::sin_pi(0.5 - u); // u in 0.306 to 0.472
-  const detail::loop_step f(k);
+  const detail::loop_step f(detail::loop_k(phase_margin_deg));
   const double wc = 2 * detail::pi * loop_bw_hz;
   const double size = step_hz < 0 ? -step_hz : step_hz;
   const double within = tolerance_hz / size; // |f| <= within is settled
