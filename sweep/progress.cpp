@@ -8,8 +8,9 @@
 namespace synthplan {
 
 progress_meter::progress_meter(clock::time_point start, std::uint64_t total_rows,
-                               std::uint64_t total_bytes)
-    : start_(start), drawn_at_(start), total_rows_(total_rows), total_bytes_(total_bytes) {}
+                               std::uint64_t total_bytes, const char* unit)
+    : start_(start), drawn_at_(start), total_rows_(total_rows), total_bytes_(total_bytes),
+      unit_(unit) {}
 
 std::string_view progress_meter::update(clock::time_point now, std::uint64_t rows,
                                         std::uint64_t bytes) {
@@ -31,14 +32,14 @@ std::string_view progress_meter::update(clock::time_point now, std::uint64_t row
   double done = -1;
   if (total_rows_ != 0) {
     done = static_cast<double>(rows) / static_cast<double>(total_rows_);
-    append("%" PRIu64 " of %" PRIu64 " rows, %.1f%%", rows, total_rows_, 100 * done);
+    append("%" PRIu64 " of %" PRIu64 " %s, %.1f%%", rows, total_rows_, unit_, 100 * done);
   } else if (total_bytes_ != 0) {
     done = std::min(1.0, static_cast<double>(bytes) / static_cast<double>(total_bytes_));
-    append("%" PRIu64 " rows, %.1f%% of the list", rows, 100 * done);
+    append("%" PRIu64 " %s, %.1f%% of the list", rows, unit_, 100 * done);
   } else {
-    append("%" PRIu64 " rows", rows);
+    append("%" PRIu64 " %s", rows, unit_);
   }
-  append(", %.0f rows/s", rate);
+  append(", %.0f %s/s", rate, unit_);
   if (done > 0) {
     const auto left = static_cast<std::uint64_t>(std::max(0.0, seconds / done - seconds) + 0.5);
     if (left >= 3600) {

@@ -17,8 +17,10 @@ public:
   using clock = std::chrono::steady_clock;
 
   // total_rows: the rows of a band, or 0 for a list. total_bytes: the size
-  // of a list file where it is known, else 0.
-  progress_meter(clock::time_point start, std::uint64_t total_rows, std::uint64_t total_bytes);
+  // of a list file where it is known, else 0. unit: what is counted, the
+  // rows, or the settings a table's search weighs before its rows.
+  progress_meter(clock::time_point start, std::uint64_t total_rows, std::uint64_t total_bytes,
+                 const char* unit = "rows");
 
   // The text to write now (a carriage return and the line, padded over the
   // one before), or nothing when it is too early or too soon again.
@@ -35,6 +37,7 @@ private:
   clock::time_point drawn_at_;
   std::uint64_t total_rows_;
   std::uint64_t total_bytes_;
+  const char* unit_;
   // The longest line: a longer one would wrap on an 80-column terminal, and
   // a carriage return would no longer redraw it.
   static constexpr std::size_t line_max = 79;

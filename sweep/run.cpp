@@ -779,14 +779,24 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
     s = search_of(search{b.r1, b.r1}, args.spurs);
   }
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  tell_work(args, system,
-            hop_work_note(hop_settings_of(
-                b, s ? s->r1_low : b.r1, s ? s->r1_high : b.r1, static_cast<double>(*low) / 1e6,
-                static_cast<double>(*high) / 1e6, static_cast<double>(values.size()))));
+  const double settings = hop_settings_of(
+      b, s ? s->r1_low : b.r1, s ? s->r1_high : b.r1, static_cast<double>(*low) / 1e6,
+      static_cast<double>(*high) / 1e6, static_cast<double>(values.size()));
+  tell_work(args, system, hop_work_note(settings));
   hop head{};
   std::vector<std::uint32_t> words(values.size());
-  const hop_status status =
-      make_hop_table(b, s ? &*s : nullptr, values.data(), values.size(), head, words.data());
+  hop_status status = hop_status::refused;
+  {
+    // The table's search in parts, its progress in the settings weighed
+    // (the walk's count: the parts skipped go by at once).
+    terminal_progress progress(system, !args.quiet, static_cast<std::uint64_t>(settings), 0,
+                               "settings");
+    status = *hop_table_in_parts(b, s ? &*s : nullptr, values.data(), values.size(), head,
+                                 words.data(), system.search_part_settings, [&](double weighed) {
+                                   progress.tick(static_cast<std::uint64_t>(weighed), 0);
+                                   return true;
+                                 });
+  }
   if (status != hop_status::made) {
     report(system, hop_failure_text(status, b, s ? &*s : nullptr, values));
     return 2;

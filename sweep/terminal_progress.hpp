@@ -13,10 +13,10 @@ namespace synthplan {
 class terminal_progress {
 public:
   terminal_progress(const sweep_system& system, bool wanted, std::uint64_t total_rows,
-                    std::uint64_t total_bytes)
+                    std::uint64_t total_bytes, const char* unit = "rows")
       : system_(system), on_(wanted && system.err_is_terminal),
         meter_(on_ ? system.now(system.context) : progress_meter::clock::time_point{}, total_rows,
-               total_bytes) {}
+               total_bytes, unit) {}
 
   void tick(std::uint64_t rows, std::uint64_t bytes) {
     if (on_) {

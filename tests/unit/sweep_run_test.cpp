@@ -100,6 +100,10 @@ TEST(SweepRun, ProgressCounts) {
       {{"-j", "3", "--nearest", "--r1-range", "1:64", "2147483000", "2147483003"},
        SYNTHPLAN_SWEEP_THREADS ? "\r1 of 4 rows, 25.0%, 1 rows/s, 0:03 left"
                                : "\r0 of 4 rows, 0.0%, 0 rows/s"},
+      // A hop table's search, in parts of 1,000 settings, by the settings
+      // its parts weigh at most, before its rows.
+      {{"--hop", "--r1-range", "1:64", "--tones", "2147000000:1:2"},
+       "\r935 of 9093 settings, 10.3%, 935 settings/s, 0:09 left"},
       // A build of one thread counts a look's rows, as on one thread.
       {{"-j", "3", "462813", "562812"},
        SYNTHPLAN_SWEEP_THREADS ? "\r16384 of 100000 rows, 16.4%, 16384 rows/s, 0:05 left"
