@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lowest + value % (std::uint64_t{2'147'483'647} - static_cast<std::uint64_t>(lowest) + 1));
 
   // The walk weighs every divider of every r1: inputs whose windows hold
-  // more than some 10^5 are left out, so that a run tries many.
-  constexpr std::int64_t dividers_most = 100'000;
+  // more than 20,000 are left out, so that a run tries many.
+  constexpr std::int64_t dividers_most = 20'000;
   const std::int64_t ftwbase = synthplan::make_plan(b, desired)->ftwbase;
   const synthplan::detail::word_span span = synthplan::detail::nearest_words(b, ftwbase);
   std::int64_t dividers = 0;

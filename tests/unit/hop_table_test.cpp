@@ -331,6 +331,51 @@ TEST(HopTable, WideRangesAreTheWalks) {
   EXPECT_EQ(word, 576'716'800u);
 }
 
+// Whether one value has a divider in band, which names why a table failed,
+// found by halving over its run of dividers, against trying each divider:
+// seeded values, ranges and boards, a coarse clock among them.
+TEST(HopTable, AValueInBandByHalvingIsEveryDividersTry) {
+  std::mt19937_64 generator(4);
+  const board coarse = {1'000'055'296, 446'734, 129, 446, 363}; // a 1 MHz clock, a wide band
+  const board boards[] = {nominal_board, {125'000'000'000, 20'000'000, 10, 21'000, 400}, coarse};
+  int in_band = 0, out = 0;
+  for (const board& b : boards) {
+    const detail::word_span words = detail::nearest_words(
+        b, detail::times_2_32_over(std::int64_t{b.ddsbase} * 1000, b.ddsclk_millihertz));
+    const band_edges edges = band_edges_hz(b);
+    for (int i = 0; i < 40; ++i) {
+      search range{1, 1 + i % 7 * 5};
+      if (i % 3 == 1) {
+        range.ndiv_low = 1 + i * 37;
+        range.ndiv_high = range.ndiv_low + i * 11;
+      }
+      const std::int64_t lowest = std::int64_t{lowest_desired_of(b)} * 1'000'000;
+      const std::int64_t d = std::uniform_int_distribution<std::int64_t>(
+          lowest, i % 2 == 0 ? 2'147'483'647'000'000 : 100'000'000'000'000)(generator);
+      bool tried = false;
+      const double hz = static_cast<double>(d) / 1e6;
+      for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high && !tried; ++r1) {
+        board with_r1 = b;
+        with_r1.r1 = r1;
+        const double first = hz * r1 / static_cast<double>(edges.high) - 2;
+        const double last = hz * r1 / detail::lowest_output_hz(b, words) + 2;
+        const std::int64_t from = std::max<std::int64_t>(
+            {1, range.ndiv_low, first < 1 ? 1 : static_cast<std::int64_t>(first)});
+        const std::int64_t to =
+            std::min<std::int64_t>(range.ndiv_high, static_cast<std::int64_t>(last));
+        for (std::int64_t n = from; n <= to && !tried; ++n) {
+          tried = detail::hop_try(with_r1, nullptr, words, &d, 1, n, detail::wide{0, 0}, 0).kept;
+        }
+      }
+      EXPECT_EQ(detail::hop_value_in_band(b, range, words, d), tried)
+          << b.ddsclk_millihertz << " " << d << " r1 1:" << range.r1_high;
+      (tried ? in_band : out) += 1;
+    }
+  }
+  EXPECT_GT(in_band, 10);
+  EXPECT_GT(out, 10);
+}
+
 // Bands that start at 0 Hz: every divider whose words stay at least
 // ftwbase is a candidate, and no more are weighed (the model walks up to the
 // last such divider, the library bounds them by the lowest word).

@@ -267,7 +267,11 @@ constexpr double hop_error_hz(const wide& error, std::int32_t r1, bool below) {
 
 // Whether value d (microhertz) alone has a divider putting it in band at
 // some r1 of the range. A divider outside d's own range puts it out of
-// band, so a range a little wider, from doubles, tells the same.
+// band, so a range a little wider, from doubles, tells the same. Its word
+// (the nearest to K / (C * n * 1000)) never grows with n, so the dividers
+// that put it in band are one run: the largest n whose word is at least
+// the band's first, found by halving, is in band where its word is at
+// most the band's last, and else none is.
 constexpr bool hop_value_in_band(const board& b, const search& range, const word_span& words,
                                  std::int64_t d) {
   const band_edges edges = band_edges_hz(b);
@@ -276,18 +280,32 @@ constexpr bool hop_value_in_band(const board& b, const search& range, const word
   }
   const double hz = static_cast<double>(d) / 1e6;
   for (std::int32_t r1 = range.r1_low; r1 <= range.r1_high; ++r1) {
-    board with_r1 = b;
-    with_r1.r1 = r1;
     const double first = hz * r1 / static_cast<double>(edges.high) - 2;
     const double last = hz * r1 / lowest_output_hz(b, words) + 2;
-    const std::int64_t from =
-        first < range.ndiv_low ? range.ndiv_low : static_cast<std::int64_t>(first);
+    std::int64_t from = first < range.ndiv_low ? range.ndiv_low : static_cast<std::int64_t>(first);
     const std::int64_t to =
         last > range.ndiv_high ? range.ndiv_high : static_cast<std::int64_t>(last);
-    for (std::int64_t n = to; n >= from && n >= 1; --n) {
-      if (hop_try(with_r1, nullptr, words, &d, 1, n, wide{0, 0}, 0).kept) {
-        return true;
+    from = from < 1 ? 1 : from;
+    const wide k = shifted_32(times(static_cast<std::uint64_t>(d), static_cast<std::uint64_t>(r1)));
+    const auto word = [&](std::int64_t n) {
+      const wide step = times(static_cast<std::uint64_t>(b.ddsclk_millihertz) * 1000,
+                              static_cast<std::uint64_t>(n));
+      return hop_word_of(k, step, 1.0 / approximately(step)).w;
+    };
+    if (from > to || word(from) < words.first) {
+      continue;
+    }
+    std::int64_t low = from, high = to; // word(low) >= words.first
+    while (low < high) {
+      const std::int64_t middle = low + (high - low + 1) / 2;
+      if (word(middle) >= words.first) {
+        low = middle;
+      } else {
+        high = middle - 1;
       }
+    }
+    if (word(low) <= words.last) {
+      return true;
     }
   }
   return false;
