@@ -4,7 +4,6 @@
 // the same values, are search_plan's, or search_plans' with alternatives,
 // each made on its own, bit for bit.
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -13,21 +12,15 @@
 
 #include "fuzz/folded_board.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "fuzz/same_choice.hpp"
 #include "rows/kernels/search_band.hpp"
 #include "rows/kernels/search_rows.hpp"
 
 namespace {
 
 using synthplan_fuzz::require;
+using synthplan_fuzz::same_choice;
 using synthplan_fuzz::take;
-
-bool same(const synthplan::choice& a, const synthplan::choice& b) {
-  const synthplan::plan &p = a.p, &q = b.p;
-  return a.r1 == b.r1 && a.reason == b.reason && p.desired == q.desired && p.ftwbase == q.ftwbase &&
-         p.ftwwant == q.ftwwant && p.ftwscaled == q.ftwscaled && p.ndiv == q.ndiv &&
-         p.ftw == q.ftw && std::memcmp(&p.ddsout, &q.ddsout, sizeof p.ddsout) == 0 &&
-         std::memcmp(&p.pllout, &q.pllout, sizeof p.pllout) == 0;
-}
 
 } // namespace
 
@@ -86,15 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (alternatives == 0) {
       const std::optional<synthplan::choice> single = synthplan::search_plan(b, desired, s);
       require(single.has_value(), "a search plan from the board's lowest up");
-      require(count == 1 && same(carried[0], *single),
+      require(count == 1 && same_choice(carried[0], *single),
               "the band's choice is the single search plan, bit for bit");
-      require(same(list.plan_of(desired), *single),
+      require(same_choice(list.plan_of(desired), *single),
               "the list's choice is the single search plan, bit for bit");
     } else {
       const std::size_t ranked = synthplan::search_plans(b, desired, s, alone, alternatives);
       require(count == ranked, "as many alternatives as search_plans gives");
       for (std::size_t k = 0; k < count; ++k) {
-        require(same(carried[k], alone[k]), "each alternative is search_plans', bit for bit");
+        require(same_choice(carried[k], alone[k]),
+                "each alternative is search_plans', bit for bit");
       }
     }
   }

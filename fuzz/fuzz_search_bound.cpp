@@ -14,18 +14,13 @@
 
 #include "fuzz/folded_board.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "fuzz/same_choice.hpp"
 
 namespace {
 
 using synthplan_fuzz::require;
+using synthplan_fuzz::same_choice;
 using synthplan_fuzz::take;
-
-bool same(const synthplan::choice& a, const synthplan::choice& b) {
-  const synthplan::plan &p = a.p, &q = b.p;
-  return a.r1 == b.r1 && a.reason == b.reason && p.ndiv == q.ndiv && p.ftw == q.ftw &&
-         std::memcmp(&p.ddsout, &q.ddsout, sizeof p.ddsout) == 0 &&
-         std::memcmp(&p.pllout, &q.pllout, sizeof p.pllout) == 0;
-}
 
 } // namespace
 
@@ -91,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<synthplan::choice> bounded = synthplan::search_plan(b, desired, s);
   const std::optional<synthplan::choice> walked =
       synthplan::detail::search_plan_by(b, desired, s, search_method::walk);
-  require(bounded.has_value() == walked.has_value() && (!bounded || same(*bounded, *walked)),
+  require(bounded.has_value() == walked.has_value() && (!bounded || same_choice(*bounded, *walked)),
           "the bounded search's choice is the walk's, bit for bit");
   synthplan::choice ranked[12], walked_ranked[12];
   const std::size_t count = synthplan::search_plans(b, desired, s, ranked, k);
@@ -99,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                       search_method::walk),
           "as many alternatives as the walk ranks");
   for (std::size_t i = 0; i < count; ++i) {
-    require(same(ranked[i], walked_ranked[i]), "each alternative is the walk's, bit for bit");
+    require(same_choice(ranked[i], walked_ranked[i]),
+            "each alternative is the walk's, bit for bit");
   }
 
   // A hop set of one to three values within a few hundred hertz.
