@@ -116,9 +116,8 @@ synthplan::search search_on(const synthplan::board& b, std::int32_t r1_low, std:
     s.pfd = synthplan::pfd_range{pfd_low, pfd_high};
   }
   if (!synthplan::search_check(b, s)) {
-    throw py::value_error("r1_range reaches r1 " + std::to_string(r1_high) +
-                          ", and r1 must stay below the board's base, " +
-                          std::to_string(b.ddsbase) + " Hz");
+    throw py::value_error(
+        synthplan::r1_above_base("r1_range", r1_high, "the board's base", b.ddsbase));
   }
   return s;
 }

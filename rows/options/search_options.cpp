@@ -10,6 +10,12 @@
 
 namespace synthplan {
 
+std::string r1_above_base(std::string_view range_name, std::int32_t r1_high,
+                          std::string_view base_name, std::int32_t base) {
+  return std::string(range_name) + " reaches r1 " + std::to_string(r1_high) +
+         ", and r1 must stay below " + std::string(base_name) + ", " + std::to_string(base) + " Hz";
+}
+
 namespace {
 
 // A range of whole numbers from least to most: its bounds, or the message
@@ -132,9 +138,8 @@ search_choice search_options_of(const search_option_values& values, const board&
     board top = b;
     top.r1 = s.r1_high;
     if (!board_check(top)) {
-      return fail("--r1-range reaches r1 " + std::to_string(s.r1_high) +
-                  ", and r1 must stay below --base, " + std::to_string(b.ddsbase) +
-                  " Hz: " + quoted(*values.r1_range));
+      return fail(r1_above_base("--r1-range", s.r1_high, "--base", b.ddsbase) + ": " +
+                  quoted(*values.r1_range));
     }
     choice.r1_column = true;
   } else {

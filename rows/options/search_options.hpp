@@ -42,6 +42,12 @@ struct search_choice {
 search_choice search_options_of(const search_option_values& values, const board& b, bool nearest,
                                 std::string_view nearest_options = "--nearest");
 
+// "RANGE reaches r1 N, and r1 must stay below BASE, B Hz": an r1 range
+// whose top the board's floor of the divider choice refuses, in the
+// caller's names of the range and the floor.
+std::string r1_above_base(std::string_view range_name, std::int32_t r1_high,
+                          std::string_view base_name, std::int32_t base);
+
 // What the three ranges' messages call them and their ends: the sweep's
 // own by default, or a caller's (the Python package's parameters).
 struct search_range_names {
