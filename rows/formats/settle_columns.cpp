@@ -22,46 +22,22 @@ double output_step_hz(std::int64_t clock_millihertz, const loop_setting& a, cons
     return 0;
   }
   // The quotient to 63 bits with a sticky bit below, then rounded once.
-  int length = 0;
-  for (int i = 3; i >= 0 && length == 0; --i) {
-    if (magnitude.limb[i] != 0) {
-      length = 64 * i + detail::bit_width(magnitude.limb[i]);
-    }
-  }
+  const int length = detail::bit_length(magnitude);
   const std::uint64_t divisor = std::uint64_t{1'000'000} * static_cast<std::uint64_t>(a.r1) *
                                 static_cast<std::uint64_t>(b.r1); // below 2^52
   // Shifted so that the quotient has 64 to 65 bits... then at least 63.
   const int shift = 64 + detail::bit_width(divisor) - length;
-  u256 numerator = magnitude;
-  int exponent = -32;
-  if (shift > 0) {
-    for (int i = 0; i < shift; ++i) {
-      numerator = detail::plus(numerator, numerator);
-    }
-    exponent -= shift;
-  }
+  const u256 numerator = shift > 0 ? detail::shifted_left(magnitude, shift) : magnitude;
+  int exponent = -32 - (shift > 0 ? shift : 0);
   const detail::u256_division q = detail::divide(numerator, detail::to_u256(divisor));
   std::uint64_t top = q.quotient.limb[0];
   bool sticky = !detail::is_zero(q.remainder);
-  // Where the numerator was not shifted the quotient may pass 64 bits.
-  int quotient_length = 0;
-  for (int i = 3; i >= 0 && quotient_length == 0; --i) {
-    if (q.quotient.limb[i] != 0) {
-      quotient_length = 64 * i + detail::bit_width(q.quotient.limb[i]);
-    }
-  }
-  const int drop = quotient_length - 63;
+  // Where the numerator was not shifted the quotient may pass 64 bits:
+  // top = quotient >> drop, the bits dropped sticky.
+  const int drop = detail::bit_length(q.quotient) - 63;
   if (drop > 0) {
-    // top = quotient >> drop, the bits dropped sticky.
-    u256 rest = q.quotient;
-    for (int i = 0; i < drop; ++i) {
-      sticky = sticky || (rest.limb[0] & 1) != 0;
-      for (int l = 0; l < 3; ++l) {
-        rest.limb[l] = (rest.limb[l] >> 1) | (rest.limb[l + 1] << 63);
-      }
-      rest.limb[3] >>= 1;
-    }
-    top = rest.limb[0];
+    sticky = sticky || detail::any_below(q.quotient, drop);
+    top = detail::shifted_right(q.quotient, drop).limb[0];
     exponent += drop;
   }
   const double hz = detail::to_double(detail::round_53(top, sticky, exponent));

@@ -245,10 +245,7 @@ constexpr double hop_error_hz(const wide& error, std::int32_t r1, bool below) {
   }
   const int length = error.high != 0 ? 64 + bit_width(error.high) : bit_width(error.low);
   const int shift = 92 - length; // the quotient below 2^(92 - 1 - 19 + 1): 56 to 74 bits
-  u256 numerator{{error.low, error.high, 0, 0}};
-  for (int i = 0; i < shift; ++i) {
-    numerator = plus(numerator, numerator);
-  }
+  const u256 numerator = shifted_left(u256{{error.low, error.high, 0, 0}}, shift);
   const u256_division q = divide(numerator, to_u256(static_cast<std::uint64_t>(r1) * 1'000'000));
   // Down to 63 bits, the dropped ones sticky.
   std::uint64_t top = q.quotient.limb[0];

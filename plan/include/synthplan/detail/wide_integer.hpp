@@ -157,6 +157,53 @@ template <int N> constexpr bool fits_64(const unsigned_limbs<N>& a) {
   return true;
 }
 
+// The bits a takes: 0 for 0, else one more than its highest set bit's place.
+template <int N> constexpr int bit_length(const unsigned_limbs<N>& a) {
+  for (int i = N - 1; i >= 0; --i) {
+    if (a.limb[i] != 0) {
+      return 64 * i + bit_width(a.limb[i]);
+    }
+  }
+  return 0;
+}
+
+// a * 2^bits modulo 2^(64 N), and a / 2^bits rounded down, a limb at a
+// time, for 0 <= bits < 64 N.
+template <int N> constexpr unsigned_limbs<N> shifted_left(const unsigned_limbs<N>& a, int bits) {
+  unsigned_limbs<N> out{};
+  const int limbs = bits / 64, rest = bits % 64;
+  for (int i = N - 1; i >= limbs; --i) {
+    out.limb[i] = a.limb[i - limbs] << rest;
+    if (rest != 0 && i - limbs - 1 >= 0) {
+      out.limb[i] |= a.limb[i - limbs - 1] >> (64 - rest);
+    }
+  }
+  return out;
+}
+
+template <int N> constexpr unsigned_limbs<N> shifted_right(const unsigned_limbs<N>& a, int bits) {
+  unsigned_limbs<N> out{};
+  const int limbs = bits / 64, rest = bits % 64;
+  for (int i = 0; i + limbs < N; ++i) {
+    out.limb[i] = a.limb[i + limbs] >> rest;
+    if (rest != 0 && i + limbs + 1 < N) {
+      out.limb[i] |= a.limb[i + limbs + 1] << (64 - rest);
+    }
+  }
+  return out;
+}
+
+// Whether any of a's lowest bits (0 <= bits < 64 N) is set: what a right
+// shift by them drops.
+template <int N> constexpr bool any_below(const unsigned_limbs<N>& a, int bits) {
+  const int limbs = bits / 64, rest = bits % 64;
+  std::uint64_t any = rest != 0 ? a.limb[limbs] << (64 - rest) : 0;
+  for (int i = 0; i < limbs; ++i) {
+    any |= a.limb[i];
+  }
+  return any != 0;
+}
+
 // a + b and a - b (a >= b), modulo 2^(64 N).
 template <int N>
 constexpr unsigned_limbs<N> plus(const unsigned_limbs<N>& a, const unsigned_limbs<N>& b) {
