@@ -867,17 +867,25 @@
       if (!errors) return;
       const width = 800, height = 330;
       const box = { left: 96, right: width - 10, top: 16, bottom: 290 };
-      const reach = Math.max(...errors.map(Math.abs), tolerance) * 1.05;
+      // The error on a scale of tenfold steps of the tolerance, so that the
+      // step and its last hundredths both show: sign(e) log10(1 + |e| / T).
+      const scaled = (hz) => Math.sign(hz) * Math.log10(1 + Math.abs(hz) / tolerance);
+      const most = Math.max(...errors.map(Math.abs), tolerance);
+      const reach = scaled(most) * 1.05;
       const x = (s) => box.left + s / untilS * (box.right - box.left);
-      const y = (hz) => box.top + (reach - hz) / (2 * reach) * (box.bottom - box.top);
+      const y = (hz) => box.top + (reach - scaled(hz)) / (2 * reach) * (box.bottom - box.top);
       chart.appendChild(svg("rect", { class: "frame", x: box.left, y: box.top, width: box.right - box.left,
                                       height: box.bottom - box.top }));
       chart.appendChild(svg("rect", { class: "corridor", x: box.left, y: y(tolerance), width: box.right - box.left,
                                       height: Math.max(y(-tolerance) - y(tolerance), 1) }));
-      for (const hz of roundTicks(-reach, reach, 4).ticks) {
-        chart.appendChild(svg("line", { class: hz === 0 ? "zero" : "grid", x1: box.left, x2: box.right, y1: y(hz), y2: y(hz) }));
-        chart.appendChild(svg("text", { class: "tick-label", x: box.left - 6, y: y(hz) + 4, "text-anchor": "end" },
-                              `${p.shortDecimal(hz)} Hz`));
+      // 0 unlabelled, between the tolerance's two labels.
+      chart.appendChild(svg("line", { class: "zero", x1: box.left, x2: box.right, y1: y(0), y2: y(0) }));
+      for (let k = 0; tolerance * 10 ** k <= most * (1 + 1e-9); k++) {
+        for (const hz of [tolerance * 10 ** k, -tolerance * 10 ** k]) {
+          chart.appendChild(svg("line", { class: "grid", x1: box.left, x2: box.right, y1: y(hz), y2: y(hz) }));
+          chart.appendChild(svg("text", { class: "tick-label", x: box.left - 6, y: y(hz) + 4, "text-anchor": "end" },
+                                `${p.shortDecimal(hz)} Hz`));
+        }
       }
       for (const us of roundTicks(0, untilS * 1e6, 5).ticks) {
         chart.appendChild(svg("line", { class: "tick", x1: x(us / 1e6), x2: x(us / 1e6), y1: box.bottom, y2: box.bottom + 5 }));
