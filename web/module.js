@@ -371,6 +371,15 @@ function synthplanLoad(moduleBase64) {
       }));
     }
 
+    // About how many settings the tables of list (its text) weigh at most
+    // on b with the r1 range field's text, one search a line, or one
+    // divider for the whole list where hop.
+    function listSettings(b, r1Range, list, hop) {
+      const range = new TextEncoder().encode(r1Range), bytes = new TextEncoder().encode(list);
+      return withBoard(b, (boardAt) => withBytes(range, (rangeAt) => withBytes(bytes, (listAt) =>
+        exports.web_list_settings(boardAt, rangeAt, range.length, listAt, bytes.length, hop ? 1 : 0))));
+    }
+
     // About how many settings a search of desired on b weighs at most, as
     // the sweep estimates a long run's, r1Range the r1 range field's text
     // (the board's own r1 where it holds no range).
@@ -381,7 +390,8 @@ function synthplanLoad(moduleBase64) {
     }
 
     return { fixed6, shortDecimal, stepError, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
-             calibrate, message, table, fallbackReason, choicePlan, choiceReport, pfd, boardR1, nominal, searchSettings };
+             calibrate, message, table, fallbackReason, choicePlan, choiceReport, pfd, boardR1, nominal, searchSettings,
+             listSettings };
   }
 
   return WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => planner(instance.exports));

@@ -43,6 +43,7 @@
 #include "rows/kernels/search_cost.hpp"
 #include "rows/options/board_options.hpp"
 #include "rows/options/calibration.hpp"
+#include "rows/options/list_parser.hpp"
 #include "rows/options/rule_options.hpp"
 #include "rows/options/search_options.hpp"
 #include "rows/options/spur_options.hpp"
@@ -314,6 +315,17 @@ std::string without_program(const std::string& text) {
     at = end;
   }
   return reasons;
+}
+
+// The search over the r1 range field's text (A:B as the sweep's reader
+// takes it) on b, or b's own r1 alone where the field holds none it takes.
+synthplan::search search_of_range(std::string_view range, const synthplan::board& b) {
+  const synthplan::range_value r1 = synthplan::range_of(range, 0, 10);
+  constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
+  return r1.fault == synthplan::fixed_point_fault::none
+             ? synthplan::search{static_cast<std::int32_t>(std::min(r1.low, top)),
+                                 static_cast<std::int32_t>(std::min(r1.high, top))}
+             : synthplan::search{b.r1, b.r1};
 }
 
 // The page's words for what the sweep and the readers say, so that the
@@ -804,14 +816,42 @@ void web_pfd(const synthplan_board* board, std::int32_t r1, std::int64_t ftw, we
 double web_search_settings(const synthplan_board* board, const char* range, std::uint32_t size,
                            double desired) {
   const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
-  const synthplan::range_value r1 = synthplan::range_of({range, size}, 0, 10);
-  constexpr std::int64_t top = std::numeric_limits<std::int32_t>::max();
-  const synthplan::search s =
-      r1.fault == synthplan::fixed_point_fault::none
-          ? synthplan::search{static_cast<std::int32_t>(std::min(r1.low, top)),
-                              static_cast<std::int32_t>(std::min(r1.high, top))}
-          : synthplan::search{b.r1, b.r1};
-  return synthplan::search_settings_of(b, s, desired);
+  return synthplan::search_settings_of(b, search_of_range({range, size}, b), desired);
+}
+
+// About how many settings the tables of a list (size bytes, as --list
+// reads it) weigh at most on board with the r1 range field's text (range,
+// range_size), as web_search_settings counts one search: each line's
+// search where hop is 0, else one divider for the whole list (its values
+// with up to six decimals). Lines the sweep would refuse count nothing:
+// its tables say why. For the page's bound on its tables, worked out off
+// its thread.
+double web_list_settings(const synthplan_board* board, const char* range, std::uint32_t range_size,
+                         const char* list, std::uint32_t size, std::int32_t hop) {
+  const synthplan::board b = synthplan::detail::from_c(board_or_nominal(board));
+  const synthplan::search s = search_of_range({range, range_size}, b);
+  const int decimals = hop != 0 ? 6 : 0;
+  const std::int64_t scale = hop != 0 ? 1'000'000 : 1;
+  synthplan::list_parser parser(std::int64_t{2'147'483'647} * scale, decimals);
+  double settings = 0, count = 0;
+  std::int64_t low = std::numeric_limits<std::int64_t>::max(), high = 0;
+  const auto on_line = [&](const synthplan::list_line& line) {
+    if (line.kind == synthplan::list_line::line_kind::value) {
+      const double hz = static_cast<double>(line.value) / static_cast<double>(scale);
+      settings += hop != 0 ? 0 : synthplan::search_settings_of(b, s, hz);
+      low = std::min(low, line.value);
+      high = std::max(high, line.value);
+      ++count;
+    }
+    return true;
+  };
+  parser.feed({list, size}, on_line);
+  parser.finish(on_line);
+  if (hop != 0 && count > 0) {
+    settings = synthplan::hop_settings_of(b, s.r1_low, s.r1_high, static_cast<double>(low) / 1e6,
+                                          static_cast<double>(high) / 1e6, count);
+  }
+  return settings;
 }
 
 // Every whole-hertz plan from first to last on board (null: the nominal

@@ -827,8 +827,22 @@
       const jobs = [["--list", "-", ...options, ...(limit || spurColumns), ...settle],
                     ["--format", "c", ...options, ...(limit || []), ...(hop ? settle : []), "--list", "-"],
                     ["--format", "jsonl", "--list", "-", ...options, ...(limit || spurColumns), ...settle]];
-      tables({ kind: "sweeps", jobs, input: list }, (results) => {
+      // A search's tables are bounded as the alternatives are, by the
+      // settings they may weigh, worked out with them off the page's thread.
+      const work = (hop || nearest) && textOf(fields.searchInputs.r1_range) !== ""
+        ? { b, r1Range: textOf(fields.searchInputs.r1_range), hop } : null;
+      tables({ kind: "sweeps", jobs, input: list, work, budget: SEARCH_BUDGET }, (results) => {
         if (asked !== tablesAsked) return;
+        if (!Array.isArray(results)) {
+          $("tables").dataset.cut = "1";
+          $("tables").dataset.state = "ready";
+          show("list-message", `Cut short: these tables may weigh more than ${SEARCH_BUDGET.toExponential(0).replace("e+", "·10^")} `
+            + "settings, too many for the page. Narrow the r1 range or shorten the list.");
+          showHop({ status: 1 });
+          askSettle(asked, null);
+          return;
+        }
+        delete $("tables").dataset.cut;
         showTables(list, results);
         askSettle(asked, settle.length ? results[0] : null);
       });
@@ -1038,6 +1052,11 @@
       return p.stepError(request.loopBw, request.margin, request.step, request.untilS, request.count);
     }
     if (request.kind === "sweeps") {
+      // Tables of a search over more than the budget are not made.
+      if (request.work && p.listSettings(request.work.b, request.work.r1Range, request.input, request.work.hop)
+          > request.budget) {
+        return { cut: true };
+      }
       const bytes = new TextEncoder().encode(request.input);
       return request.jobs.map((args) => p.sweep(args, bytes));
     }
@@ -1058,7 +1077,7 @@
       `const ready = synthplanLoad(synthplanModuleBase64);
        onmessage = ({ data: { id, request } }) => ready.then((p) => {
          const result = serve(p, request);
-         postMessage({ id, result }, request.kind === "sweeps" ? result.map((r) => r.out.buffer) : []);
+         postMessage({ id, result }, request.kind === "sweeps" && Array.isArray(result) ? result.map((r) => r.out.buffer) : []);
        }).catch(() => postMessage({ id, failed: true }));`,
     ].join("\n");
     let url = null;

@@ -159,10 +159,39 @@ async function checkCutAndRule(browser) {
   assert.equal(off.note, "The search weighs the nearest rule's settings: tick the nearest rule.");
 }
 
+// The tables of a search take the alternatives' budget: a list over r1
+// 1 to 65535 near 2^31, by the nearest rule or one divider, is cut short
+// with a note and offers no table; a narrower range makes them.
+async function checkTablesCut(browser) {
+  const read = (page) => page.evaluate(() => ({
+    cut: document.getElementById("tables").dataset.cut === "1",
+    message: document.getElementById("list-message").textContent,
+    links: ["download-csv", "download-c", "download-jsonl"].filter((id) => document.getElementById(id).hasAttribute("href")),
+  }));
+  const ready = (page) => page.waitForFunction(() => document.getElementById("tables").dataset.state === "ready");
+  const results = {};
+  for (const [name, query] of [["nearest", "rule=nearest&r1_range=1:65535"], ["hop", "hop=1&r1_range=1:65535"],
+                               ["narrow", "rule=nearest&r1_range=1:32"]]) {
+    const page = await openPage(browser, query);
+    await type(page, "list", "2147483000\n2147483001\n");
+    await ready(page);
+    results[name] = await read(page);
+    await page.close();
+  }
+  for (const name of ["nearest", "hop"]) {
+    assert.equal(results[name].cut, true, name);
+    assert.match(results[name].message, /^Cut short: these tables may weigh more than 2·10\^8 settings/, name);
+    assert.deepEqual(results[name].links, [], name);
+  }
+  assert.equal(results.narrow.cut, false);
+  assert.equal(results.narrow.links.length, 3);
+}
+
 await runChecks([
   ...cases.map(([name, query, sweepOptions, desired, clock, ownR1]) =>
     [name, (browser) => check(browser, query, sweepOptions, desired, clock, ownR1)]),
   ["the report and the settings are the search's choice", checkTheReportIsTheChoice],
   ["nothing kept, and the limit that removed the last", checkNothingKept],
   ["cut short, and none without the nearest rule", checkCutAndRule],
+  ["tables cut short by the same budget", checkTablesCut],
 ]);
