@@ -852,8 +852,7 @@
     // curve worked out off the page's thread.
     function askSettle(asked, csv) {
       const figure = $("settle-figure");
-      const table = csv && csv.status === 0 ? p.table(csv.out) : null;
-      const rows = table ? table.rows.map((row) => Object.fromEntries(row.map((v, i) => [table.names[i], v]))) : [];
+      const rows = csv && csv.status === 0 && csv.summary ? csv.summary.first : [];
       if (rows.length < 2 || rows[1].settle_us === undefined) {
         figure.hidden = true;
         return;
@@ -931,20 +930,17 @@
     function showHop(csv) {
       const summary = $("hop-summary");
       for (const key of ["r1", "ndiv", "worst", "stepMost"]) delete summary.dataset[key];
-      if (!$("hop").checked || csv.status !== 0) {
+      if (!$("hop").checked || csv.status !== 0 || !csv.summary) {
         summary.textContent = "";
         return;
       }
-      const { names, rows } = p.table(csv.out);
-      const column = (name) => names.indexOf(name);
-      const most = (index) => rows.map((row) => row[index]).filter((text) => text !== "")
-        .reduce((best, text) => (best === null || Math.abs(Number(text)) > Math.abs(Number(best)) ? text : best), null);
-      const r1 = column("r1") >= 0 ? rows[0][column("r1")] : String(p.boardR1(boardOfFields()));
-      const ndiv = rows[0][column("ndiv")];
-      const worst = most(column("error_hz"));
-      const step = most(column("step_error_hz"));
+      const { count, first, most } = csv.summary;
+      const r1 = first[0].r1 !== undefined ? first[0].r1 : String(p.boardR1(boardOfFields()));
+      const ndiv = first[0].ndiv;
+      const worst = most.error_hz;
+      const step = most.step_error_hz;
       Object.assign(summary.dataset, { r1, ndiv, worst, stepMost: step || "" });
-      summary.textContent = `One divider for the ${rows.length} frequencies: r1 ${r1}, ndiv ${ndiv}; the worst error `
+      summary.textContent = `One divider for the ${count} frequencies: r1 ${r1}, ndiv ${ndiv}; the worst error `
         + `${worst} Hz` + (step ? `; a step misses its own by at most ${step.startsWith("-") ? step.slice(1) : step} Hz.` : ".");
     }
 
@@ -1047,6 +1043,31 @@
   // What the page asks of the module off its own thread: the sweeps of jobs
   // (each its arguments) over input, a text, for the tables; or the error
   // columns of a plot by each of its rules.
+  //
+  // What the page shows of a CSV table, made beside the tables so that the
+  // page's thread never reads a long one: its rows' count, its first two
+  // rows by column name, and of each of the error columns the value
+  // farthest from 0 as written.
+  function tableSummary(p, out) {
+    const table = p.table(out);
+    if (!table) return null;
+    const { names, rows } = table;
+    const byName = (row) => Object.fromEntries(row.map((v, i) => [names[i], v]));
+    const most = (name) => {
+      const index = names.indexOf(name);
+      let best = null;
+      if (index >= 0) {
+        for (const row of rows) {
+          const text = row[index];
+          if (text !== "" && (best === null || Math.abs(Number(text)) > Math.abs(Number(best)))) best = text;
+        }
+      }
+      return best;
+    };
+    return { count: rows.length, first: rows.slice(0, 2).map(byName), most: { error_hz: most("error_hz"),
+             step_error_hz: most("step_error_hz") } };
+  }
+
   function serve(p, request) {
     if (request.kind === "settle") {
       return p.stepError(request.loopBw, request.margin, request.step, request.untilS, request.count);
@@ -1058,7 +1079,9 @@
         return { cut: true };
       }
       const bytes = new TextEncoder().encode(request.input);
-      return request.jobs.map((args) => p.sweep(args, bytes));
+      const results = request.jobs.map((args) => p.sweep(args, bytes));
+      results[0].summary = results[0].status === 0 ? tableSummary(p, results[0].out) : null;
+      return results;
     }
     return request.rules.map(({ name, nearest, options }) => ({ name,
       ...p.errorColumns(request.b, request.first, request.last, request.count, nearest, options, request.budget) }));
@@ -1073,7 +1096,7 @@
   function offThread(p, latestOnly, onPageThread = true) {
     const source = [
       `const synthplanModuleBase64 = ${JSON.stringify(synthplanModuleBase64)};`,
-      synthplanLoad.toString(), serve.toString(),
+      synthplanLoad.toString(), tableSummary.toString(), serve.toString(),
       `const ready = synthplanLoad(synthplanModuleBase64);
        onmessage = ({ data: { id, request } }) => ready.then((p) => {
          const result = serve(p, request);
