@@ -1,5 +1,5 @@
 // Any bytes as a board, a search over up to 64 r1 and a desired value (or a
-// hop set of up to three values near it): the bounded search, which skips
+// hop set of one to four values near it): the bounded search, which skips
 // each r1 that cannot better what it has kept, chooses what the walk over
 // every setting of every r1 chooses, alternatives and tables too, bit for
 // bit.
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "each alternative is the walk's, bit for bit");
   }
 
-  // A hop set of one to three values within a few hundred hertz.
+  // A hop set of one to four values within a few hundred hertz.
   const std::size_t values = 1 + (limits >> 6);
   std::int64_t set[4];
   for (std::size_t i = 0; i < values && i < 4; ++i) {
