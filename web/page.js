@@ -1,7 +1,7 @@
 // synthplan's page: the fields, the address, and what the module's plan shows.
 // Every number and table on the page comes from the WebAssembly module (the
-// project's own plan, six-decimal text, command and sweep); this script only
-// moves bytes and draws.
+// project's own plan, six-decimal text, command and sweep, loaded by
+// module.js's synthplanLoad); this script only moves bytes and draws.
 "use strict";
 
 (() => {
