@@ -423,7 +423,8 @@ TEST(SearchPlan, EveryRangeFromOneUpTo64) {
 
 // The whole reference counter: near the lowest frequency (few dividers an
 // r1), at each board's lowest, and an exact output, in every build; near
-// 2^31, where the walk weighs 3.3e9 settings (8 s), in the large build.
+// 2^31 and at 2^31 - 1, where the walk weighs 3.3e9 settings (8 s), in the
+// large build.
 TEST(SearchPlan, TheWholeRangeIsTheWalks) {
   std::mt19937_64 generator(65535);
   const board fast = {80'000'160'000, 10'644'691, 23, 10'700, 110};
@@ -446,6 +447,7 @@ TEST(SearchPlan, TheWholeRangeIsTheWalks) {
       return 2'147'483'647 - std::uniform_int_distribution<std::int32_t>(0, 99'999)(generator);
     };
     expect_walk(nominal_board, near_top(), whole, 0);
+    expect_walk(nominal_board, 2'147'483'647, whole, 0); // the top of every range
   }
 }
 
