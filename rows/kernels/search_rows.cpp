@@ -65,28 +65,14 @@ search_rows::search_rows(const planner& board_planner, const search& s)
 
 bool search_rows::choose(std::int32_t desired, choice& out) {
   const board& b = board_planner_.board_of();
-  const auto m = static_cast<std::uint64_t>(b.ddsclk_millihertz);
-  const double m_double = static_cast<double>(m);
+  const auto m_double = static_cast<double>(b.ddsclk_millihertz);
   spans_.clear();
   std::size_t count = 0;
   double least_step_hz = std::numeric_limits<double>::infinity();
-  // K of each r1 is r1 times K of r1 1: its quotient and remainder by M
-  // grow by those of r1 1 from one r1 to the next, with no division.
-  board one = b;
-  one.r1 = 1;
-  const detail::nearest_target per_r1 = detail::nearest_target_of(one, desired);
-  board first_r1 = b;
-  first_r1.r1 = search_.r1_low;
-  detail::nearest_target target = detail::nearest_target_of(first_r1, desired);
-  for (std::int32_t r1 = search_.r1_low; r1 <= search_.r1_high; ++r1) {
-    if (r1 != search_.r1_low) {
-      target.quotient += per_r1.quotient;
-      target.remainder += per_r1.remainder;
-      if (target.remainder >= m) {
-        target.remainder -= m;
-        ++target.quotient;
-      }
-    }
+  // K of each r1, from one r1 to the next with no division.
+  detail::search_targets targets(b, desired, search_.r1_low);
+  for (std::int32_t r1 = search_.r1_low; r1 <= search_.r1_high; ++r1, targets.next()) {
+    const detail::nearest_target& target = targets.target;
     board with_r1 = b;
     with_r1.r1 = r1;
     const detail::divider_span dividers =

@@ -403,10 +403,6 @@ struct hop_floor {
 // displaces on a smaller worst error. Both make the same table.
 enum class hop_method { bounded, walk };
 
-} // namespace detail
-
-namespace detail {
-
 // A table's search, r1 by r1 in order, in one place so that a caller can
 // weigh the r1 range a part at a time (looking up between parts) and still
 // make what the whole would: the set checked, then weigh() over each part
