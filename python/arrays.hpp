@@ -20,11 +20,11 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 
-#include "rows/formats/columns.hpp"
 #include "rows/formats/settle_columns.hpp"
 #include "rows/kernels/band_plans.hpp"
 #include "rows/options/settle_options.hpp"
 #include "rows/options/spur_options.hpp"
+#include "rows/text/columns.hpp"
 
 namespace synthplan::python {
 

@@ -15,7 +15,7 @@ namespace synthplan {
 class block_output {
 public:
   static constexpr std::size_t size = 1 << 17;
-  static constexpr std::size_t row_room = row_max;
+  static constexpr std::size_t row_room = loaded_row_max;
 
   explicit block_output(sink to) : to_(to) {}
 

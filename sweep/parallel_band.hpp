@@ -48,26 +48,37 @@ inline constexpr unsigned sweep_jobs_max = 4;
 inline constexpr std::int64_t chunk_rows = 16'384;
 inline constexpr unsigned chunk_blocks_max = 10;
 
+// The end of a chunk's rows, and whether they stop short of its end (cut
+// at a row that cannot be written, after which no row is written).
+struct chunk_end {
+  char* end;
+  bool cut = false;
+  chunk_end(char* at, bool short_of_end = false) : end(at), cut(short_of_end) {}
+};
+
 // Writes the rows of band through output with jobs > 1 worker threads,
 // each writing its chunks of desired values by write_chunk(band_block,
-// char* out), which returns the end of their rows; a desired value takes
-// at most rows_per_desired rows. The caller has put the format's start
+// char* out), which returns the end of their rows (a chunk_end, or the
+// char* of one that is whole); a desired value takes
+// at most rows_per_desired rows of at most row_bytes each. The caller has put the format's start
 // into output, and adds its end. A failed write stops the workers at their
-// next chunk. Returns whether all went out.
+// next chunk, and so does a chunk cut short, after its rows. Returns
+// whether all went out.
 template <class Chunk>
 bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
                          terminal_progress& progress, std::int64_t rows_per_desired,
-                         Chunk write_chunk) {
+                         std::size_t row_bytes, Chunk write_chunk) {
 #if SYNTHPLAN_SWEEP_THREADS
   // A chunk holds about chunk_rows rows, however many a desired value takes.
   const std::int64_t chunk_desired = std::max<std::int64_t>(1, chunk_rows / rows_per_desired);
   const std::int64_t chunks = (band.count + chunk_desired - 1) / chunk_desired;
-  const auto chunk_bytes = static_cast<std::size_t>(chunk_desired * rows_per_desired * row_max);
+  const auto chunk_bytes = static_cast<std::size_t>(chunk_desired * rows_per_desired) * row_bytes;
   struct slot {
     std::unique_ptr<char[]> text; // untouched until written
     std::size_t size = 0;
     std::int64_t free_for = 0; // the chunk it may take next
     std::int64_t ready = -1;   // the chunk it holds, once formatted
+    bool cut = false;          // its rows stop short of the chunk's end
   };
   std::vector<slot> slots(std::min(2 * std::size_t{jobs}, std::size_t{chunk_blocks_max}));
   const auto slot_count = static_cast<std::int64_t>(slots.size());
@@ -100,10 +111,11 @@ bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
       // The chunk's rows, planned as on one thread.
       const std::int64_t first = chunk * chunk_desired;
       const std::int64_t last = std::min(first + chunk_desired, band.count);
-      char* const out = write_chunk(
+      const chunk_end out = write_chunk(
           band_block{band.from + first * band.step, band.step, last - first}, s.text.get());
       hold.lock();
-      s.size = static_cast<std::size_t>(out - s.text.get());
+      s.size = static_cast<std::size_t>(out.end - s.text.get());
+      s.cut = out.cut;
       s.ready = chunk;
       chunk_ready.notify_one();
     }
@@ -113,28 +125,31 @@ bool write_band_parallel(band_block band, unsigned jobs, block_output& output,
     workers.emplace_back(work);
   }
   bool written = true;
+  bool cut = false;
   std::uint64_t rows = 0;
-  for (std::int64_t chunk = 0; chunk < chunks && written; ++chunk) {
+  for (std::int64_t chunk = 0; chunk < chunks && written && !cut; ++chunk) {
     slot& s = slots[static_cast<std::size_t>(chunk % slot_count)];
     {
       std::unique_lock<std::mutex> hold(lock);
       chunk_ready.wait(hold, [&] { return s.ready == chunk; });
     }
     written = output.write_through({s.text.get(), s.size});
+    cut = s.cut;
     rows += static_cast<std::uint64_t>(chunk + 1 < chunks ? chunk_desired
                                                           : band.count - chunk * chunk_desired);
     progress.tick(rows, 0);
     const std::lock_guard<std::mutex> hold(lock);
     s.free_for = chunk + slot_count;
-    stopped = !written;
+    stopped = !written || cut;
     slot_freed.notify_all();
   }
   for (std::thread& worker : workers) {
     worker.join();
   }
-  return written;
+  return written && !cut;
 #else
-  (void)band, (void)jobs, (void)output, (void)progress, (void)rows_per_desired, (void)write_chunk;
+  (void)band, (void)jobs, (void)output, (void)progress, (void)rows_per_desired, (void)row_bytes,
+      (void)write_chunk;
   return false; // not called where threads are missing: jobs is 1 there
 #endif
 }

@@ -20,6 +20,7 @@
 #include "rows/formats/csv_row.hpp"
 #include "rows/formats/hop_rows.hpp"
 #include "rows/formats/json_row.hpp"
+#include "rows/formats/load_columns.hpp"
 #include "rows/formats/settle_columns.hpp"
 #include "rows/formats/spur_columns.hpp"
 #include "rows/kernels/band_plans.hpp"
@@ -30,6 +31,7 @@
 #include "rows/options/board_options.hpp"
 #include "rows/options/calibration.hpp"
 #include "rows/options/hop_set.hpp"
+#include "rows/options/layout_reader.hpp"
 #include "rows/options/list_parser.hpp"
 #include "rows/options/rule_options.hpp"
 #include "rows/options/search_options.hpp"
@@ -64,6 +66,64 @@ void tell_work(const sweep_args& args, const sweep_system& system, const std::st
 // How often, in rows, the clock is read for the progress line.
 constexpr std::uint64_t rows_per_tick = 1 << 16;
 
+// What the notes of several threads' rows are held by.
+#if SYNTHPLAN_SWEEP_THREADS
+using note_mutex = std::mutex;
+#else
+struct note_mutex { // one thread: nothing to hold
+  void lock() {}
+  void unlock() {}
+};
+#endif
+
+struct held_note {
+  explicit held_note(note_mutex& m) : m_(m) { m_.lock(); }
+  ~held_note() { m_.unlock(); }
+  held_note(const held_note&) = delete;
+  held_note& operator=(const held_note&) = delete;
+  note_mutex& m_;
+};
+
+// What one sequence of rows keeps from one row to the next for its
+// columns: the settling's step and the registers' words before.
+struct row_memo {
+  settle_columns::memo steps;
+  load_columns::memo words;
+};
+
+// The first row whose values do not fit the layout's fields, which is
+// not written and ends the table: a band's least desired value (each
+// thread's rows stop at their own first), a list's first.
+class misfit_note {
+public:
+  void saw(std::int64_t desired, std::int32_t r1, const plan& p) {
+    const held_note hold(lock_);
+    if (!first_ || desired < first_->desired) {
+      first_ = row{desired, r1, p.ndiv, p.ftw};
+    }
+  }
+  bool any() const {
+    const held_note hold(lock_);
+    return first_.has_value();
+  }
+  // The message of the first, in the layout's words.
+  std::string text(const board_layout& layout) const {
+    const held_note hold(lock_);
+    const std::optional<load_misfit> misfit =
+        misfit_of(layout, first_->r1, first_->ndiv, static_cast<std::uint32_t>(first_->ftw));
+    return misfit ? misfit_text(layout, *misfit, first_->desired) : std::string();
+  }
+
+private:
+  struct row {
+    std::int64_t desired;
+    std::int32_t r1, ndiv;
+    std::int64_t ftw; // below 2^32, as every plan's
+  };
+  mutable note_mutex lock_;
+  std::optional<row> first_;
+};
+
 // Writes the rows in the chosen format: the header, then a row per plan.
 struct row_format {
   const sweep_args& args;
@@ -78,6 +138,10 @@ struct row_format {
   std::optional<settle_columns> settle = settle_of(args);
   rule chosen_rule = rule_of(args.nearest, args.spurs);
   std::optional<search> searched = search_of(args.searched, args.spurs);
+  // The registers' columns, with --layout: each row's words, and with no
+  // alternatives the registers a step writes.
+  std::optional<load_columns> load = load_of(args);
+  std::unique_ptr<misfit_note> misfits = std::make_unique<misfit_note>();
 
   plan plan_of(std::int32_t desired) const {
     return plan_under(board_planner, chosen_rule, desired);
@@ -85,13 +149,15 @@ struct row_format {
 
   // The row of a search's choice: its rank (with --alternatives) and r1
   // (with --r1-range) after desired_hz, then the row of its plan.
-  char* write_choice(char* out, std::size_t rank, const choice& c,
-                     settle_columns::memo* steps = nullptr) const {
+  char* write_choice(char* out, std::size_t rank, const choice& c, row_memo* memo = nullptr) const {
     if (args.format == sweep_format::c) {
       return args.r1_column ? write_c_r1_row(out, c.r1, c.p) : write_c_row(out, c.p);
     }
-    char row[row_max];
-    const char* const row_end = write(row, c.p, c.r1, nullptr, steps);
+    char row[loaded_row_max];
+    const char* const row_end = write(row, c.p, c.r1, nullptr, memo);
+    if (row_end == nullptr) {
+      return nullptr;
+    }
     const auto* comma =
         static_cast<const char*>(std::memchr(row, ',', static_cast<std::size_t>(row_end - row)));
     const auto head = static_cast<std::size_t>(comma + 1 - row);
@@ -121,9 +187,11 @@ struct row_format {
   }
 
   // last, where given, keeps the alias fields from one row to the next of
-  // one thread's rows; steps, which --settle needs, the row before.
+  // one thread's rows; memo, which --settle and --layout need, the row
+  // before. Nothing (nullptr) for a row whose values do not fit the
+  // layout's fields, which misfits is told of.
   char* write(char* out, const plan& p, std::int32_t r1 = 0, alias_columns::memo* last = nullptr,
-              settle_columns::memo* steps = nullptr) const {
+              row_memo* memo = nullptr) const {
     if (args.format == sweep_format::c) {
       return write_c_row(out, p);
     }
@@ -146,19 +214,43 @@ struct row_format {
       *end++ = '\n';
     }
     if (settle) {
-      end = settle->write(end - 1, setting_of(p, r1), *steps, p.desired);
+      end = settle->write(end - 1, setting_of(p, r1), memo->steps, p.desired);
       *end++ = '\n';
     }
-    return args.format == sweep_format::jsonl
-               ? write_json_row(out, csv, end,
-                                row_columns{args.in_band, spurs.has_value(), aliases.has_value(),
-                                            aliases && aliases->loop_level(), settle.has_value()})
-               : end;
+    const bool json = args.format == sweep_format::jsonl;
+    if (json) {
+      end = write_json_row(out, csv, end,
+                           row_columns{args.in_band, spurs.has_value(), aliases.has_value(),
+                                       aliases && aliases->loop_level(), settle.has_value()});
+    }
+    return load ? write_words(end - (json ? 2 : 1), p, r1, *memo) : end;
   }
+
+  // The registers' columns over the row's end (its newline, or the JSON
+  // object's closing brace), or nullptr with the misfit told.
+  char* write_words(char* at, const plan& p, std::int32_t r1, row_memo& memo) const {
+    const std::int32_t divider = r1 != 0 ? r1 : args.plan_board.r1;
+    char* const end = load->write(at, divider, p.ndiv, p.ftw, memo.words);
+    if (end == nullptr) {
+      misfits->saw(p.desired, divider, p);
+    }
+    return end;
+  }
+
+  // The most a row takes.
+  std::size_t row_bytes() const { return load ? loaded_row_max : row_max; }
 
   // What the loop is loaded with for plan p at r1 (0: the board's own).
   loop_setting setting_of(const plan& p, std::int32_t r1) const {
     return {r1 != 0 ? r1 : args.plan_board.r1, p.ndiv, p.ftw, p.ddsout};
+  }
+
+  static std::optional<load_columns> load_of(const sweep_args& args) {
+    if (!args.registers) {
+      return std::nullopt;
+    }
+    return load_columns(*args.registers, args.alternatives == 0,
+                        args.format == sweep_format::jsonl);
   }
 
   static std::optional<settle_columns> settle_of(const sweep_args& args) {
@@ -214,6 +306,10 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
     search_columns.append(",").append(r1_column_name);
   }
   header.insert(column_names[0].size(), search_columns);
+  if (args.registers) {
+    header.insert(header.size() - 1,
+                  load_columns(*args.registers, args.alternatives == 0, false).header());
+  }
   return {args, header, {}, board_planner, spurs, aliases};
 }
 
@@ -273,43 +369,55 @@ struct fallback_tally {
 struct format_row {
   const row_format* format;
   std::optional<alias_columns::memo> aliases;
-  settle_columns::memo steps;
+  row_memo memo;
 
   format_row(const row_format& f, slow_pfd_sink* note)
       : format(&f), aliases(f.aliases ? std::optional(f.aliases->new_memo(!f.chosen_rule.nearest()))
                                       : std::nullopt) {
-    steps.note = note;
+    memo.steps.note = note;
   }
   char* operator()(char* out, const plan& p) {
-    return format->write(out, p, 0, aliases ? &*aliases : nullptr, &steps);
+    return format->write(out, p, 0, aliases ? &*aliases : nullptr, &memo);
+  }
+};
+
+// The nominal board's CSV rows straight, and the registers' columns after
+// them.
+struct loaded_csv_row {
+  const row_format* format;
+  row_memo memo;
+  char* operator()(char* out, const plan& p) {
+    return format->write_words(write_csv_row(out, p) - 1, p, 0, memo);
   }
 };
 
 // Rows that start after a band's first: the row before them, for those
 // that keep it.
 template <class Row> void begin_after(Row&, const row_format&, const plan&) {}
-void begin_after(format_row& row, const row_format& format, const plan& before) {
+void begin_after(row_memo& memo, const row_format& format, const plan& before, std::int32_t r1) {
   if (format.settle) {
-    row.steps.before = format.setting_of(before, 0);
+    memo.steps.before = format.setting_of(before, r1);
   }
+  if (format.load) {
+    format.load->begin_after(r1 != 0 ? r1 : format.args.plan_board.r1, before.ndiv, before.ftw,
+                             memo.words);
+  }
+}
+void begin_after(format_row& row, const row_format& format, const plan& before) {
+  begin_after(row.memo, format, before, 0);
+}
+void begin_after(loaded_csv_row& row, const row_format& format, const plan& before) {
+  begin_after(row.memo, format, before, 0);
 }
 
 // The table's first row whose phase detector ran below ten times the
 // loop's bandwidth, of whichever thread's rows: each sequence of rows tells
 // its own first.
-#if SYNTHPLAN_SWEEP_THREADS
-using note_mutex = std::mutex;
-#else
-struct note_mutex { // one thread: nothing to hold
-  void lock() {}
-  void unlock() {}
-};
-#endif
 
 class slow_pfd_note final : public slow_pfd_sink {
 public:
   void saw(std::int64_t order, double pfd_hz) override {
-    const held hold(lock_);
+    const held_note hold(lock_);
     if (order < first_) {
       first_ = order;
       pfd_hz_ = pfd_hz;
@@ -317,7 +425,7 @@ public:
   }
   // Says it once, after the rows, where there was one.
   void tell(const sweep_system& system) const {
-    const held hold(lock_);
+    const held_note hold(lock_);
     if (first_ == std::numeric_limits<std::int64_t>::max()) {
       return;
     }
@@ -328,13 +436,6 @@ public:
   }
 
 private:
-  struct held {
-    explicit held(note_mutex& m) : m_(m) { m_.lock(); }
-    ~held() { m_.unlock(); }
-    held(const held&) = delete;
-    held& operator=(const held&) = delete;
-    note_mutex& m_;
-  };
   mutable note_mutex lock_;
   std::int64_t first_ = std::numeric_limits<std::int64_t>::max();
   double pfd_hz_ = 0;
@@ -349,36 +450,48 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   const band_block band{args.from, args.step, static_cast<std::int64_t>(total)};
   terminal_progress progress(system, !args.quiet, total, 0);
   if (args.jobs > 1) {
-    write_band_parallel(band, args.jobs, output, progress, 1, [&](band_block chunk, char* out) {
-      // Each chunk its own copy of row, and of what it keeps from one row
-      // to the next, which is the row before the chunk where it needs it.
-      Row own = row;
-      if (chunk.from != band.from) {
-        begin_after(own, format,
-                    format.plan_of(static_cast<std::int32_t>(chunk.from - chunk.step)));
-      }
-      plan_band(format.board_planner, format.chosen_rule, chunk, [&out, &own](const plan& p) {
-        out = own(out, p);
-        return true;
-      });
-      return out;
-    });
+    write_band_parallel(band, args.jobs, output, progress, 1, format.row_bytes(),
+                        [&](band_block chunk, char* out) -> chunk_end {
+                          // Each chunk its own copy of row, and of what it keeps from one row
+                          // to the next, which is the row before the chunk where it needs it.
+                          Row own = row;
+                          if (chunk.from != band.from) {
+                            begin_after(
+                                own, format,
+                                format.plan_of(static_cast<std::int32_t>(chunk.from - chunk.step)));
+                          }
+                          bool cut = false; // at a row that cannot be written
+                          plan_band(format.board_planner, format.chosen_rule, chunk,
+                                    [&out, &own, &cut](const plan& p) {
+                                      char* const end = own(out, p);
+                                      cut = end == nullptr;
+                                      out = cut ? out : end;
+                                      return !cut;
+                                    });
+                          return {out, cut};
+                        });
     return;
   }
   // A tick's rows at a time, so that the row's loop keeps no count of its
   // own in memory: the rows' writes may alias anything it keeps there.
   block_output* const into = &output;
+  bool cut = false; // at a row that cannot be written
   for (std::uint64_t rows = 0; rows < total;) {
     const std::uint64_t count = std::min<std::uint64_t>(rows_per_tick, total - rows);
     plan_band(format.board_planner, format.chosen_rule,
               {band.from + static_cast<std::int64_t>(rows) * band.step, band.step,
                static_cast<std::int64_t>(count)},
-              [into, &row](const plan& p) {
-                into->advance(row(into->cursor(), p));
+              [into, &row, &cut](const plan& p) {
+                char* const end = row(into->cursor(), p);
+                if (end == nullptr) {
+                  cut = true;
+                  return false;
+                }
+                into->advance(end);
                 return true;
               });
     rows += count;
-    if (count < rows_per_tick) {
+    if (count < rows_per_tick || cut) {
       return; // the last rows: no look, as every tick's rows are whole
     }
     if (!output.all_written()) {
@@ -404,18 +517,20 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
   terminal_progress progress(system, !args.quiet, total, 0);
   fallback_tally fallbacks;
   // The rows of one desired value's choices.
+  // Or nullptr where a row cannot be written.
   const auto rows_of = [&](char* out, const choice* best_first, std::size_t count,
-                           settle_columns::memo& steps) {
+                           row_memo& memo) -> char* {
     fallbacks.add(best_first[0]);
-    for (std::size_t i = 0; i < count; ++i) {
-      out = format.write_choice(out, i + 1, best_first[i], &steps);
+    for (std::size_t i = 0; i < count && out != nullptr; ++i) {
+      out = format.write_choice(out, i + 1, best_first[i], &memo);
     }
     return out;
   };
-  // With --settle (rank 1 alone) each row's step from the one before.
+  // With --settle or --layout (rank 1 alone) each row's step from the one
+  // before.
   slow_pfd_note note;
-  settle_columns::memo steps;
-  steps.note = &note;
+  row_memo memo;
+  memo.steps.note = &note;
   // Rows that each weigh more than a part (0.1 s or more a row): on one
   // thread each row its own search in parts, the progress line drawn
   // between them; on threads a row a chunk, so that few rows are still
@@ -436,7 +551,12 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
                                                return true;
                                              });
       fallbacks.add(c);
-      output.advance(format.write_choice(output.cursor(), 1, c, &steps));
+      char* const end = format.write_choice(output.cursor(), 1, c, &memo);
+      if (end == nullptr) {
+        written = false;
+        break;
+      }
+      output.advance(end);
       if (!output.all_written()) {
         written = false;
         break;
@@ -446,20 +566,24 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
     written = written && output.all_written();
   } else if (args.jobs > 1) {
     written = write_band_parallel(
-        band, args.jobs, output, progress, per_desired, [&](band_block chunk, char* out) {
+        band, args.jobs, output, progress, per_desired, format.row_bytes(),
+        [&](band_block chunk, char* out) -> chunk_end {
           // Each chunk's steps from the row before it.
-          settle_columns::memo own = steps;
-          if (format.settle && chunk.from != band.from) {
+          row_memo own = memo;
+          if ((format.settle || format.load) && args.alternatives == 0 && chunk.from != band.from) {
             const choice before = *search_plan(
                 args.plan_board, static_cast<std::int32_t>(chunk.from - chunk.step), s);
-            own.before = format.setting_of(before.p, before.r1);
+            begin_after(own, format, before.p, before.r1);
           }
+          bool cut = false; // at a row that cannot be written
           plan_search_band(format.board_planner, s, args.alternatives, chunk,
                            [&](const choice* best, std::size_t count) {
-                             out = rows_of(out, best, count, own);
-                             return true;
+                             char* const end = rows_of(out, best, count, own);
+                             cut = end == nullptr;
+                             out = cut ? out : end;
+                             return !cut;
                            });
-          return out;
+          return {out, cut};
         });
   } else {
     std::uint64_t rows = 0;
@@ -468,8 +592,13 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
                        // A row at a time: the block has room for one.
                        fallbacks.add(best[0]);
                        for (std::size_t i = 0; i < count; ++i) {
-                         output.advance(
-                             format.write_choice(output.cursor(), i + 1, best[i], &steps));
+                         char* const end =
+                             format.write_choice(output.cursor(), i + 1, best[i], &memo);
+                         if (end == nullptr) {
+                           written = false;
+                           return false;
+                         }
+                         output.advance(end);
                        }
                        if (++rows % rows_per_tick == 0) {
                          if (!output.all_written()) {
@@ -498,11 +627,11 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
   if (format.searched) {
     write_search_band(args, system, output, format);
   } else if (format.board_planner.nominal() && !args.in_band && !format.spurs && !format.aliases &&
-             !format.settle && args.format == sweep_format::csv) {
+             !format.settle && !format.load && args.format == sweep_format::csv) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_csv_row(out, p); });
   } else if (format.board_planner.nominal() && !args.in_band && !format.spurs && !format.settle &&
-             args.format == sweep_format::csv) {
+             !format.load && args.format == sweep_format::csv) {
     // The nominal board's rows and their alias fields, straight; by the
     // ordinary rule a word holds for several rows, and so do its fields.
     const alias_columns& aliases = *format.aliases;
@@ -513,25 +642,38 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
                  *end = '\n';
                  return end + 1;
                });
+  } else if (format.board_planner.nominal() && !args.in_band && !format.spurs && !format.aliases &&
+             !format.settle && args.format == sweep_format::csv) {
+    write_band(args, system, output, format, loaded_csv_row{&format, {}});
   } else if (args.format == sweep_format::c) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_c_row(out, p); });
   } else {
     slow_pfd_note note;
     write_band(args, system, output, format, format_row(format, &note));
-    if (output.all_written()) {
+    if (output.all_written() && !format.misfits->any()) {
       note.tell(system);
     }
   }
 }
 
+// Takes a row written up to end: false, taking nothing, for a row that
+// could not be written (nullptr).
+bool advance_row(block_output& output, char* end) {
+  if (end == nullptr) {
+    return false;
+  }
+  output.advance(end);
+  return true;
+}
+
 // The rows of one desired value under the search, best first: the best
 // alone by the list's kernel, or where it weighs more than a part (of
 // part_settings) in parts, tick() called between them; alternatives by
-// search_plans.
+// search_plans. False where a row could not be written.
 template <class Tick>
-void write_search_rows(const row_format& format, search_rows& searches, block_output& output,
-                       std::int32_t desired, fallback_tally& fallbacks, settle_columns::memo& steps,
+bool write_search_rows(const row_format& format, search_rows& searches, block_output& output,
+                       std::int32_t desired, fallback_tally& fallbacks, row_memo& memo,
                        double part_settings, Tick&& tick) {
   const board& b = format.board_planner.board_of();
   const search& s = *format.searched;
@@ -544,8 +686,7 @@ void write_search_rows(const row_format& format, search_rows& searches, block_ou
                                                     })
                             : searches.plan_of(desired);
     fallbacks.add(best);
-    output.advance(format.write_choice(output.cursor(), 1, best, &steps));
-    return;
+    return advance_row(output, format.write_choice(output.cursor(), 1, best, &memo));
   }
   choice ranked[search_plans_max];
   const std::size_t count = search_plans(b, desired, s, ranked, format.args.alternatives);
@@ -553,8 +694,11 @@ void write_search_rows(const row_format& format, search_rows& searches, block_ou
     fallbacks.add(ranked[0]);
   }
   for (std::size_t i = 0; i < count; ++i) {
-    output.advance(format.write_choice(output.cursor(), i + 1, ranked[i], &steps));
+    if (!advance_row(output, format.write_choice(output.cursor(), i + 1, ranked[i], &memo))) {
+      return false;
+    }
   }
+  return true;
 }
 
 // What is wrong with a list line, or "" for a line to plan or skip; lowest
@@ -620,9 +764,9 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     searches.emplace(format.board_planner, *format.searched);
   }
   double weighed = 0; // the search's settings, about, until they are told
-  slow_pfd_note note; // with --settle, each row's step from the line before
-  settle_columns::memo steps;
-  steps.note = &note;
+  slow_pfd_note note; // with --settle or --layout, each row's step from the line before
+  row_memo memo;
+  memo.steps.note = &note;
   const auto on_line = [&](const list_line& line) {
     failure = fault_of(line, args.plan_board, lowest);
     if (!failure.empty()) {
@@ -641,11 +785,14 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
           tell_work(args, system, list_work_note(weighed, per_row, line.number));
         }
       }
-      write_search_rows(format, *searches, output.block, desired, fallbacks, steps,
-                        system.search_part_settings, [&] { progress.tick(rows, bytes); });
-    } else {
-      output.block.advance(
-          format.write(output.block.cursor(), format.plan_of(desired), 0, nullptr, &steps));
+      if (!write_search_rows(format, *searches, output.block, desired, fallbacks, memo,
+                             system.search_part_settings, [&] { progress.tick(rows, bytes); })) {
+        return false;
+      }
+    } else if (!advance_row(output.block,
+                            format.write(output.block.cursor(), format.plan_of(desired), 0, nullptr,
+                                         &memo))) {
+      return false;
     }
     if (++rows % rows_per_tick == 0) {
       progress.tick(rows, bytes);
@@ -680,6 +827,9 @@ int write_list(const sweep_args& args, const sweep_system& system, const row_for
     progress.tick(rows, bytes); // a slow pipe shows progress between rows too
   }
   system.close_list(system.context, file);
+  if (failure.empty() && format.misfits->any()) {
+    failure = name + ": " + format.misfits->text(*args.registers);
+  }
   if (!failure.empty()) {
     // The rows before the bad line stand, and go out before the message;
     // the table is not closed.
@@ -919,6 +1069,129 @@ int write_calibration(const sweep_args& args, const sweep_system& system, block_
   return 0;
 }
 
+// The layout's file whole (up to one byte past the most a layout takes,
+// which the reader refuses), or false with the message.
+bool read_layout_file(const sweep_args& args, const sweep_system& system, std::string& text,
+                      std::string& failure) {
+  const std::string name = args.layout == "-" ? "standard input" : quoted(args.layout);
+  list_file file;
+  std::string reason;
+  if (!system.open_list(system.context, args.layout, file, reason)) {
+    failure = "cannot open " + name + ": " + reason;
+    return false;
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
+    if (n < 0) {
+      failure = "cannot read " + name + ": " + reason;
+      break;
+    }
+    if (n == 0) {
+      break;
+    }
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > layout_bytes_max) {
+      break;
+    }
+  }
+  system.close_list(system.context, file);
+  return failure.empty();
+}
+
+// The dividers a rule may choose bounded by what the layout's fields and
+// limits take, as --r1-range and --ndiv-range bound them: a search's
+// ranges narrowed, and the nearest rule made a search at the board's r1
+// where the fields take fewer dividers than the band could reach. The
+// fault, or "", where no divider the rule may use fits.
+std::string bound_by_layout(sweep_args& args) {
+  const board_layout& layout = *args.registers;
+  const counter_range r1 = fitting_range(layout, load_value::r1);
+  const counter_range ndiv = fitting_range(layout, load_value::ndiv);
+  const auto range_text = [](const counter_range& r) {
+    return std::to_string(std::max<std::int64_t>(r.low, 0)) + " to " + std::to_string(r.high);
+  };
+  const board& b = args.plan_board;
+  const bool searching =
+      args.searched.has_value() ||
+      ((args.nearest || args.hop) && (args.spurs.max_loop_spur || args.spurs.min_alias_offset_hz));
+  if (!args.searched && (args.nearest || args.hop)) {
+    // The most ndiv any in-band plan of the board takes: the highest
+    // output over the band's low edge, at the board's r1.
+    const band_edges edges = band_edges_hz(b);
+    const std::int64_t reach =
+        edges.low > 0
+            ? std::int64_t{std::numeric_limits<std::int32_t>::max()} * b.r1 / edges.low + 1
+            : std::numeric_limits<std::int32_t>::max();
+    if (ndiv.low > 1 || ndiv.high < reach || searching) {
+      args.searched = search{b.r1, b.r1};
+    }
+  }
+  if (args.searched && (args.nearest || args.hop)) {
+    search& s = *args.searched;
+    const std::int64_t r1_low = std::max<std::int64_t>(s.r1_low, r1.low);
+    const std::int64_t r1_high = std::min<std::int64_t>(s.r1_high, r1.high);
+    if (r1_low > r1_high) {
+      return "the layout's fields and limits take r1 " + range_text(r1) + ", and the search's r1 " +
+             (s.r1_low == s.r1_high
+                  ? "is " + std::to_string(s.r1_low)
+                  : "runs " + std::to_string(s.r1_low) + " to " + std::to_string(s.r1_high));
+    }
+    const std::int64_t ndiv_low = std::max<std::int64_t>(s.ndiv_low, ndiv.low);
+    const std::int64_t ndiv_high = std::min<std::int64_t>(s.ndiv_high, ndiv.high);
+    if (ndiv_low > ndiv_high) {
+      return "the layout's fields and limits take ndiv " + range_text(ndiv) +
+             ", and the search weighs ndiv " + std::to_string(s.ndiv_low) + " to " +
+             std::to_string(s.ndiv_high);
+    }
+    s = search{static_cast<std::int32_t>(r1_low), static_cast<std::int32_t>(r1_high),
+               static_cast<std::int32_t>(ndiv_low), static_cast<std::int32_t>(ndiv_high), s.pfd};
+  }
+  // The board's own r1, which every plan but a searched one is made at.
+  if (!args.searched && (b.r1 < r1.low || b.r1 > r1.high)) {
+    return "the board's r1 " + std::to_string(b.r1) + " does not fit the layout, which takes r1 " +
+           range_text(r1);
+  }
+  return {};
+}
+
+// A band's plans by the ordinary rule that cannot be written, known before
+// the first row: its divider grows with the desired value, so its least
+// and its most are the band's first and last rows'. The message, or "".
+std::string ordinary_band_misfit(const sweep_args& args) {
+  const planner board_planner = planner_for(args.plan_board);
+  const std::int64_t top = args.from + (std::int64_t{args.to} - args.from) / args.step * args.step;
+  for (const std::int64_t desired : {std::int64_t{args.from}, top}) {
+    const plan p = *board_planner.plan_of(static_cast<std::int32_t>(desired));
+    if (const std::optional<load_misfit> misfit = misfit_of(
+            *args.registers, args.plan_board.r1, p.ndiv, static_cast<std::uint32_t>(p.ftw))) {
+      return misfit_text(*args.registers, *misfit, desired);
+    }
+  }
+  return {};
+}
+
+// Reads --layout into args.registers and bounds the rule by it; the
+// message of why the run cannot start, or "".
+std::string take_layout(sweep_args& args, const sweep_system& system) {
+  std::string text, failure;
+  if (!read_layout_file(args, system, text, failure)) {
+    return failure;
+  }
+  const std::string name = args.layout == "-" ? "standard input" : quoted(args.layout);
+  layout_reading reading = read_layout(text);
+  if (!reading.layout) {
+    return name + ": " + reading.error;
+  }
+  args.registers = std::move(reading.layout);
+  failure = bound_by_layout(args);
+  if (failure.empty() && args.action == sweep_action::band && !args.nearest && !args.hop &&
+      !args.searched) {
+    failure = ordinary_band_misfit(args);
+  }
+  return failure;
+}
+
 // Standard output written out, or the status 1 with its message.
 int finish_output(const sweep_system& system, bool written, int status) {
   if (written && system.flush_out(system.context)) {
@@ -930,8 +1203,15 @@ int finish_output(const sweep_system& system, bool written, int status) {
 
 // The rows of a band or a list, to standard output or the --output file;
 // returns the exit status.
-int write_sweep(const sweep_args& args, const sweep_system& system,
+int write_sweep(sweep_args args, const sweep_system& system,
                 const std::vector<std::string_view>& command) {
+  if (!args.layout.empty()) {
+    const std::string failure = take_layout(args, system);
+    if (!failure.empty()) {
+      report(system, failure);
+      return 2;
+    }
+  }
   sink out = system.out;
   if (!args.output.empty()) {
     std::string reason;
@@ -952,7 +1232,16 @@ int write_sweep(const sweep_args& args, const sweep_system& system,
   } else {
     block.append(format.start);
     write_band_rows(args, system, block, format);
-    block.append(format.end);
+    if (!format.misfits->any()) {
+      block.append(format.end);
+    }
+  }
+  // A row that could not be written ends the table, the rows before it
+  // out before the message.
+  if (format.misfits->any()) {
+    block.flush();
+    report(system, format.misfits->text(*args.registers));
+    status = 2;
   }
   // A full disk or a closed pipe may show only when the last block goes out.
   const bool written = block.flush();

@@ -98,6 +98,7 @@ enum class option {
   max_offset_ppm,
   settle,
   phase_margin,
+  layout,
   jobs,
   quiet,
   help,
@@ -139,6 +140,7 @@ constexpr option_info known_options[] = {
     {option::max_offset_ppm, "--max-offset-ppm", 0, true},
     {option::settle, "--settle", 0, true},
     {option::phase_margin, "--phase-margin", 0, true},
+    {option::layout, "--layout", 0, true},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
     {option::help, "--help", 'h', false},
@@ -503,6 +505,29 @@ std::string tones_fault(std::string_view text, const board& b, tone_set& tones) 
   return {};
 }
 
+// --layout FILE into options, and what the other options refuse of it;
+// the fault, or "". The file is read when the run starts.
+std::string layout_fault(const given_options& read, sweep_args& options) {
+  if (!read.has(option::layout)) {
+    return {};
+  }
+  if (read.of(option::layout).empty()) {
+    return "--layout needs a file name, or - for standard input";
+  }
+  if (read.has(option::calibrate)) {
+    return "--calibrate writes rows of its own: no --layout";
+  }
+  if (options.format == sweep_format::c) {
+    return "--layout adds the registers' words as CSV or JSON Lines columns, and a C table has "
+           "none for them yet: give --format csv or jsonl";
+  }
+  if (read.has(option::list) && read.of(option::list) == "-" && read.of(option::layout) == "-") {
+    return "--list and --layout cannot both read standard input";
+  }
+  options.layout = std::string(read.of(option::layout));
+  return {};
+}
+
 // What the run does, --calibrate, --list or a band, with options as read
 // so far.
 sweep_args with_action(const given_options& read, sweep_args options) {
@@ -615,6 +640,9 @@ sweep_args parse_sweep_args(const std::vector<std::string_view>& args) {
   }
   if (fault.empty()) {
     fault = settle_fault(read, options);
+  }
+  if (fault.empty()) {
+    fault = layout_fault(read, options);
   }
   if (!fault.empty()) {
     return failure(std::move(fault));

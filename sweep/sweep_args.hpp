@@ -10,6 +10,7 @@
 #include <synthplan/plan.hpp>
 #include <synthplan/search.hpp>
 
+#include "rows/kernels/board_layout.hpp"
 #include "rows/options/spur_options.hpp"
 
 namespace synthplan {
@@ -80,6 +81,9 @@ inline constexpr std::string_view sweep_help =
     "                     of its target), overshoot_hz and relock (1 where r1\n"
     "                     or ndiv changes)\n"
     "  --phase-margin DEG  the loop's phase margin for --settle, 20 to 80 (45)\n"
+    "  --layout FILE      the board's registers, as JSON: a last column per\n"
+    "                     register, its word in hexadecimal, then writes (the\n"
+    "                     registers whose word differs from the row before's)\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
     "                     at most 4); lists take one\n"
@@ -124,6 +128,8 @@ struct sweep_args {
   std::optional<std::int64_t> max_offset_milli_ppm; // --max-offset-ppm, in 0.001 ppm
   std::optional<double> settle_hz;                  // --settle: the tolerance of a step, if given
   double phase_margin_deg = 45;                     // --phase-margin, the loop's for --settle
+  std::string layout;                               // --layout: the board's registers, or ""
+  std::optional<board_layout> registers;            // the layout, once the run has read it
   unsigned jobs = 0;                                // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                               // no progress line
   std::string error;                                // one line, for sweep_action::error

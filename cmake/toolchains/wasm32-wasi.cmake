@@ -1,6 +1,6 @@
 # WebAssembly for the page: clang's own wasm32 target with wasi-libc and
 # libc++, for memory and the sweep's strings. Debian:
-# clang-14 lld-14 wasi-libc libc++-14-dev-wasm32.
+# clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32.
 #   cmake -S . -B build-wasm --toolchain cmake/toolchains/wasm32-wasi.cmake
 # A host build with -DSYNTHPLAN_WEB=ON configures and builds this itself.
 set(CMAKE_SYSTEM_NAME Generic)

@@ -7,6 +7,8 @@
 
 #include <synthplan/plan.hpp>
 
+#include "rows/text/c_names.hpp" // c_name_fault, which names a table
+
 namespace synthplan {
 
 // The table's name unless the command names another.
@@ -24,13 +26,6 @@ inline constexpr std::string_view default_hop_name = "synthplan_hop";
 // NAME's case (SYNTHPLAN_ROWS_COUNT and SYNTHPLAN_ROWS_H for the default
 // table). The row type has a guard of its own, so tables of any two names
 // can be included into one file.
-
-// What is wrong with name as a table's name, or "" for a name that any
-// other can stand beside: a C identifier and no keyword, no name reserved
-// in C (a leading underscore), none that <stdint.h> defines or reserves
-// (int32_t, SIZE_MAX, INT32_MAX, any *_t), and none the header uses itself
-// (SYNTHPLAN_..., synthplan_row, or a ..._COUNT, another table's count).
-std::string c_name_fault(std::string_view name);
 
 // "/* COMMAND */\n": the command that made a table, each argument after a
 // space, with anything but plain printable characters (letters, digits and

@@ -6,9 +6,9 @@
 #include <synthplan/plan.hpp>
 
 #include "rows/formats/alias_columns.hpp"
-#include "rows/formats/columns.hpp"
 #include "rows/formats/settle_columns.hpp"
 #include "rows/formats/spur_columns.hpp"
+#include "rows/text/columns.hpp"
 
 namespace synthplan {
 

@@ -7,8 +7,8 @@
 #include <synthplan/detail/fixed6_parts.hpp>
 
 #include "rows/formats/c_table.hpp"
-#include "rows/formats/columns.hpp"
 #include "rows/formats/csv_row.hpp"
+#include "rows/text/columns.hpp"
 #include "rows/text/numbers.hpp"
 #include "rows/text/search_reasons.hpp"
 

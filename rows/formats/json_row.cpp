@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "rows/formats/columns.hpp"
+#include "rows/text/columns.hpp"
 
 namespace synthplan {
 

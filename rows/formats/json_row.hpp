@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "rows/formats/csv_row.hpp"
+#include "rows/formats/load_columns.hpp"
 
 namespace synthplan {
 
@@ -25,8 +26,10 @@ char* write_json_row(char* out, const char* csv, const char* csv_end, const row_
 // The most a search's two columns add to a row: "\"rank\":100,\"r1\":65535,".
 inline constexpr int search_columns_max = 32;
 
-// The most that one row of any format takes.
+// The most that one row of any format takes without a layout's columns,
+// and with them.
 inline constexpr int row_max = json_row_max + search_columns_max;
+inline constexpr int loaded_row_max = row_max + load_columns_max;
 
 } // namespace synthplan
 

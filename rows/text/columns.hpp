@@ -1,5 +1,5 @@
-#ifndef SYNTHPLAN_ROWS_COLUMNS_HPP
-#define SYNTHPLAN_ROWS_COLUMNS_HPP
+#ifndef SYNTHPLAN_ROWS_TEXT_COLUMNS_HPP
+#define SYNTHPLAN_ROWS_TEXT_COLUMNS_HPP
 
 // The columns of a table of plans, named once: the CSV headers, the JSON
 // Lines keys and the Python package's array all read them here.
@@ -61,6 +61,20 @@ inline constexpr std::string_view r1_column_name = "r1";
 // The last column of a hop table's rows: how far the exact output's step
 // from the row before misses the desired step.
 inline constexpr std::string_view step_error_column_name = "step_error_hz";
+// With a board's layout, after every other column: one column per
+// register, named by it, then the registers a step writes.
+inline constexpr std::string_view writes_column_name = "writes";
+
+// Whether name is any table's column: a register may not take it.
+constexpr bool is_column_name(std::string_view name) {
+  for (const std::string_view column : column_names) {
+    if (column == name) {
+      return true;
+    }
+  }
+  return name == rank_column_name || name == r1_column_name || name == step_error_column_name ||
+         name == writes_column_name;
+}
 
 namespace detail {
 

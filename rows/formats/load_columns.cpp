@@ -1,0 +1,202 @@
+#include "rows/formats/load_columns.hpp"
+
+#include <cstring>
+
+namespace synthplan {
+
+namespace {
+
+// The narrowest range of an int32 value: what fitting_range allows of it.
+counter_range clamped(counter_range range, std::int64_t low, std::int64_t high) {
+  return {range.low < low ? low : range.low, range.high > high ? high : range.high};
+}
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// The two hexadecimal digits of each byte.
+struct hex_pairs {
+  char digits[512] = {};
+  constexpr hex_pairs() {
+    constexpr char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+      digits[2 * i] = hex[i >> 4];
+      digits[2 * i + 1] = hex[i & 15];
+    }
+  }
+};
+constexpr hex_pairs pairs;
+
+// word as count hexadecimal digits, from the last a byte at a time.
+char* put_hex(char* out, std::uint64_t word, std::int32_t count) {
+  char* at = out + count;
+  for (; at - out >= 2; word >>= 8) {
+    at -= 2;
+    std::memcpy(at, pairs.digits + 2 * (word & 0xff), 2);
+  }
+  if (at > out) {
+    *--at = pairs.digits[2 * (word & 15) + 1];
+  }
+  return out + count;
+}
+
+} // namespace
+
+load_columns::load_columns(const board_layout& layout, bool writes, bool json)
+    : layout_(layout), writes_(writes), json_(json),
+      r1_(clamped(fitting_range(layout, load_value::r1), 1, 65535)),
+      ndiv_(clamped(fitting_range(layout, load_value::ndiv), 1, 2147483647)),
+      ftw_(clamped(fitting_range(layout, load_value::ftw), 0, 4294967295)) {
+  for (const layout_register& reg : layout_.registers) {
+    reg_columns columns{
+        fields_.size(), 0, 0, (reg.bits + 3) / 4, reg.holds(load_value::ftw), {}, 0};
+    const std::string start = json_ ? ",\"" + reg.name + "\":\"0x" : std::string(",0x");
+    std::memcpy(columns.start, start.data(), start.size());
+    columns.start_size = start.size();
+    for (const load_field& f : reg.fields) {
+      const std::uint64_t mask =
+          f.bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << f.bits) - 1;
+      if (f.value == load_value::constant) {
+        columns.constant_bits |= *load_field_bits(f, 0, 0, 0) << f.at; // the reader checked it
+      } else {
+        fields_.push_back({static_cast<std::int32_t>(f.value), f.offset, f.shift, f.at, mask});
+      }
+    }
+    columns.last_field = fields_.size();
+    regs_.push_back(std::move(columns));
+  }
+}
+
+std::string load_columns::header() const {
+  std::string text;
+  for (const layout_register& reg : layout_.registers) {
+    text.append(",").append(reg.name);
+  }
+  if (writes_) {
+    text.append(",writes");
+  }
+  return text;
+}
+
+std::uint64_t load_columns::word_of(const reg_columns& reg, std::int32_t r1, std::int32_t ndiv,
+                                    std::int64_t ftw) const {
+  // Every value fits (fits() said so), so a field is its bits: value +
+  // offset, floor-shifted (the sum is not below 0 unless the field wraps),
+  // its low bits kept.
+  const std::int64_t values[] = {0, r1, ndiv, ftw};
+  std::uint64_t word = reg.constant_bits;
+  for (std::size_t j = reg.first_field; j < reg.last_field; ++j) {
+    const placed& f = fields_[j];
+    const std::int64_t sum = values[f.value] + f.offset;
+    const std::int64_t shifted = sum >= 0 ? sum >> f.shift : -((-(sum + 1)) >> f.shift) - 1;
+    word |= (static_cast<std::uint64_t>(shifted) & f.mask) << f.at;
+  }
+  return word;
+}
+
+void load_columns::words_of(std::int32_t r1, std::int32_t ndiv, std::int64_t ftw,
+                            std::uint64_t* words) const {
+  for (std::size_t i = 0; i < regs_.size(); ++i) {
+    words[i] = word_of(regs_[i], r1, ndiv, ftw);
+  }
+}
+
+void load_columns::begin_after(std::int32_t r1, std::int32_t ndiv, std::int64_t ftw,
+                               memo& last) const {
+  if (fits(r1, ndiv, ftw)) {
+    words_of(r1, ndiv, ftw, last.words);
+    last.first = false;
+    last.r1 = r1;
+    last.ndiv = ndiv;
+  }
+}
+
+void load_columns::make_writes(std::uint32_t changed, memo::writes_column& column) const {
+  char* out = column.text;
+  out = put(out, json_ ? ",\"writes\":[" : ",");
+  bool any = false;
+  const auto name = [&](std::size_t i) {
+    if (any) {
+      *out++ = json_ ? ',' : ';';
+    }
+    any = true;
+    if (json_) {
+      *out++ = '"';
+    }
+    out = put(out, layout_.registers[i].name);
+    if (json_) {
+      *out++ = '"';
+    }
+  };
+  const std::size_t count = layout_.registers.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!layout_.registers[i].latch && (changed >> i & 1) != 0) {
+      name(i);
+    }
+  }
+  // A latch register is written after the others, where any is written
+  // (itself included, where its own word changes).
+  if (changed != 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (layout_.registers[i].latch) {
+        name(i);
+      }
+    }
+  }
+  if (json_) {
+    *out++ = ']';
+  }
+  column.size = static_cast<std::size_t>(out - column.text);
+  column.written = changed;
+  column.made = true;
+}
+
+char* load_columns::write(char* out, std::int32_t r1, std::int32_t ndiv, std::int64_t ftw,
+                          memo& last) const {
+  if (!fits(r1, ndiv, ftw)) {
+    return nullptr;
+  }
+  // A register that holds no ftw keeps its word while r1 and ndiv stay.
+  const bool same_dividers = !last.first && r1 == last.r1 && ndiv == last.ndiv;
+  std::uint32_t changed = 0;
+  for (std::size_t i = 0; i < regs_.size(); ++i) {
+    const reg_columns& reg = regs_[i];
+    const std::uint64_t word =
+        same_dividers && !reg.holds_ftw ? last.words[i] : word_of(reg, r1, ndiv, ftw);
+    changed |= static_cast<std::uint32_t>(last.first || word != last.words[i]) << i;
+    last.words[i] = word;
+    // The whole room copied, the start's size taken: a copy of fixed size
+    // is a few moves, and the row has room past its end.
+    std::memcpy(out, reg.start, start_room);
+    out = put_hex(out + reg.start_size, word, reg.digits);
+    if (json_) {
+      *out++ = '"';
+    }
+  }
+  last.first = false;
+  last.r1 = r1;
+  last.ndiv = ndiv;
+  if (writes_) {
+    std::size_t slot = last.writes_last;
+    if (!last.writes[slot].made || last.writes[slot].written != changed) {
+      slot = 1 - slot;
+      if (!last.writes[slot].made || last.writes[slot].written != changed) {
+        make_writes(changed, last.writes[slot]);
+      }
+      last.writes_last = slot;
+    }
+    const memo::writes_column& column = last.writes[slot];
+    constexpr std::size_t short_writes = 32; // most steps' writes, copied whole
+    std::memcpy(out, column.text, column.size <= short_writes ? short_writes : column.size);
+    out += column.size;
+  }
+  if (json_) {
+    *out++ = '}';
+  }
+  *out++ = '\n';
+  return out;
+}
+
+} // namespace synthplan
