@@ -970,9 +970,35 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
     options.settling = hop_settling{*args.spurs.loop_bw_hz, args.phase_margin_deg, *args.settle_hz};
   }
   const hop_rows rows(b, head, options);
-  if (!options.json) {
-    output.append(rows.header());
+  // With a layout, every row's words before the first row is written: the
+  // set is whole, and one divider holds for all of it.
+  if (format.load) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (const std::optional<load_misfit> misfit =
+              misfit_of(format.load->layout(), head.r1, head.ndiv, words[i])) {
+        report(system, misfit_text(format.load->layout(), *misfit, values[i] / 1'000'000));
+        return 2;
+      }
+    }
   }
+  if (!options.json) {
+    std::string header = rows.header();
+    if (format.load) {
+      header.insert(header.size() - 1, format.load->header());
+    }
+    output.append(header);
+  }
+  load_columns::memo loaded;
+  // A row's text, and the registers' words after it where asked.
+  const auto with_words = [&](std::string row, std::uint32_t w) {
+    if (!format.load) {
+      return row;
+    }
+    char text[load_columns_max];
+    const char* const end = format.load->write(text, head.r1, head.ndiv, w, loaded);
+    row.resize(row.size() - (options.json ? 2 : 1)); // its newline, or its brace and newline
+    return row.append(text, static_cast<std::size_t>(end - text));
+  };
   // The model is a continuous loop's: it holds while the phase detector
   // runs well above the bandwidth, ten times or more. With one divider the
   // least word has the slowest detector: where it is fast enough, every
@@ -983,8 +1009,9 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   bool pfd_to_tell =
       args.settle_hz && rows.plan_of(values[slowest], words[slowest]).ddsout / head.r1 < pfd_least;
   for (std::size_t i = 0; i < values.size() && output.all_written(); ++i) {
-    output.append(i == 0 ? rows.row(values[i], words[i], std::nullopt, std::nullopt)
-                         : rows.row(values[i], words[i], values[i - 1], words[i - 1]));
+    output.append(with_words(i == 0 ? rows.row(values[i], words[i], std::nullopt, std::nullopt)
+                                    : rows.row(values[i], words[i], values[i - 1], words[i - 1]),
+                             words[i]));
     if (pfd_to_tell) {
       const double pfd = rows.plan_of(values[i], words[i]).ddsout / head.r1;
       if (pfd < pfd_least) {
