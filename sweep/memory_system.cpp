@@ -14,15 +14,28 @@ bool open_list(void* context, const std::string& name, list_file& file, std::str
     reason = self.list_refusal;
     return false;
   }
+  if (const auto named = self.files.find(name); named != self.files.end()) {
+    named->second.given = 0;
+    file.handle = reinterpret_cast<std::intptr_t>(&named->second);
+    file.size = named->second.text.size();
+    return true;
+  }
   file.handle = 0;
   file.size = self.list_waits ? 0 : self.list.size();
   file.may_wait = self.list_waits;
   return true;
 }
 
-std::ptrdiff_t read_list(void* context, const list_file&, char* into, std::size_t room,
+std::ptrdiff_t read_list(void* context, const list_file& file, char* into, std::size_t room,
                          std::string& reason) {
   memory_system& self = self_of(context);
+  if (file.handle != 0) {
+    auto& named = *reinterpret_cast<memory_system::named_file*>(file.handle);
+    const std::size_t n = std::min(room, named.text.size() - named.given);
+    named.text.copy(into, n, named.given);
+    named.given += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
   self.out_seen.push_back(self.out.text.size());
   const std::size_t given = self.given;
   if (given >= self.read_fails_after) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct memory_system {
   bool list_waits = false;                                // a pipe, whose reads may wait
   std::size_t given = 0;                                  // the bytes of the list read so far
   std::vector<std::size_t> out_seen; // the size of out at each read of the list
+  // Files by name, which open in place of the list (a board's layout
+  // beside a list), each read from its start.
+  struct named_file {
+    std::string text;
+    std::size_t given = 0;
+  };
+  std::map<std::string, named_file> files;
 
   string_sink out;                 // standard output
   string_sink err;                 // standard error

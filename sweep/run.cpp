@@ -1261,14 +1261,13 @@ int write_sweep(sweep_args args, const sweep_system& system,
     write_band_rows(args, system, block, format);
     if (!format.misfits->any()) {
       block.append(format.end);
+    } else {
+      // A row that could not be written ends the table, the rows before
+      // it out before the message.
+      block.flush();
+      report(system, format.misfits->text(*args.registers));
+      status = 2;
     }
-  }
-  // A row that could not be written ends the table, the rows before it
-  // out before the message.
-  if (format.misfits->any()) {
-    block.flush();
-    report(system, format.misfits->text(*args.registers));
-    status = 2;
   }
   // A full disk or a closed pipe may show only when the last block goes out.
   const bool written = block.flush();

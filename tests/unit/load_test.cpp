@@ -14,91 +14,17 @@
 #include <synthplan/load.hpp>
 #include <synthplan/plan.h>
 
+#include "tests/load_model.hpp"
 #include "tests/util.hpp"
 
 namespace synthplan {
 namespace {
 
-struct model_field {
-  load_value value;
-  std::int64_t constant;
-  std::int32_t offset, shift, at, bits;
-  bool wrap;
-};
-
-// Bit i of v as two's complement, its sign past bit 63.
-int bit_of(std::int64_t v, int i) {
-  return i < 64 ? static_cast<int>((static_cast<std::uint64_t>(v) >> i) & 1) : (v < 0 ? 1 : 0);
-}
-
-// The field's bits, low first, or nothing where its value does not fit:
-// shifted right, the value's bits from bit shift up (its sign beyond); it
-// fits where it is not negative and no bit is set past the field's.
-std::optional<std::vector<int>> model_bits(const model_field& f, std::int32_t r1, std::int32_t ndiv,
-                                           std::uint32_t ftw) {
-  const std::int64_t v = (f.value == load_value::r1     ? r1
-                          : f.value == load_value::ndiv ? ndiv
-                          : f.value == load_value::ftw  ? static_cast<std::int64_t>(ftw)
-                                                        : f.constant) +
-                         f.offset;
-  if (!f.wrap) {
-    if (v < 0) {
-      return std::nullopt;
-    }
-    for (int i = f.shift + f.bits; i < 64; ++i) {
-      if (bit_of(v, i) != 0) {
-        return std::nullopt;
-      }
-    }
-  }
-  std::vector<int> bits;
-  for (int j = 0; j < f.bits; ++j) {
-    bits.push_back(bit_of(v, f.shift + j));
-  }
-  return bits;
-}
-
-struct model_register {
-  std::vector<model_field> fields;
-  std::int32_t bits;
-  bool lsb_first;
-};
-
-// The word's bits low first, or nothing.
-std::optional<std::vector<int>> model_word(const model_register& reg, std::int32_t r1,
-                                           std::int32_t ndiv, std::uint32_t ftw) {
-  std::vector<int> word(static_cast<std::size_t>(reg.bits), 0);
-  for (const model_field& f : reg.fields) {
-    const std::optional<std::vector<int>> bits = model_bits(f, r1, ndiv, ftw);
-    if (!bits) {
-      return std::nullopt;
-    }
-    for (int j = 0; j < f.bits; ++j) {
-      word[static_cast<std::size_t>(f.at + j)] = (*bits)[static_cast<std::size_t>(j)];
-    }
-  }
-  return word;
-}
-
-// The bytes as the wire carries them: the pad's zeros first, then the
-// word's bits in the register's order, eight to a byte, each byte's first
-// bit its top (MSB first) or its bottom (LSB first).
-std::vector<std::uint8_t> model_bytes(const model_register& reg, const std::vector<int>& word) {
-  const int count = (reg.bits + 7) / 8;
-  std::vector<int> stream(static_cast<std::size_t>(8 * count - reg.bits), 0);
-  for (int j = 0; j < reg.bits; ++j) {
-    stream.push_back(word[static_cast<std::size_t>(reg.lsb_first ? j : reg.bits - 1 - j)]);
-  }
-  std::vector<std::uint8_t> bytes;
-  for (int i = 0; i < count; ++i) {
-    int byte = 0;
-    for (int k = 0; k < 8; ++k) {
-      byte |= stream[static_cast<std::size_t>(8 * i + k)] << (reg.lsb_first ? k : 7 - k);
-    }
-    bytes.push_back(static_cast<std::uint8_t>(byte));
-  }
-  return bytes;
-}
+using testing::model_bits;
+using testing::model_bytes;
+using testing::model_field;
+using testing::model_register;
+using testing::model_word;
 
 TEST(Load, SeededRegistersAgainstTheModel) {
   std::uint64_t state = 47;
