@@ -81,6 +81,7 @@ for i in 1 2 3 4 5; do
   echo "searched $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --nearest --r1-range 1:32 $top_from $top_to)"
   echo "aliases $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --harmonics 16 $top_from $top_to)"
   echo "alias_limited $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --nearest --harmonics 16 --min-alias-offset 20000 $top_from $top_to)"
+  echo "loaded $(elapsed into_null "${one_cpu[@]}" "$sweep" -j 1 --layout "$here/../docs/board-layout.json" $top_from $top_to)"
 done >"$work/rules.times"
 ordinary_time=$(awk '$1 == "ordinary" { print $2 }' "$work/rules.times" | median)
 nearest_time=$(awk '$1 == "nearest" { print $2 }' "$work/rules.times" | median)
@@ -88,6 +89,7 @@ spurs_time=$(awk '$1 == "spurs" { print $2 }' "$work/rules.times" | median)
 searched_time=$(awk '$1 == "searched" { print $2 }' "$work/rules.times" | median)
 aliases_time=$(awk '$1 == "aliases" { print $2 }' "$work/rules.times" | median)
 alias_limited_time=$(awk '$1 == "alias_limited" { print $2 }' "$work/rules.times" | median)
+loaded_time=$(awk '$1 == "loaded" { print $2 }' "$work/rules.times" | median)
 
 # A list of 1,000,000 seeded desired values from 462,813 Hz to 2^31 - 1, by
 # the nearest rule with and without the search of r1 1 to 32: medians of
@@ -190,6 +192,7 @@ echo "synthplan-sweep --nearest / without it, top 10,000,000 rows:  $(ratio "$ne
 echo "synthplan-sweep --phase-bits 14 --loop-bw 20000 / without, same band: $(ratio "$spurs_time" "$ordinary_time")  ($(seconds "$spurs_time") / $(seconds "$ordinary_time"), -j 1, goal <= 3)"
 echo "synthplan-sweep --nearest --r1-range 1:32 / ordinary, same band:  $(ratio "$searched_time" "$ordinary_time")  ($(seconds "$searched_time") / $(seconds "$ordinary_time"), -j 1, goal <= 30)"
 echo "synthplan-sweep --harmonics 16 / without, same band:          $(ratio "$aliases_time" "$ordinary_time")  ($(seconds "$aliases_time") / $(seconds "$ordinary_time"), -j 1, goal <= 1.5)"
+echo "synthplan-sweep --layout (three registers) / without, same band: $(ratio "$loaded_time" "$ordinary_time")  ($(seconds "$loaded_time") / $(seconds "$ordinary_time"), -j 1, goal <= 1.5)"
 echo "--nearest --harmonics 16 --min-alias-offset 20000 / --nearest: $(ratio "$alias_limited_time" "$nearest_time")  ($(seconds "$alias_limited_time") / $(seconds "$nearest_time"), -j 1, goal <= 1.5)"
 echo "--hop / --nearest, a list of 100,000 values near 2 GHz:       $(ratio "$hop_time" "$hop_nearest_time")  ($(seconds "$hop_time") / $(seconds "$hop_nearest_time"), goal <= 2)"
 echo "--hop --settle 0.01 / --hop, 100,000 tones:                  $(ratio "$settled_time" "$tones_time")  ($(seconds "$settled_time") / $(seconds "$tones_time"), goal <= 1.5)"

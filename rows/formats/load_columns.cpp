@@ -80,8 +80,8 @@ std::string load_columns::header() const {
   return text;
 }
 
-std::uint64_t load_columns::word_of(const reg_columns& reg, std::int32_t r1, std::int32_t ndiv,
-                                    std::int64_t ftw) const {
+inline std::uint64_t load_columns::word_of(const reg_columns& reg, std::int32_t r1,
+                                           std::int32_t ndiv, std::int64_t ftw) const {
   // Every value fits (fits() said so), so a field is its bits: value +
   // offset, floor-shifted (the sum is not below 0 unless the field wraps),
   // its low bits kept.
@@ -103,10 +103,32 @@ void load_columns::words_of(std::int32_t r1, std::int32_t ndiv, std::int64_t ftw
   }
 }
 
+inline char* load_columns::column_of(char* out, std::size_t i, std::uint64_t word,
+                                     memo& last) const {
+  const reg_columns& reg = regs_[i];
+  // The whole room copied, the start's size taken: a copy of fixed size
+  // is a few moves, and the row has room past its end.
+  char* const start = out;
+  std::memcpy(out, reg.start, start_room);
+  out = put_hex(out + reg.start_size, word, reg.digits);
+  if (json_) {
+    *out++ = '"';
+  }
+  if (!reg.holds_ftw) {
+    std::memcpy(last.columns[i], start, column_room);
+    last.column_size[i] = static_cast<std::size_t>(out - start);
+  }
+  return out;
+}
+
 void load_columns::begin_after(std::int32_t r1, std::int32_t ndiv, std::int64_t ftw,
                                memo& last) const {
   if (fits(r1, ndiv, ftw)) {
     words_of(r1, ndiv, ftw, last.words);
+    char room[column_room * 2];
+    for (std::size_t i = 0; i < regs_.size(); ++i) {
+      column_of(room, i, last.words[i], last);
+    }
     last.first = false;
     last.r1 = r1;
     last.ndiv = ndiv;
@@ -158,22 +180,24 @@ char* load_columns::write(char* out, std::int32_t r1, std::int32_t ndiv, std::in
   if (!fits(r1, ndiv, ftw)) {
     return nullptr;
   }
-  // A register that holds no ftw keeps its word while r1 and ndiv stay.
+  // A register that holds no ftw keeps its word, and its column, while
+  // r1 and ndiv stay.
   const bool same_dividers = !last.first && r1 == last.r1 && ndiv == last.ndiv;
   std::uint32_t changed = 0;
-  for (std::size_t i = 0; i < regs_.size(); ++i) {
-    const reg_columns& reg = regs_[i];
-    const std::uint64_t word =
-        same_dividers && !reg.holds_ftw ? last.words[i] : word_of(reg, r1, ndiv, ftw);
+  // Held in locals: the row's character writes may alias the members.
+  const reg_columns* const regs = regs_.data();
+  const std::size_t count = regs_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const reg_columns& reg = regs[i];
+    if (same_dividers && !reg.holds_ftw) {
+      std::memcpy(out, last.columns[i], column_room); // whole: the row has room past its end
+      out += last.column_size[i];
+      continue;
+    }
+    const std::uint64_t word = word_of(reg, r1, ndiv, ftw);
     changed |= static_cast<std::uint32_t>(last.first || word != last.words[i]) << i;
     last.words[i] = word;
-    // The whole room copied, the start's size taken: a copy of fixed size
-    // is a few moves, and the row has room past its end.
-    std::memcpy(out, reg.start, start_room);
-    out = put_hex(out + reg.start_size, word, reg.digits);
-    if (json_) {
-      *out++ = '"';
-    }
+    out = column_of(out, i, word, last);
   }
   last.first = false;
   last.r1 = r1;
@@ -189,7 +213,11 @@ char* load_columns::write(char* out, std::int32_t r1, std::int32_t ndiv, std::in
     }
     const memo::writes_column& column = last.writes[slot];
     constexpr std::size_t short_writes = 32; // most steps' writes, copied whole
-    std::memcpy(out, column.text, column.size <= short_writes ? short_writes : column.size);
+    if (column.size <= short_writes) {
+      std::memcpy(out, column.text, short_writes);
+    } else {
+      std::memcpy(out, column.text, column.size);
+    }
     out += column.size;
   }
   if (json_) {

@@ -22,7 +22,7 @@ namespace synthplan {
 // the copies of fixed size that make them (a name's room).
 inline constexpr int load_columns_max =
     static_cast<int>(layout_registers_max * (register_name_max + 24) + 12 +
-                     layout_registers_max * (register_name_max + 3) + register_name_max + 8);
+                     layout_registers_max * (register_name_max + 3) + register_name_max + 32);
 
 class load_columns {
 public:
@@ -36,10 +36,16 @@ public:
   // What one sequence of rows keeps from one row to the next: the words
   // before and the dividers they were packed for, and the writes column
   // of the last set of registers written, which a band's rows repeat.
+  // A register's column as written: its start, digits and quote.
+  static constexpr std::size_t column_room = register_name_max + 32;
   struct memo {
     bool first = true;
     std::int32_t r1 = 0, ndiv = 0;
     std::uint64_t words[layout_registers_max] = {};
+    // The columns of the registers that hold no ftw, which stay while r1
+    // and ndiv do.
+    char columns[layout_registers_max][column_room] = {};
+    std::size_t column_size[layout_registers_max] = {};
     // The writes columns of the last two sets of registers written (a
     // band's rows mostly step between the DDS's word alone and none).
     struct writes_column {
@@ -92,6 +98,9 @@ private:
   std::uint64_t word_of(const reg_columns& reg, std::int32_t r1, std::int32_t ndiv,
                         std::int64_t ftw) const;
   void words_of(std::int32_t r1, std::int32_t ndiv, std::int64_t ftw, std::uint64_t* words) const;
+  // Register i's column for word at out, kept in last where it holds no
+  // ftw; the column's end.
+  char* column_of(char* out, std::size_t i, std::uint64_t word, memo& last) const;
   // The writes column of the registers whose words changed.
   void make_writes(std::uint32_t changed, memo::writes_column& column) const;
 
