@@ -150,6 +150,9 @@ struct row_format {
   // The row of a search's choice: its rank (with --alternatives) and r1
   // (with --r1-range) after desired_hz, then the row of its plan.
   char* write_choice(char* out, std::size_t rank, const choice& c, row_memo* memo = nullptr) const {
+    if (args.format == sweep_format::hex) {
+      return write(out, c.p, c.r1, nullptr, memo);
+    }
     if (args.format == sweep_format::c) {
       return args.r1_column ? write_c_r1_row(out, c.r1, c.p) : write_c_row(out, c.p);
     }
@@ -194,6 +197,14 @@ struct row_format {
               row_memo* memo = nullptr) const {
     if (args.format == sweep_format::c) {
       return write_c_row(out, p);
+    }
+    if (args.format == sweep_format::hex) {
+      const std::int32_t divider = r1 != 0 ? r1 : args.plan_board.r1;
+      char* const end = load->write_hex(out, args.hex_register, divider, p.ndiv, p.ftw);
+      if (end == nullptr) {
+        misfits->saw(p.desired, divider, p);
+      }
+      return end;
     }
     // JSON Lines: the CSV row first, then its fields as an object.
     char csv[csv_row_max];
@@ -283,6 +294,9 @@ row_format format_of(const sweep_args& args, const std::vector<std::string_view>
   }
   if (args.format == sweep_format::jsonl) {
     return {args, {}, {}, board_planner, spurs, aliases}; // no header: every line an object
+  }
+  if (args.format == sweep_format::hex) {
+    return {args, hex_file_start(command), {}, board_planner, {}, {}};
   }
   std::string header(args.in_band ? csv_header_in_band : csv_header);
   if (spurs) {
@@ -981,6 +995,14 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
       }
     }
   }
+  if (args.format == sweep_format::hex) {
+    output.append(format.start);
+    for (std::size_t i = 0; i < values.size() && output.all_written(); ++i) {
+      output.advance(
+          format.load->write_hex(output.cursor(), args.hex_register, head.r1, head.ndiv, words[i]));
+    }
+    return 0;
+  }
   if (!options.json) {
     std::string header = rows.header();
     if (format.load) {
@@ -1198,6 +1220,37 @@ std::string ordinary_band_misfit(const sweep_args& args) {
   return {};
 }
 
+// The register --format hex writes, into args.hex_register: --register's,
+// or the one that holds ftw. The fault, or "".
+std::string hex_register_of(sweep_args& args) {
+  const std::vector<layout_register>& registers = args.registers->registers;
+  std::string names, holding;
+  std::size_t holders = 0;
+  for (std::size_t i = 0; i < registers.size(); ++i) {
+    names += (i == 0 ? "" : ", ") + registers[i].name;
+    if (!args.register_name.empty() && registers[i].name == args.register_name) {
+      args.hex_register = i;
+      return {};
+    }
+    if (registers[i].holds(load_value::ftw)) {
+      holding += (holders++ == 0 ? "" : ", ") + registers[i].name;
+      args.hex_register = i;
+    }
+  }
+  if (!args.register_name.empty()) {
+    return "--register " + quoted(args.register_name) + " is not a register of the layout (" +
+           names + ")";
+  }
+  if (holders == 1) {
+    return {};
+  }
+  return holders == 0 ? "no register of the layout holds ftw: name the one --format hex writes "
+                        "with --register (" +
+                            names + ")"
+                      : "several registers of the layout hold ftw (" + holding +
+                            "): name the one --format hex writes with --register";
+}
+
 // Reads --layout into args.registers and bounds the rule by it; the
 // message of why the run cannot start, or "".
 std::string take_layout(sweep_args& args, const sweep_system& system) {
@@ -1211,6 +1264,12 @@ std::string take_layout(sweep_args& args, const sweep_system& system) {
     return name + ": " + reading.error;
   }
   args.registers = std::move(reading.layout);
+  if (args.format == sweep_format::hex) {
+    failure = hex_register_of(args);
+    if (!failure.empty()) {
+      return failure;
+    }
+  }
   failure = bound_by_layout(args);
   if (failure.empty() && args.action == sweep_action::band && !args.nearest && !args.hop &&
       !args.searched) {

@@ -99,6 +99,7 @@ enum class option {
   settle,
   phase_margin,
   layout,
+  register_name,
   jobs,
   quiet,
   help,
@@ -141,6 +142,7 @@ constexpr option_info known_options[] = {
     {option::settle, "--settle", 0, true},
     {option::phase_margin, "--phase-margin", 0, true},
     {option::layout, "--layout", 0, true},
+    {option::register_name, "--register", 0, true},
     {option::jobs, "--jobs", 'j', true},
     {option::quiet, "--quiet", 'q', false},
     {option::help, "--help", 'h', false},
@@ -356,8 +358,10 @@ std::string output_fault(const given_options& read, sweep_args& options) {
       options.format = sweep_format::c;
     } else if (format == "jsonl") {
       options.format = sweep_format::jsonl;
+    } else if (format == "hex") {
+      options.format = sweep_format::hex;
     } else {
-      return "unknown format " + quoted(format) + " (csv, c or jsonl)";
+      return "unknown format " + quoted(format) + " (csv, c, jsonl or hex)";
     }
   }
   if (read.has(option::name)) {
@@ -508,6 +512,28 @@ std::string tones_fault(std::string_view text, const board& b, tone_set& tones) 
 // --layout FILE into options, and what the other options refuse of it;
 // the fault, or "". The file is read when the run starts.
 std::string layout_fault(const given_options& read, sweep_args& options) {
+  if (read.has(option::register_name) && options.format != sweep_format::hex) {
+    return "--register names the register --format hex writes: give --format hex";
+  }
+  if (options.format == sweep_format::hex) {
+    if (!read.has(option::layout)) {
+      return "--format hex writes a register's words: give --layout";
+    }
+    // One word a line, and nothing else.
+    if (options.in_band || options.spurs.phase_bits != 0 || options.spurs.harmonics != 0 ||
+        options.settle_hz) {
+      return "--format hex writes one register's words, and has no columns for --in-band, "
+             "--phase-bits, --harmonics or --settle";
+    }
+    if (options.alternatives != 0) {
+      return "--format hex writes a word a frequency, and --alternatives several: give one of "
+             "them";
+    }
+    if (read.has(option::register_name) && read.of(option::register_name).empty()) {
+      return "--register needs a register's name";
+    }
+    options.register_name = std::string(read.of(option::register_name));
+  }
   if (!read.has(option::layout)) {
     return {};
   }

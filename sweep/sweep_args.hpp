@@ -34,8 +34,10 @@ inline constexpr std::string_view sweep_help =
     "                     the desired frequency planned and the output measured\n"
     "  --max-offset-ppm X with --calibrate: refuse a fitted clock more than X ppm\n"
     "                     from the board's\n"
-    "  --format csv|c|jsonl  write CSV rows (the default), a C99 header with a\n"
-    "                     table of desired_hz, ndiv and ftw, or JSON Lines\n"
+    "  --format csv|c|jsonl|hex  write CSV rows (the default), a C99 header with\n"
+    "                     a table of desired_hz, ndiv and ftw, JSON Lines, or\n"
+    "                     with --layout one register's words, a line each, as\n"
+    "                     Verilog's $readmemh reads them\n"
     "  --name NAME        the C table's name (default synthplan_rows)\n"
     "  --clock HZ         the DDS clock as measured, up to 3 decimals (80000000)\n"
     "  --ppb N            or the clock's error, parts per billion (+ is fast)\n"
@@ -84,6 +86,8 @@ inline constexpr std::string_view sweep_help =
     "  --layout FILE      the board's registers, as JSON: a last column per\n"
     "                     register, its word in hexadecimal, then writes (the\n"
     "                     registers whose word differs from the row before's)\n"
+    "  --register NAME    the register --format hex writes (default: the one\n"
+    "                     that holds ftw)\n"
     "  -o, --output FILE  write to FILE, and only once every row is written\n"
     "  -j, --jobs N       format a band's rows on N threads (default: the CPUs,\n"
     "                     at most 4); lists take one\n"
@@ -94,9 +98,9 @@ inline constexpr std::string_view sweep_help =
 static_assert(detail::names_number(sweep_help, lowest_desired),
               "the help names the lowest frequency with a plan");
 
-// How the rows are written: CSV, a C99 header holding a table, or JSON
-// Lines.
-enum class sweep_format { csv, c, jsonl };
+// How the rows are written: CSV, a C99 header holding a table, JSON
+// Lines, or one register's words for Verilog's $readmemh.
+enum class sweep_format { csv, c, jsonl, hex };
 
 // What the command line asks of synthplan-sweep.
 enum class sweep_action { band, list, tones, calibrate, help, version, error };
@@ -130,6 +134,8 @@ struct sweep_args {
   double phase_margin_deg = 45;                     // --phase-margin, the loop's for --settle
   std::string layout;                               // --layout: the board's registers, or ""
   std::optional<board_layout> registers;            // the layout, once the run has read it
+  std::string register_name;                        // --register: --format hex's, or "" for ftw's
+  std::size_t hex_register = 0;                     // and its index, once the layout is read
   unsigned jobs = 0;                                // formatting threads, 0 for as many as the CPUs
   bool quiet = false;                               // no progress line
   std::string error;                                // one line, for sweep_action::error

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "rows/formats/c_table.hpp"
+
 namespace synthplan {
 
 namespace {
@@ -43,6 +45,12 @@ char* put_hex(char* out, std::uint64_t word, std::int32_t count) {
 }
 
 } // namespace
+
+std::string hex_file_start(const std::vector<std::string_view>& command) {
+  // "/* COMMAND */\n" as "// COMMAND\n": no character of it ends a line.
+  const std::string comment = c_command_comment(command);
+  return "//" + comment.substr(2, comment.size() - 6) + "\n";
+}
 
 load_columns::load_columns(const board_layout& layout, bool writes, bool json)
     : layout_(layout), writes_(writes), json_(json),
@@ -118,6 +126,16 @@ inline char* load_columns::column_of(char* out, std::size_t i, std::uint64_t wor
     std::memcpy(last.columns[i], start, column_room);
     last.column_size[i] = static_cast<std::size_t>(out - start);
   }
+  return out;
+}
+
+char* load_columns::write_hex(char* out, std::size_t reg, std::int32_t r1, std::int32_t ndiv,
+                              std::int64_t ftw) const {
+  if (!fits(r1, ndiv, ftw)) {
+    return nullptr;
+  }
+  out = put_hex(out, word_of(regs_[reg], r1, ndiv, ftw), regs_[reg].digits);
+  *out++ = '\n';
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rows/kernels/board_layout.hpp"
@@ -23,6 +24,10 @@ namespace synthplan {
 inline constexpr int load_columns_max =
     static_cast<int>(layout_registers_max * (register_name_max + 24) + 12 +
                      layout_registers_max * (register_name_max + 3) + register_name_max + 32);
+
+// "// COMMAND\n": the first line of a $readmemh file, the command shown as
+// a C table's comment shows it.
+std::string hex_file_start(const std::vector<std::string_view>& command);
 
 class load_columns {
 public:
@@ -69,6 +74,12 @@ public:
   // nothing, where a value does not fit (misfit_of says which). last
   // becomes this row's words.
   char* write(char* out, std::int32_t r1, std::int32_t ndiv, std::int64_t ftw, memo& last) const;
+
+  // Register reg's word alone, as ceil(bits / 4) hexadecimal digits and a
+  // newline (a line of a $readmemh file), or nullptr where a value does
+  // not fit.
+  char* write_hex(char* out, std::size_t reg, std::int32_t r1, std::int32_t ndiv,
+                  std::int64_t ftw) const;
 
   // The words before a sequence's first row, where the row before it is
   // known (a thread's chunk after another's).

@@ -54,8 +54,24 @@ TEST(SweepArgs, Errors) {
 
 TEST(SweepArgs, OptionErrors) {
   const args_case cases[] = {
-      {{"--format", "xml", "462813", "462814"}, "unknown format \"xml\" (csv, c or jsonl)"},
-      {{"--format=", "462813", "462814"}, "unknown format \"\" (csv, c or jsonl)"},
+      {{"--format", "xml", "462813", "462814"}, "unknown format \"xml\" (csv, c, jsonl or hex)"},
+      {{"--format=", "462813", "462814"}, "unknown format \"\" (csv, c, jsonl or hex)"},
+      // A layout's words and the formats that take them.
+      {{"--format", "hex", "462813", "462814"},
+       "--format hex writes a register's words: give --layout"},
+      {{"--register", "dds", "--layout", "l.json", "462813", "462814"},
+       "--register names the register --format hex writes: give --format hex"},
+      {{"--format", "hex", "--register=", "--layout", "l.json", "462813", "462814"},
+       "--register needs a register's name"},
+      {{"--format", "hex", "--layout", "l.json", "--in-band", "462813", "462814"},
+       "--format hex writes one register's words, and has no columns for --in-band, --phase-bits, "
+       "--harmonics or --settle"},
+      {{"--format", "hex", "--layout", "l.json", "--nearest", "--alternatives", "2", "462813",
+        "462814"},
+       "--format hex writes a word a frequency, and --alternatives several: give one of them"},
+      {{"--layout", "", "462813", "462814"}, "--layout needs a file name, or - for standard input"},
+      {{"--layout", "l.json", "--calibrate", "r.txt"},
+       "--calibrate writes rows of its own: no --layout"},
       {{"462813", "462814", "--format"}, "--format needs a value"},
       {{"--list"}, "--list needs a value"},
       {{"--list="}, "--list needs a file name, or - for standard input"},
