@@ -142,6 +142,9 @@ struct row_format {
   // alternatives the registers a step writes.
   std::optional<load_columns> load = load_of(args);
   std::unique_ptr<misfit_note> misfits = std::make_unique<misfit_note>();
+  // In a C table, the registers written once and left out of its rows
+  // (every one where the rows hold none).
+  std::uint32_t c_once = ~0u;
 
   plan plan_of(std::int32_t desired) const {
     return plan_under(board_planner, chosen_rule, desired);
@@ -154,7 +157,8 @@ struct row_format {
       return write(out, c.p, c.r1, nullptr, memo);
     }
     if (args.format == sweep_format::c) {
-      return args.r1_column ? write_c_r1_row(out, c.r1, c.p) : write_c_row(out, c.p);
+      return with_c_bytes(args.r1_column ? write_c_r1_row(out, c.r1, c.p) : write_c_row(out, c.p),
+                          c.p, c.r1);
     }
     char row[loaded_row_max];
     const char* const row_end = write(row, c.p, c.r1, nullptr, memo);
@@ -196,7 +200,7 @@ struct row_format {
   char* write(char* out, const plan& p, std::int32_t r1 = 0, alias_columns::memo* last = nullptr,
               row_memo* memo = nullptr) const {
     if (args.format == sweep_format::c) {
-      return write_c_row(out, p);
+      return with_c_bytes(write_c_row(out, p), p, r1);
     }
     if (args.format == sweep_format::hex) {
       const std::int32_t divider = r1 != 0 ? r1 : args.plan_board.r1;
@@ -235,6 +239,29 @@ struct row_format {
                                        aliases && aliases->loop_level(), settle.has_value()});
     }
     return load ? write_words(end - (json ? 2 : 1), p, r1, *memo) : end;
+  }
+
+  // A C row written up to end ("},\n"), its registers' bytes put in
+  // before its closing brace where the rows hold them; or nullptr with the
+  // misfit told.
+  char* with_c_bytes(char* end, const plan& p, std::int32_t r1) const {
+    if (!load) {
+      return end;
+    }
+    const std::int32_t divider = r1 != 0 ? r1 : args.plan_board.r1;
+    if (!load->fits(divider, p.ndiv, p.ftw)) {
+      misfits->saw(p.desired, divider, p);
+      return nullptr;
+    }
+    if (c_once == ~0u) {
+      return end;
+    }
+    char* out = end - 3;
+    *out++ = ',';
+    *out++ = ' ';
+    out = load->write_c_bytes(out, divider, p.ndiv, p.ftw, c_once);
+    std::memcpy(out, "},\n", 3);
+    return out + 3;
   }
 
   // The registers' columns over the row's end (its newline, or the JSON
@@ -276,12 +303,31 @@ struct row_format {
 row_format format_of(const sweep_args& args, const std::vector<std::string_view>& command) {
   const planner board_planner = planner_for(args.plan_board);
   if (args.format == sweep_format::c) {
-    return {args,
-            c_table_start(command, args.name, args.r1_column),
-            c_table_end(args.name),
-            board_planner,
-            {},
-            {}};
+    if (!args.registers) {
+      return {args,
+              c_table_start(command, args.name, args.r1_column),
+              c_table_end(args.name),
+              board_planner,
+              {},
+              {}};
+    }
+    // With a layout each row holds its registers' bytes, but those of
+    // the registers it does not vary, which are written once.
+    const std::uint32_t varies = 1u << static_cast<int>(load_value::ndiv) |
+                                 1u << static_cast<int>(load_value::ftw) |
+                                 (args.r1_column ? 1u << static_cast<int>(load_value::r1) : 0u);
+    const std::uint32_t once = c_once_registers(*args.registers, varies);
+    const bool loaded_rows = once + 1 != 1u << args.registers->registers.size();
+    const std::string types = load_columns(*args.registers, false, false)
+                                  .c_types(args.name, once, args.plan_board.r1, 0, 0);
+    row_format format{args,
+                      c_table_start(command, args.name, args.r1_column, types, loaded_rows),
+                      c_table_end(args.name),
+                      board_planner,
+                      {},
+                      {}};
+    format.c_once = loaded_rows ? once : ~0u;
+    return format;
   }
   std::optional<spur_columns> spurs;
   if (args.spurs.phase_bits != 0) {
@@ -659,7 +705,7 @@ void write_band_rows(const sweep_args& args, const sweep_system& system, block_o
   } else if (format.board_planner.nominal() && !args.in_band && !format.spurs && !format.aliases &&
              !format.settle && args.format == sweep_format::csv) {
     write_band(args, system, output, format, loaded_csv_row{&format, {}});
-  } else if (args.format == sweep_format::c) {
+  } else if (args.format == sweep_format::c && !format.load) {
     write_band(args, system, output, format,
                [](char* out, const plan& p) { return write_c_row(out, p); });
   } else {
@@ -970,8 +1016,25 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
     if (args.settle_hz) {
       settling = hop_settling{*args.spurs.loop_bw_hz, args.phase_margin_deg, *args.settle_hz};
     }
+    std::string load_words;
+    if (format.load) {
+      // Only the DDS's registers change from word to word.
+      const std::uint32_t once =
+          c_once_registers(format.load->layout(), 1u << static_cast<int>(load_value::ftw));
+      load_words = "\n" + format.load->c_types(args.name, once, head.r1, head.ndiv, 0);
+      if (once + 1 != 1u << format.load->layout().registers.size()) {
+        load_words += "static const struct " + args.name + "_load " + args.name + "_load[] = {\n";
+        for (const std::uint32_t w : words) {
+          char text[load_columns_max];
+          load_words.append("  ");
+          load_words.append(text, format.load->write_c_bytes(text, head.r1, head.ndiv, w, once));
+          load_words.append(",\n");
+        }
+        load_words += "};\n";
+      }
+    }
     output.append(hop_c_table(command, args.name, head, values, words, settling,
-                              args.plan_board.ddsclk_millihertz));
+                              args.plan_board.ddsclk_millihertz, load_words));
     return 0;
   }
   hop_row_options options;

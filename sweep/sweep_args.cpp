@@ -543,10 +543,6 @@ std::string layout_fault(const given_options& read, sweep_args& options) {
   if (read.has(option::calibrate)) {
     return "--calibrate writes rows of its own: no --layout";
   }
-  if (options.format == sweep_format::c) {
-    return "--layout adds the registers' words as CSV or JSON Lines columns, and a C table has "
-           "none for them yet: give --format csv or jsonl";
-  }
   if (read.has(option::list) && read.of(option::list) == "-" && read.of(option::layout) == "-") {
     return "--list and --layout cannot both read standard input";
   }

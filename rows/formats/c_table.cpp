@@ -40,7 +40,7 @@ std::string c_command_comment(const std::vector<std::string_view>& command) {
 }
 
 std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name,
-                          bool r1_rows) {
+                          bool r1_rows, std::string_view load_types, bool loaded_rows) {
   std::string text = c_command_comment(command);
   const std::string guard = guard_of(name);
   text.append("#ifndef ").append(guard).append("\n#define ").append(guard).append("\n");
@@ -65,6 +65,25 @@ std::string c_table_start(const std::vector<std::string_view>& command, std::str
           "};\n"
           "#endif\n"
           "\n";
+  text.append(load_types);
+  if (loaded_rows) {
+    // The table's own row type: its plan, then its load words.
+    const std::string loaded = std::string(name) + "_load_row";
+    text.append("struct ").append(loaded).append(" {\n  int32_t desired_hz;\n");
+    text += r1_rows ? "  int32_t r1;\n" : "";
+    text.append("  int32_t ndiv;\n  uint32_t ftw;\n  struct ")
+        .append(name)
+        .append("_load load;\n};\n");
+    text.append("\nstatic const struct ")
+        .append(loaded)
+        .append(" ")
+        .append(name)
+        .append("[] = {\n");
+    return text;
+  }
+  if (!load_types.empty()) {
+    text += "\n";
+  }
   text.append("static const struct ").append(type).append(" ").append(name).append("[] = {\n");
   return text;
 }

@@ -39,8 +39,13 @@ std::string c_command_comment(const std::vector<std::string_view>& command);
 // With r1_rows, the rows of a search over r1, each naming its own:
 //   struct synthplan_r1_row { int32_t desired_hz; int32_t r1; int32_t ndiv; uint32_t ftw; };
 // under its own guard, SYNTHPLAN_R1_ROW_DEFINED.
+// With load_types (a layout's, which define struct NAME_load where
+// loaded_rows), each row holds its load words after its plan:
+//   struct NAME_load_row { int32_t desired_hz; [int32_t r1;] int32_t ndiv;
+//                          uint32_t ftw; struct NAME_load load; };
 std::string c_table_start(const std::vector<std::string_view>& command, std::string_view name,
-                          bool r1_rows = false);
+                          bool r1_rows = false, std::string_view load_types = {},
+                          bool loaded_rows = false);
 
 // Longest row write_c_row or write_c_r1_row can produce.
 inline constexpr int c_row_max = 49 + 12;

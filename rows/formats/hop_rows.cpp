@@ -293,8 +293,8 @@ std::string hop_rows::row(std::int64_t desired_microhertz, std::uint32_t w,
 std::string hop_c_table(const std::vector<std::string_view>& command, std::string_view name,
                         const hop& head, const std::vector<std::int64_t>& desired_microhertz,
                         const std::vector<std::uint32_t>& words,
-                        const std::optional<hop_settling>& settling,
-                        std::int64_t clock_millihertz) {
+                        const std::optional<hop_settling>& settling, std::int64_t clock_millihertz,
+                        const std::string& before_end) {
   std::string text = c_command_comment(command);
   const std::string guard = "SYNTHPLAN_TABLE_" + std::string(name) + "_H";
   const std::string n(name);
@@ -338,7 +338,7 @@ std::string hop_c_table(const std::vector<std::string_view>& command, std::strin
       .append("_COUNT (sizeof ")
       .append(n)
       .append("_ftw / sizeof ");
-  text.append(n).append("_ftw[0])\n\n#endif\n");
+  text.append(n).append("_ftw[0])\n").append(before_end).append("\n#endif\n");
   return text;
 }
 

@@ -119,7 +119,7 @@ std::string hop_c_table(const std::vector<std::string_view>& command, std::strin
                         const hop& head, const std::vector<std::int64_t>& desired_microhertz,
                         const std::vector<std::uint32_t>& words,
                         const std::optional<hop_settling>& settling = std::nullopt,
-                        std::int64_t clock_millihertz = 0);
+                        std::int64_t clock_millihertz = 0, const std::string& before_end = {});
 
 } // namespace synthplan
 

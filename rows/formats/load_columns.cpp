@@ -77,6 +77,111 @@ load_columns::load_columns(const board_layout& layout, bool writes, bool json)
   }
 }
 
+std::uint32_t c_once_registers(const board_layout& layout, std::uint32_t varies) {
+  std::uint32_t once = 0;
+  for (std::size_t i = 0; i < layout.registers.size(); ++i) {
+    const layout_register& reg = layout.registers[i];
+    bool varied = reg.latch;
+    for (const load_field& f : reg.fields) {
+      varied = varied || (varies >> static_cast<int>(f.value) & 1) != 0;
+    }
+    once |= static_cast<std::uint32_t>(!varied) << i;
+  }
+  return once;
+}
+
+namespace {
+
+// "{0x.., 0x..}": a register's bytes in the order they are sent.
+char* put_c_bytes(char* out, const layout_register& reg, std::uint64_t word) {
+  std::uint8_t bytes[load_bytes_max];
+  const std::size_t count = load_bytes(reg.record(), word, bytes, sizeof bytes);
+  *out++ = '{';
+  for (std::size_t k = 0; k < count; ++k) {
+    out = put(out, k == 0 ? "0x" : ", 0x");
+    out = put_hex(out, bytes[k], 2);
+  }
+  *out++ = '}';
+  return out;
+}
+
+} // namespace
+
+char* load_columns::write_c_bytes(char* out, std::int32_t r1, std::int32_t ndiv, std::int64_t ftw,
+                                  std::uint32_t once) const {
+  if (!fits(r1, ndiv, ftw)) {
+    return nullptr;
+  }
+  *out++ = '{';
+  bool first = true;
+  for (std::size_t i = 0; i < regs_.size(); ++i) {
+    if ((once >> i & 1) == 0) {
+      out = put(out, first ? "" : ", ");
+      out = put_c_bytes(out, layout_.registers[i], word_of(regs_[i], r1, ndiv, ftw));
+      first = false;
+    }
+  }
+  *out++ = '}';
+  return out;
+}
+
+std::string load_columns::c_types(std::string_view name, std::uint32_t once, std::int32_t r1,
+                                  std::int32_t ndiv, std::int64_t ftw) const {
+  const std::string n(name);
+  std::string stepped, latched, written_once;
+  for (std::size_t i = 0; i < layout_.registers.size(); ++i) {
+    const layout_register& reg = layout_.registers[i];
+    std::string& list = (once >> i & 1) != 0 ? written_once : reg.latch ? latched : stepped;
+    list.append(list.empty() ? "" : ", ").append(reg.name);
+  }
+  std::string text = "/* " + n + "'s load words: each register's bytes in the order they are sent";
+  if (!stepped.empty()) {
+    text += ". A step writes " +
+            (stepped.find(',') == std::string::npos ? stepped + " where its"
+                                                    : "each of " + stepped + " where their") +
+            " bytes differ from the row before's";
+    if (!latched.empty()) {
+      text += ", then " + latched;
+    }
+  } else if (!latched.empty()) {
+    text += ". A step writes " + latched;
+  }
+  if (!written_once.empty()) {
+    text += "; " + written_once + " the same on every row, written once from " + n + "_load_once";
+  }
+  text += ". */\n";
+  const auto members = [&](bool of_once) {
+    std::string body;
+    for (std::size_t i = 0; i < layout_.registers.size(); ++i) {
+      const layout_register& reg = layout_.registers[i];
+      if (((once >> i & 1) != 0) == of_once) {
+        body += "  uint8_t " + reg.name + "[" + std::to_string((reg.bits + 7) / 8) + "];\n";
+      }
+    }
+    return body;
+  };
+  const std::string in_rows = members(false);
+  if (!in_rows.empty()) {
+    text += "struct " + n + "_load {\n" + in_rows + "};\n";
+  }
+  if (!written_once.empty()) {
+    text += "struct " + n + "_load_once {\n" + members(true) + "};\n";
+    text += "static const struct " + n + "_load_once " + n + "_load_once = {";
+    bool first = true;
+    for (std::size_t i = 0; i < regs_.size(); ++i) {
+      if ((once >> i & 1) != 0) {
+        char bytes[64];
+        text += first ? "" : ", ";
+        text.append(bytes,
+                    put_c_bytes(bytes, layout_.registers[i], word_of(regs_[i], r1, ndiv, ftw)));
+        first = false;
+      }
+    }
+    text += "};\n";
+  }
+  return text;
+}
+
 std::string load_columns::header() const {
   std::string text;
   for (const layout_register& reg : layout_.registers) {

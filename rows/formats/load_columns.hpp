@@ -29,6 +29,11 @@ inline constexpr int load_columns_max =
 // a C table's comment shows it.
 std::string hex_file_start(const std::vector<std::string_view>& command);
 
+// The registers a C table writes once, a bit each: those whose fields
+// hold none of the values it varies (varies: a bit at each varied
+// load_value's index) and that are no latch, which every step writes.
+std::uint32_t c_once_registers(const board_layout& layout, std::uint32_t varies);
+
 class load_columns {
 public:
   // writes: whether the rows are steps, which the writes column tells
@@ -84,6 +89,21 @@ public:
   // The words before a sequence's first row, where the row before it is
   // known (a thread's chunk after another's).
   void begin_after(std::int32_t r1, std::int32_t ndiv, std::int64_t ftw, memo& last) const;
+
+  // C tables, whose registers written once (once, a bit each) are left
+  // out of the rows.
+  // "{{0x00, 0x0e, 0x19}, {...}}": each register's bytes in the order they
+  // are sent, but once's; or nullptr where a value does not fit.
+  char* write_c_bytes(char* out, std::int32_t r1, std::int32_t ndiv, std::int64_t ftw,
+                      std::uint32_t once) const;
+
+  // The types of a table NAME's load words, under a comment that says
+  // what a step writes: struct NAME_load (the registers of a row, but
+  // once's), and where any is written once struct NAME_load_once and its
+  // object NAME_load_once, packed for r1, ndiv and ftw (which those
+  // registers do not vary by).
+  std::string c_types(std::string_view name, std::uint32_t once, std::int32_t r1, std::int32_t ndiv,
+                      std::int64_t ftw) const;
 
   const board_layout& layout() const { return layout_; }
 

@@ -64,6 +64,10 @@ std::string c_name_fault(std::string_view name) {
   if (ends("_R1") || ends("_NDIV") || ends("_ftw")) {
     return "is a name a hop table uses (..._R1, ..._NDIV, ..._ftw)";
   }
+  // A table's load words written once: NAME_load_once.
+  if (ends("_load_once")) {
+    return "is a name a table of load words uses (..._load_once)";
+  }
   return {};
 }
 

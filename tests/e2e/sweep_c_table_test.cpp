@@ -15,6 +15,7 @@
 
 #include <synthplan/hop.hpp>
 
+#include "tests/load_model.hpp"
 #include "tests/process.hpp"
 #include "tests/util.hpp"
 
@@ -321,6 +322,153 @@ TEST(SweepCTable, AnyTwoAcceptedNamesCompileSideBySide) {
     ASSERT_EQ(compiled.status, 0) << first << " and " << second << compiled.out << compiled.err;
     EXPECT_EQ(run_process(program, {}).out, "3 3 60000002\n") << first << " and " << second;
   }
+}
+
+// The example board's three registers, as the tests' own packer has them.
+std::vector<testing::model_register> example_registers() {
+  using F = testing::model_field;
+  return {
+      {{F{load_value::r1, 0, 0, 0, 2, 14, false}, F{load_value::constant, 0, 0, 0, 0, 2, false}},
+       24,
+       false},
+      {{F{load_value::ndiv, 0, 0, 3, 8, 13, false}, F{load_value::ndiv, 0, 0, 0, 2, 3, true},
+        F{load_value::constant, 1, 0, 0, 0, 2, false}},
+       24,
+       false},
+      {{F{load_value::ftw, 0, 0, 0, 0, 32, false}, F{load_value::constant, 0, 0, 0, 32, 8, false}},
+       40,
+       true}};
+}
+
+// A register's bytes as the model sends them, "0x.." each after a space.
+std::string model_bytes_text(const testing::model_register& reg, std::int32_t r1, std::int32_t ndiv,
+                             std::uint32_t ftw) {
+  std::string text;
+  for (const std::uint8_t b : testing::model_bytes(reg, *testing::model_word(reg, r1, ndiv, ftw))) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %02x", b);
+    text += hex;
+  }
+  return text;
+}
+
+// With a layout each row holds its registers' bytes in send order, those
+// it does not vary written once; tables of load words stand beside plain
+// and hop tables, and hold the bytes the tests' own packer sends.
+TEST(SweepCTable, LoadWordsBesideOtherTablesHoldTheModelsBytes) {
+  scratch_dir dir;
+  const std::string layout = dir.file("layout.json", [] {
+    std::ifstream file(SYNTHPLAN_SOURCE_DIR "/docs/board-layout.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }());
+  const std::vector<std::string> band_args = {"--layout", layout, "56925940", "56925980", "10"};
+  const std::vector<std::string> searched_args = {"--layout", layout,     "--nearest", "--r1-range",
+                                                  "20:30",    "55000000", "55000002"};
+  const std::vector<std::string> hop_args = {
+      "--layout", layout, "--hop", "--r1-range", "1:64", "--tones", "28126000:1.464844:3"};
+  const auto c_of = [&](std::vector<std::string> args, const std::string& name) {
+    args.insert(args.begin(), {"--format", "c", "--name", name});
+    return run_process(SYNTHPLAN_SWEEP_EXE, args);
+  };
+  const process_result band = c_of(band_args, "band"), searched = c_of(searched_args, "searched"),
+                       hop = c_of(hop_args, "wspr");
+  const process_result plain =
+      run_process(SYNTHPLAN_SWEEP_EXE, {"--format=c", "60000000", "60000000"});
+  ASSERT_EQ(band.status + searched.status + hop.status + plain.status, 0)
+      << band.err << searched.err << hop.err;
+  EXPECT_NE(band.out.find("A step writes each of pll_n, dds where their bytes differ from the row "
+                          "before's; pll_ref the same on every row, written once from "
+                          "band_load_once."),
+            std::string::npos)
+      << band.out;
+  dir.file("band.h", band.out);
+  dir.file("searched.h", searched.out);
+  dir.file("wspr.h", hop.out);
+  dir.file("plain.h", plain.out);
+  const std::string source = dir.file("loaded.c", R"(#include <stdio.h>
+
+#include "band.h"
+#include "plain.h"
+#include "searched.h"
+#include "wspr.h"
+#include "band.h"
+
+static void bytes(const char* name, const unsigned char* b, size_t n) {
+  size_t i;
+  printf("%s", name);
+  for (i = 0; i < n; ++i) {
+    printf(" %02x", b[i]);
+  }
+  printf("\n");
+}
+
+int main(void) {
+  size_t i;
+  bytes("once", band_load_once.pll_ref, sizeof band_load_once.pll_ref);
+  for (i = 0; i < band_COUNT; ++i) {
+    bytes("pll_n", band[i].load.pll_n, sizeof band[i].load.pll_n);
+    bytes("dds", band[i].load.dds, sizeof band[i].load.dds);
+  }
+  for (i = 0; i < searched_COUNT; ++i) {
+    bytes("pll_ref", searched[i].load.pll_ref, sizeof searched[i].load.pll_ref);
+    bytes("pll_n", searched[i].load.pll_n, sizeof searched[i].load.pll_n);
+    bytes("dds", searched[i].load.dds, sizeof searched[i].load.dds);
+  }
+  bytes("once", wspr_load_once.pll_ref, sizeof wspr_load_once.pll_ref);
+  bytes("once", wspr_load_once.pll_n, sizeof wspr_load_once.pll_n);
+  for (i = 0; i < wspr_COUNT; ++i) {
+    bytes("dds", wspr_load[i].dds, sizeof wspr_load[i].dds);
+  }
+  printf("%ld\n", (long)synthplan_rows[0].desired_hz);
+  return 0;
+}
+)");
+  const std::string program = dir.file("loaded");
+  const process_result compiled = compile_c99(dir, source, program);
+  ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+  // The same rows as CSV, their values packed by the model.
+  const std::vector<testing::model_register> model = example_registers();
+  const auto rows_of = [](const std::vector<std::string>& args) {
+    std::vector<std::vector<long long>> rows;
+    std::istringstream lines(run_process(SYNTHPLAN_SWEEP_EXE, args).out);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::vector<long long> fields;
+      std::istringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) {
+        fields.push_back(std::atoll(cell.c_str()));
+      }
+      rows.push_back(fields);
+    }
+    return rows;
+  };
+  std::string want = "once" + model_bytes_text(model[0], 23, 0, 0) + "\n";
+  for (const auto& row : rows_of(band_args)) { // desired, ndiv, ftw, ...
+    const auto ndiv = static_cast<std::int32_t>(row[1]);
+    const auto ftw = static_cast<std::uint32_t>(row[2]);
+    want += "pll_n" + model_bytes_text(model[1], 23, ndiv, ftw) + "\n";
+    want += "dds" + model_bytes_text(model[2], 23, ndiv, ftw) + "\n";
+  }
+  for (const auto& row : rows_of(searched_args)) { // desired, r1, ndiv, ftw, ...
+    const auto r1 = static_cast<std::int32_t>(row[1]);
+    const auto ndiv = static_cast<std::int32_t>(row[2]);
+    const auto ftw = static_cast<std::uint32_t>(row[3]);
+    want += "pll_ref" + model_bytes_text(model[0], r1, ndiv, ftw) + "\n";
+    want += "pll_n" + model_bytes_text(model[1], r1, ndiv, ftw) + "\n";
+    want += "dds" + model_bytes_text(model[2], r1, ndiv, ftw) + "\n";
+  }
+  const auto hop_rows = rows_of(hop_args); // desired, r1, ndiv, ftw, ...
+  const auto r1 = static_cast<std::int32_t>(hop_rows[0][1]);
+  const auto ndiv = static_cast<std::int32_t>(hop_rows[0][2]);
+  want += "once" + model_bytes_text(model[0], r1, ndiv, 0) + "\n";
+  want += "once" + model_bytes_text(model[1], r1, ndiv, 0) + "\n";
+  for (const auto& row : hop_rows) {
+    want += "dds" + model_bytes_text(model[2], r1, ndiv, static_cast<std::uint32_t>(row[3])) + "\n";
+  }
+  EXPECT_EQ(run_process(program, {}).out, want + "60000000\n");
 }
 
 } // namespace

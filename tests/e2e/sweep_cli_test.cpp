@@ -110,9 +110,9 @@ TEST(SweepCli, OptionErrorsGiveUsageAndStatus2) {
 TEST(SweepCli, HelpVersionAndFailedWrites) {
   const process_result help = sweep({"--help"});
   EXPECT_EQ(help.out.substr(0, sweep_usage.size()), sweep_usage);
-  for (const char* option :
-       {"--list FILE", "--format csv|c|jsonl", "--name NAME", "--nearest", "--calibrate FILE",
-        "-o, --output FILE", "-q, --quiet", "-h, --help", "--version"}) {
+  for (const char* option : {"--list FILE", "--format csv|c|jsonl|hex", "--name NAME", "--nearest",
+                             "--calibrate FILE", "--layout FILE", "--register NAME",
+                             "-o, --output FILE", "-q, --quiet", "-h, --help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");
