@@ -31,6 +31,7 @@
 #include "rows/options/board_options.hpp"
 #include "rows/options/calibration.hpp"
 #include "rows/options/hop_set.hpp"
+#include "rows/options/layout_bounds.hpp"
 #include "rows/options/layout_reader.hpp"
 #include "rows/options/list_parser.hpp"
 #include "rows/options/rule_options.hpp"
@@ -1211,60 +1212,12 @@ bool read_layout_file(const sweep_args& args, const sweep_system& system, std::s
   return failure.empty();
 }
 
-// The dividers a rule may choose bounded by what the layout's fields and
-// limits take, as --r1-range and --ndiv-range bound them: a search's
-// ranges narrowed, and the nearest rule made a search at the board's r1
-// where the fields take fewer dividers than the band could reach. The
-// fault, or "", where no divider the rule may use fits.
+// The rule bounded by the layout: args.searched narrowed, or made.
 std::string bound_by_layout(sweep_args& args) {
-  const board_layout& layout = *args.registers;
-  const counter_range r1 = fitting_range(layout, load_value::r1);
-  const counter_range ndiv = fitting_range(layout, load_value::ndiv);
-  const auto range_text = [](const counter_range& r) {
-    return std::to_string(std::max<std::int64_t>(r.low, 0)) + " to " + std::to_string(r.high);
-  };
-  const board& b = args.plan_board;
-  const bool searching =
-      args.searched.has_value() ||
-      ((args.nearest || args.hop) && (args.spurs.max_loop_spur || args.spurs.min_alias_offset_hz));
-  if (!args.searched && (args.nearest || args.hop)) {
-    // The most ndiv any in-band plan of the board takes: the highest
-    // output over the band's low edge, at the board's r1.
-    const band_edges edges = band_edges_hz(b);
-    const std::int64_t reach =
-        edges.low > 0
-            ? std::int64_t{std::numeric_limits<std::int32_t>::max()} * b.r1 / edges.low + 1
-            : std::numeric_limits<std::int32_t>::max();
-    if (ndiv.low > 1 || ndiv.high < reach || searching) {
-      args.searched = search{b.r1, b.r1};
-    }
-  }
-  if (args.searched && (args.nearest || args.hop)) {
-    search& s = *args.searched;
-    const std::int64_t r1_low = std::max<std::int64_t>(s.r1_low, r1.low);
-    const std::int64_t r1_high = std::min<std::int64_t>(s.r1_high, r1.high);
-    if (r1_low > r1_high) {
-      return "the layout's fields and limits take r1 " + range_text(r1) + ", and the search's r1 " +
-             (s.r1_low == s.r1_high
-                  ? "is " + std::to_string(s.r1_low)
-                  : "runs " + std::to_string(s.r1_low) + " to " + std::to_string(s.r1_high));
-    }
-    const std::int64_t ndiv_low = std::max<std::int64_t>(s.ndiv_low, ndiv.low);
-    const std::int64_t ndiv_high = std::min<std::int64_t>(s.ndiv_high, ndiv.high);
-    if (ndiv_low > ndiv_high) {
-      return "the layout's fields and limits take ndiv " + range_text(ndiv) +
-             ", and the search weighs ndiv " + std::to_string(s.ndiv_low) + " to " +
-             std::to_string(s.ndiv_high);
-    }
-    s = search{static_cast<std::int32_t>(r1_low), static_cast<std::int32_t>(r1_high),
-               static_cast<std::int32_t>(ndiv_low), static_cast<std::int32_t>(ndiv_high), s.pfd};
-  }
-  // The board's own r1, which every plan but a searched one is made at.
-  if (!args.searched && (b.r1 < r1.low || b.r1 > r1.high)) {
-    return "the board's r1 " + std::to_string(b.r1) + " does not fit the layout, which takes r1 " +
-           range_text(r1);
-  }
-  return {};
+  layout_bound bound =
+      bound_by_layout(args.plan_board, *args.registers, args.searched, args.nearest || args.hop);
+  args.searched = bound.searched;
+  return bound.error;
 }
 
 // A band's plans by the ordinary rule that cannot be written, known before

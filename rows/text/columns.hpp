@@ -72,8 +72,9 @@ constexpr bool is_column_name(std::string_view name) {
       return true;
     }
   }
+  // and the Python package's hop rows' first field.
   return name == rank_column_name || name == r1_column_name || name == step_error_column_name ||
-         name == writes_column_name;
+         name == writes_column_name || name == "desired_microhertz";
 }
 
 namespace detail {
