@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include "arrays.hpp"
+#include "layouts.hpp"
 
 #include <array>
 #include <cstdint>
@@ -600,6 +601,15 @@ PYBIND11_MODULE(_synthplan, m) {
       .def("in_band", board_in_band)
       .def("worst_spur", board_worst_spur)
       .def("nearest_alias", board_nearest_alias);
+
+  py::class_<synthplan::board_layout>(m, "_Layout", "A board's registers, as its layout says.");
+  m.def("_read_layout", rows::read_layout_text);
+  m.def("_layout_key", rows::layout_key);
+  m.def("_layout_names", rows::layout_names);
+  m.def("_layout_words", rows::layout_words);
+  m.def("_layout_bytes", rows::layout_bytes);
+  m.def("_layout_columns", rows::layout_columns);
+  m.def("_layout_search", rows::layout_search);
 
   m.def("_board", board_of);
   m.def("_no_plan", no_plan);

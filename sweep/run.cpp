@@ -1214,8 +1214,20 @@ bool read_layout_file(const sweep_args& args, const sweep_system& system, std::s
 
 // The rule bounded by the layout: args.searched narrowed, or made.
 std::string bound_by_layout(sweep_args& args) {
-  layout_bound bound =
-      bound_by_layout(args.plan_board, *args.registers, args.searched, args.nearest || args.hop);
+  // The outputs the run plans, where known before it starts: a band's,
+  // the tones'; else any the board plans.
+  std::int64_t low = lowest_desired_of(args.plan_board), high = 2147483647;
+  if (args.action == sweep_action::band) {
+    low = args.from;
+    high = args.to;
+  } else if (args.action == sweep_action::tones) {
+    low = args.tones.base_microhertz / 1'000'000;
+    high = (args.tones.base_microhertz + args.tones.step_microhertz * (args.tones.count - 1)) /
+               1'000'000 +
+           1;
+  }
+  layout_bound bound = bound_by_layout(args.plan_board, *args.registers, args.searched,
+                                       args.nearest || args.hop, low, high);
   args.searched = bound.searched;
   return bound.error;
 }

@@ -8,6 +8,7 @@ give, to the microhertz and the same on every CPU: the library of the
 synthplan commands, the firmware and the page.
 """
 import collections.abc as _abc
+import json as _json
 import math as _math
 import numbers as _numbers
 import operator as _operator
@@ -24,8 +25,8 @@ from . import _synthplan
 from ._synthplan import Plan
 
 __version__ = _synthplan.version
-__all__ = ["Alias", "Board", "CalibrationRow", "Choice", "ClockFit", "HopTable", "NOMINAL", "Plan", "ROW_DTYPE",
-           "Search", "Spur", "hop_table",
+__all__ = ["Alias", "Board", "CalibrationRow", "Choice", "ClockFit", "HopTable", "Layout", "NOMINAL", "Plan",
+           "ROW_DTYPE", "Search", "Spur", "hop_table",
            "calibrate", "fit_clock", "fixed6", "make_plan", "settle", "sweep", "__version__"]
 
 
@@ -429,6 +430,16 @@ class Search:
     def _limits(self):
         return self._bounds
 
+    def _narrowed(self, bounds):
+        """This search within the r1 and ndiv bounds (r1_low, r1_high,
+        ndiv_low, ndiv_high) a layout takes."""
+        narrowed = Search.__new__(Search)
+        narrowed._r1 = tuple(bounds[0:2])
+        narrowed._ndiv = tuple(bounds[2:4])
+        narrowed._pfd = self._pfd
+        narrowed._bounds = tuple(bounds) + tuple(self._bounds[4:])
+        return narrowed
+
     def _key(self):
         return (self._r1, self._ndiv, self._pfd)
 
@@ -446,6 +457,102 @@ class Search:
 def _check_search(search):
     if not isinstance(search, Search):
         raise TypeError("search is a synthplan.Search")
+
+
+# The most bytes of a layout's file that are read: one past the most a
+# layout takes, which the reader refuses in its own words.
+_LAYOUT_BYTES_READ = (1 << 20) + 1
+
+
+class Layout:
+    """A board's registers, as synthplan-sweep --layout reads them: a JSON
+    text (a str that starts with "{"), a dict of the same, or the path of a
+    file that holds it (a str or an os.PathLike). ValueError in the sweep's
+    words for a layout it refuses, each fault with its JSON path; TypeError
+    for anything else. Its own repr and equality.
+
+    words(plan) and bytes(plan) are each register's word for a plan (a
+    Plan, or a Choice of a search, whose r1 it takes) and its bytes in the
+    order they are sent; sweep(layout=) and hop_table(layout=) add a
+    uint64 field per register to their rows, and choose within the dividers
+    its fields and limits take."""
+
+    def __init__(self, layout):
+        if isinstance(layout, dict):
+            text = _json.dumps(layout)
+        elif isinstance(layout, str) and layout.lstrip().startswith("{"):
+            text = layout
+        elif isinstance(layout, (str, _os.PathLike)):
+            with open(layout, "rb") as file:
+                data = file.read(_LAYOUT_BYTES_READ)
+            try:
+                text = data.decode("utf-8")
+            except UnicodeDecodeError as error:
+                raise ValueError(f"{_os.fspath(layout)!r} is not UTF-8: {error}") from None
+        else:
+            raise TypeError("a layout is a JSON str, a dict or the path of a JSON file")
+        self._layout = _synthplan._read_layout(text)
+        self._key = _synthplan._layout_key(self._layout)
+        self._names = _synthplan._layout_names(self._layout)
+
+    @property
+    def names(self):
+        """The registers' names, in write order."""
+        return self._names
+
+    def _settings(self, plan, r1):
+        if isinstance(plan, Choice):
+            r1 = plan.r1 if r1 is None else r1
+            plan = plan.plan
+        if not isinstance(plan, Plan):
+            raise TypeError("plan is a synthplan.Plan or a Choice")
+        r1 = _synthplan._nominal_r1 if r1 is None else _integer(r1)
+        return r1, plan.ndiv, plan.ftw, plan.desired
+
+    def words(self, plan, r1=None):
+        """Each register's word for plan at r1 (a Choice's own, else the
+        nominal board's 23 unless given): a dict of name to int. ValueError
+        in the sweep's words where a value does not fit its field."""
+        return dict(zip(self._names, _synthplan._layout_words(self._layout, *self._settings(plan, r1))))
+
+    def bytes(self, plan, r1=None):
+        """The same words as bytes, in the order each register sends them."""
+        return dict(zip(self._names, _synthplan._layout_bytes(self._layout, *self._settings(plan, r1))))
+
+    def __eq__(self, other):
+        return isinstance(other, Layout) and self._key == other._key
+
+    def __hash__(self):
+        return hash(self._key)
+
+    def __repr__(self):
+        registers, r1, ndiv = self._key
+        limits = "".join(f", {name}={value!r}" for name, value in (("r1", r1), ("ndiv", ndiv)) if value)
+        return f"Layout(registers={self._names!r}{limits})"
+
+
+def _check_layout(layout):
+    if not isinstance(layout, Layout):
+        raise TypeError("layout is a synthplan.Layout")
+
+
+def _with_words(rows, layout, r1, drop_r1=False):
+    """rows with a uint64 field per register of layout after the rest (and
+    without r1, where the rule was made a search at the board's own);
+    ValueError at the first row whose values do not fit."""
+    names = [name for name in rows.dtype.names if not (drop_r1 and name == "r1")]
+    dtype = _np.dtype([(name, rows.dtype[name]) for name in names] + [(name, _np.uint64) for name in layout.names])
+    flat = rows.reshape(-1)
+    r1s = flat["r1"] if "r1" in rows.dtype.names else _np.array([r1], dtype=_np.int32)
+    desired = flat["desired_hz"] if "desired_hz" in rows.dtype.names else flat["desired_microhertz"] // 1000000
+    words = _np.empty((flat.size, len(layout.names)), dtype=_np.uint64)
+    _synthplan._layout_columns(layout._layout, r1s, flat["ndiv"], flat["ftw"], desired, words)
+    result = _np.empty(flat.size, dtype=dtype)
+    for name in names:
+        result[name] = flat[name]
+    for i, name in enumerate(layout.names):
+        result[name] = words[:, i]
+    return result.reshape(rows.shape)
 
 # The rows of sweep, field for field the columns of synthplan-sweep's CSV,
 # as the extension lays them out.
@@ -488,7 +595,7 @@ def _desired_values(desired):
 
 def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=None, phase_bits=None,
           loop_bw_hz=None, max_loop_spur_dbc=None, harmonics=None, harmonic_dbc=None,
-          min_alias_offset_hz=None, settle_hz=None, phase_margin_deg=None):
+          min_alias_offset_hz=None, settle_hz=None, phase_margin_deg=None, layout=None):
     """The plans of every desired frequency (any integer array-like) on board
     (the nominal one by default), by rule ("ordinary" or "nearest"), as a
     structured array of ROW_DTYPE of desired's shape: bit for bit the values
@@ -521,7 +628,17 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
     and phase_margin_deg (with loop_bw_hz) are --settle and --phase-margin:
     the fields settle_us, overshoot_hz and relock (bool) last, each row's
     step from the row before, the first row's NaN, NaN and False. Planned
-    on one thread into a new array (no out, no search)."""
+    on one thread into a new array (no out, no search).
+
+    layout, a Layout, adds a uint64 field per register after the rest, each
+    row's word, into a new array (no out); the nearest rule and the search
+    choose within the dividers its fields and limits take, as the sweep's
+    --layout does. ValueError in the sweep's words where a row's values do
+    not fit."""
+    if layout is not None:
+        _check_layout(layout)
+        if out is not None:
+            raise ValueError("a layout's words make rows of their own: no out")
     if board is None:
         board = NOMINAL
     if not isinstance(board, Board):
@@ -537,6 +654,18 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
     texts = _spur_texts(phase_bits, loop_bw_hz, max_loop_spur_dbc, harmonics, harmonic_dbc,
                         min_alias_offset_hz) + (_option_text("settle_hz", settle_hz),
                                                 _option_text("phase_margin_deg", phase_margin_deg))
+    drop_r1 = False
+    if layout is not None:
+        asked = tuple(search._limits()[0:4]) if search is not None else (0, 0, 0, 0)
+        bounds = _synthplan._layout_search(board._board, layout._layout, rule == "nearest", *asked)
+        if bounds is not None and search is None:
+            if any(text is not None for text in texts):
+                raise ValueError("this layout bounds ndiv, which the nearest rule keeps to by a search "
+                                 "at the board's r1: no spur, alias or settling fields")
+            search, drop_r1 = Search((board.r1, board.r1))._narrowed(bounds), True
+        elif bounds is not None:
+            search = search._narrowed(bounds)
+    finish = (lambda rows: rows) if layout is None else (lambda rows: _with_words(rows, layout, board.r1, drop_r1))
     spur_fields = None
     if any(text is not None for text in texts):
         if search is not None:
@@ -561,12 +690,12 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
         rows = _np.empty(values.size, dtype=_np.dtype([tuple(field) for field in spur_fields]))
         _synthplan._spur_sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
                                rule == "nearest", list(texts))
-        return rows if len(shape) == 1 else rows.reshape(shape)
+        return finish(rows if len(shape) == 1 else rows.reshape(shape))
     if search is not None:
         rows = _np.empty(values.size, dtype=_SEARCH_ROW_DTYPE)
         _synthplan._search_sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
                                  *search._limits())
-        return rows if len(shape) == 1 else rows.reshape(shape)
+        return finish(rows if len(shape) == 1 else rows.reshape(shape))
     if out is None:
         rows = _np.empty(values.size, dtype=ROW_DTYPE)
     else:
@@ -576,7 +705,7 @@ def sweep(desired, board=None, rule="ordinary", threads=None, out=None, search=N
         rows = out
     _synthplan._sweep(board._board, _np.ascontiguousarray(values, dtype=_np.int32), rows,
                       rule == "nearest", threads)
-    return rows if out is not None or len(shape) == 1 else rows.reshape(shape)
+    return finish(rows if out is not None or len(shape) == 1 else rows.reshape(shape))
 
 
 HopTable = _namedtuple("HopTable", ["r1", "ndiv", "worst_error_hz", "rows"])
@@ -598,7 +727,8 @@ def _hop_microhertz(value, i):
     return _synthplan._hop_value(text, name, repr(value))
 
 
-def hop_table(desired, board=None, search=None, loop_bw_hz=None, settle_hz=None, phase_margin_deg=None):
+def hop_table(desired, board=None, search=None, loop_bw_hz=None, settle_hz=None, phase_margin_deg=None,
+              layout=None):
     """One divider for the whole set desired (ints of hertz, Decimals,
     Fractions or strs, each with up to six decimals; no float), as
     synthplan-sweep --hop plans it: of every r1 of the board (or of the
@@ -610,13 +740,21 @@ def hop_table(desired, board=None, search=None, loop_bw_hz=None, settle_hz=None,
     a value outside the board's range; TypeError for a float. settle_hz and
     phase_margin_deg, with loop_bw_hz, are --settle, --phase-margin and
     --loop-bw: the rows gain settle_us, overshoot_hz and relock (bool,
-    always False: the divider stays), the first row's NaN, NaN and False."""
+    always False: the divider stays), the first row's NaN, NaN and False.
+    layout, a Layout, adds a uint64 field per register, each row's word,
+    and keeps the divider within what its fields and limits take."""
     if board is None:
         board = NOMINAL
     if not isinstance(board, Board):
         raise TypeError("board is a synthplan.Board")
     if search is not None:
         _check_search(search)
+    if layout is not None:
+        _check_layout(layout)
+        asked = tuple(search._limits()[0:4]) if search is not None else (0, 0, 0, 0)
+        bounds = _synthplan._layout_search(board._board, layout._layout, True, *asked)
+        if bounds is not None:
+            search = (search or Search((board.r1, board.r1)))._narrowed(bounds)
     values = _np.array([_hop_microhertz(v, i) for i, v in enumerate(desired)], dtype=_np.int64)
     loop = (_option_text("loop_bw_hz", loop_bw_hz), _option_text("settle_hz", settle_hz),
             _option_text("phase_margin_deg", phase_margin_deg))
@@ -625,6 +763,8 @@ def hop_table(desired, board=None, search=None, loop_bw_hz=None, settle_hz=None,
     rows = _np.empty(values.size, dtype=dtype)
     limits = (search or Search((board.r1, board.r1)))._limits()
     r1, ndiv, worst = _synthplan._hop_table(board._board, values, rows, search is not None, *limits, *loop)
+    if layout is not None:
+        rows = _with_words(rows, layout, r1)
     return HopTable(r1, ndiv, worst, rows)
 
 

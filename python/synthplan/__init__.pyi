@@ -1,3 +1,4 @@
+import os
 from decimal import Decimal
 from fractions import Fraction
 from typing import List, Literal, NamedTuple, Optional, Union, overload
@@ -102,7 +103,17 @@ def hop_table(
     loop_bw_hz: Optional[_Hertz] = ...,
     settle_hz: Optional[_Hertz] = ...,
     phase_margin_deg: Optional[_Hertz] = ...,
+    layout: "Optional[Layout]" = ...,
 ) -> HopTable: ...
+
+class Layout:
+    def __init__(self, layout: "Union[str, dict, os.PathLike[str]]") -> None: ...
+    @property
+    def names(self) -> "tuple[str, ...]": ...
+    def words(self, plan: "Union[Plan, Choice]", r1: Optional[int] = ...) -> "dict[str, int]": ...
+    def bytes(self, plan: "Union[Plan, Choice]", r1: Optional[int] = ...) -> "dict[str, bytes]": ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 class Choice(NamedTuple):
     r1: int
@@ -158,4 +169,5 @@ def sweep(
     min_alias_offset_hz: Optional[_Hertz] = ...,
     settle_hz: Optional[_Hertz] = ...,
     phase_margin_deg: Optional[_Hertz] = ...,
+    layout: "Optional[Layout]" = ...,
 ) -> numpy.ndarray: ...

@@ -7,21 +7,23 @@
 namespace synthplan {
 
 layout_bound bound_by_layout(const board& b, const board_layout& layout,
-                             std::optional<search> searched, bool choosing) {
+                             std::optional<search> searched, bool choosing,
+                             std::int64_t desired_low, std::int64_t desired_high) {
   const counter_range r1 = fitting_range(layout, load_value::r1);
   const counter_range ndiv = fitting_range(layout, load_value::ndiv);
   const auto range_text = [](const counter_range& r) {
     return std::to_string(std::max<std::int64_t>(r.low, 0)) + " to " + std::to_string(r.high);
   };
   if (!searched && choosing) {
-    // The most ndiv any in-band plan of the board takes: the highest
-    // output over the band's low edge, at the board's r1.
+    // The ndiv an in-band plan of the board may take at its r1: from the
+    // lowest output over the band's high edge to the highest over its low
+    // edge, a divider either way for the rounding.
     const band_edges edges = band_edges_hz(b);
-    const std::int64_t reach =
-        edges.low > 0
-            ? std::int64_t{std::numeric_limits<std::int32_t>::max()} * b.r1 / edges.low + 1
-            : std::numeric_limits<std::int32_t>::max();
-    if (ndiv.low > 1 || ndiv.high < reach) {
+    const std::int64_t reach_low =
+        edges.high > 0 ? std::max<std::int64_t>(1, desired_low * b.r1 / edges.high - 1) : 1;
+    const std::int64_t reach_high = edges.low > 0 ? desired_high * b.r1 / edges.low + 1
+                                                  : std::numeric_limits<std::int32_t>::max();
+    if (ndiv.low > reach_low || ndiv.high < reach_high) {
       searched = search{b.r1, b.r1};
     }
   }

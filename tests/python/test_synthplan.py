@@ -495,7 +495,7 @@ def test_every_public_name_is_documented_and_has_a_signature():
     assert "OverflowError" in synthplan.make_plan.__doc__
     assert list(inspect.signature(synthplan.sweep).parameters) == [
         "desired", "board", "rule", "threads", "out", "search", "phase_bits", "loop_bw_hz", "max_loop_spur_dbc",
-        "harmonics", "harmonic_dbc", "min_alias_offset_hz", "settle_hz", "phase_margin_deg"]
+        "harmonics", "harmonic_dbc", "min_alias_offset_hz", "settle_hz", "phase_margin_deg", "layout"]
     assert synthplan.ROW_DTYPE.names == ("desired_hz", "ndiv", "ftw", "ddsout_hz", "pllout_hz", "error_hz", "in_band")
     assert synthplan.ROW_DTYPE.itemsize == 41
 
