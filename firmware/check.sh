@@ -45,16 +45,20 @@ for cpu in cortex-m0plus cortex-m4f; do
   fi
   # plan_board plans 55000002 Hz for the board 2 ppm fast, and plan_nearest
   # 2147483000 Hz by the nearest rule: each pllout is that row's, as the host
-  # wrote it; spur_nearest writes that plan's spur, as the host's last row.
-  for image in plan_board plan_nearest spur_nearest; do
+  # wrote it; spur_nearest writes that plan's spur, as the host's; and
+  # load_nearest the example board's registers for it, their bytes as the
+  # host packed them.
+  for image in plan_board plan_nearest spur_nearest load_nearest; do
     if [ "$image" == plan_board ]; then
       expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "55000002" { print $5; exit }' \
         "$work/host.csv")
     elif [ "$image" == plan_nearest ]; then
       expected=$(awk -F, '$1 == "board" { board = $2 } board == "80000000160" && $1 == "nearest" && $2 == "2147483000" { print $6; exit }' \
         "$work/host.csv")
-    else
+    elif [ "$image" == spur_nearest ]; then
       expected=$(awk -F, '$1 == "spur_nearest" { print $2 "," $3 }' "$work/host.csv")
+    else
+      expected=$(awk -F, '$1 == "load" { print; exit }' "$work/host.csv")
     fi
     actual=$(timeout 60 qemu-system-arm -M "$machine" -nographic -monitor none -serial none \
       -semihosting-config enable=on,target=native -kernel "$build/firmware/$image.elf") || true
@@ -65,9 +69,18 @@ for cpu in cortex-m0plus cortex-m4f; do
       echo "$cpu ($machine): $image wrote $actual, as the host"
     fi
   done
-  for image in plan_one plan_alone plan_board plan_nearest spur_nearest; do
+  for image in plan_one plan_alone plan_board plan_nearest spur_nearest load_nearest; do
     read -r text data _ < <(arm-none-eabi-size "$build/firmware/$image.elf" | sed -n 2p)
     echo "  $image: $((text + data)) bytes of flash (text $text + data $data)"
+    # The packer's own code stays well under a kibibyte on a Cortex-M0+.
+    if [ "$cpu" == cortex-m0plus ] && [ "$image" == load_nearest ]; then
+      packer=$("$here/packer-size.sh" "$build/firmware/load_nearest.elf")
+      echo "  the packer's code: $packer bytes"
+      if [ "$packer" -gt 1024 ]; then
+        echo "  the packer is $packer bytes on $cpu, above 1,024"
+        failed=1
+      fi
+    fi
     # The nearest rule fits a small part's flash beside its firmware.
     if [ "$cpu" == cortex-m0plus ] && [ "$image" == plan_nearest ] && [ $((text + data)) -gt 6144 ]; then
       echo "  plan_nearest is over its 6,144 bytes on $cpu"

@@ -39,6 +39,10 @@ plan_one|the same, and its `pllout` written as text
 plan_board|`plan_one` for a board with a calibrated clock
 plan_nearest|`plan_board` by the nearest rule
 spur_nearest|`plan_nearest` and the worst spur of its word within 20 kHz (`synthplan_worst_spur`), both numbers as text
+load_nearest|`plan_nearest` and the example board's three registers packed for it (`synthplan_pack_register`), their bytes as text
 IMAGES
+echo
+echo "The packer's own code in \`load_nearest\` (\`synthplan_pack_register\` and the field packing it calls):"
+echo "$(grouped "$("$(dirname "$0")/packer-size.sh" "$work/build-cortex-m0plus/firmware/load_nearest.elf")") bytes on the Cortex-M0+."
 echo
 echo "Built by $(arm-none-eabi-gcc --version | head -n 1), as \`firmware/flash-table.sh\` writes it."

@@ -18,6 +18,7 @@
 
 #include <synthplan/plan.h>
 
+#include "example_layout.h"
 #include "semihost.h"
 
 /* Rows are sent a block at a time: one semihosting call is slow. */
@@ -220,6 +221,22 @@ int main(void) {
     put_fixed6(s.offset_hz);
     put_text(",", 1);
     put_fixed6(s.dbc);
+    put_text("\n", 1);
+  }
+  /* What load_nearest writes: the example board's registers for the same
+   * plan, each one's bytes in send order. */
+  if (synthplan_make_nearest_plan(&boards[1], 2147483000, &p)) {
+    put_text("load", 4);
+    for (size_t i = 0; i < EXAMPLE_REGISTER_COUNT; ++i) {
+      uint8_t bytes[SYNTHPLAN_LOAD_BYTES_MAX];
+      const size_t count = synthplan_pack_register(&example_registers[i], boards[1].r1, p.ndiv,
+                                                   (uint32_t)p.ftw, bytes, sizeof bytes);
+      put_text(",", 1);
+      for (size_t k = 0; k < count; ++k) {
+        put_text(&"0123456789abcdef"[bytes[k] >> 4], 1);
+        put_text(&"0123456789abcdef"[bytes[k] & 15], 1);
+      }
+    }
     put_text("\n", 1);
   }
   flush();
