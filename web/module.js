@@ -193,15 +193,31 @@ function synthplanLoad(moduleBase64) {
       return withBytes(bytes, (arg) => exports.web_desired(arg, bytes.length, argument ? 1 : 0));
     }
 
-    // synthplan-sweep with args and input as its standard input: its status,
-    // and its standard output and error as bytes.
-    function sweep(args, input) {
+    // synthplan-sweep with args and input as its standard input, and the
+    // layout's text (or none) as the file layout.json: its status, and its
+    // standard output and error as bytes.
+    function sweep(args, input, layoutText = "") {
       const argBytes = encodeArguments(args);
-      return withBytes(argBytes, (argAt) => withBytes(input, (inputAt) => withRoom(16, (at) => {
-        const status = exports.web_sweep(argAt, argBytes.length, inputAt, input.length, at, at + 8);
-        const [out, err] = takeTexts(at, 2);
-        return { status, out, err: latin1.decode(err) };
-      })));
+      const layoutBytes = new TextEncoder().encode(layoutText);
+      return withBytes(argBytes, (argAt) => withBytes(input, (inputAt) => withBytes(layoutBytes, (layoutAt) =>
+        withRoom(16, (at) => {
+          const status = exports.web_sweep(argAt, argBytes.length, inputAt, input.length, layoutAt,
+                                           layoutBytes.length, at, at + 8);
+          const [out, err] = takeTexts(at, 2);
+          return { status, out, err: latin1.decode(err) };
+        }))));
+    }
+
+    // A setting's load words under the layout's text: { lines } (each
+    // register's name, word and bytes in send order, one a line) or
+    // { error }, the reader's or the sweep's sentence.
+    function loadWords(layoutText, r1, ndiv, ftw, desired) {
+      const bytes = new TextEncoder().encode(layoutText);
+      return withBytes(bytes, (layoutAt) => withRoom(8, (at) => {
+        const status = exports.web_load_words(layoutAt, bytes.length, r1, ndiv, BigInt(ftw), desired, at);
+        const text = latin1.decode(takeTexts(at, 1)[0]);
+        return status === 0 ? { lines: text.trimEnd().split("\n") } : { error: text };
+      }));
     }
 
     // The clock counter readings give board b: { fitted (mHz, a BigInt),
@@ -391,7 +407,7 @@ function synthplanLoad(moduleBase64) {
 
     return { fixed6, shortDecimal, stepError, board, spurOptions, plan, spurs, aliases, aliasChart, band, run, desired, sweep, errorColumns,
              calibrate, message, table, fallbackReason, choicePlan, choiceReport, pfd, boardR1, nominal, searchSettings,
-             listSettings };
+             listSettings, loadWords };
   }
 
   return WebAssembly.instantiate(decodeModule(), moduleImports).then(({ instance }) => planner(instance.exports));

@@ -42,6 +42,7 @@
 #include "rows/kernels/band_plans.hpp"
 #include "rows/kernels/search_cost.hpp"
 #include "rows/options/board_options.hpp"
+#include "rows/options/layout_reader.hpp"
 #include "rows/options/calibration.hpp"
 #include "rows/options/list_parser.hpp"
 #include "rows/options/rule_options.hpp"
@@ -728,18 +729,63 @@ std::int32_t web_desired(const char* argument, std::uint32_t size, std::int32_t 
 }
 
 // synthplan-sweep with its arguments (one after another, each after its
-// size) and input as its standard input: its standard output into *out and
-// its standard error into *err, each line's "synthplan-sweep: " taken off,
-// since the page shows the reasons alone. Returns its exit status.
+// size) and input as its standard input, and layout (layout_size bytes)
+// as the file layout.json, which --layout layout.json reads: its standard
+// output into *out and its standard error into *err, each line's
+// "synthplan-sweep: " taken off, since the page shows the reasons alone.
+// Returns its exit status.
 std::int32_t web_sweep(const char* args, std::uint32_t args_size, const char* input,
-                       std::uint32_t input_size, web_text* out, web_text* err) {
+                       std::uint32_t input_size, const char* layout, std::uint32_t layout_size,
+                       web_text* out, web_text* err) {
   synthplan::memory_system page;
   page.list.assign(input, input_size);
+  page.files["layout.json"].text.assign(layout, layout_size);
   page.output_refusal = "the page writes to its links only";
   const int status = synthplan::run_sweep(arguments_of(args, args_size), page.system());
   *out = to_page(page.out.text);
   *err = to_page(without_program(page.err.text));
   return status;
+}
+
+// The load words of a setting (r1, ndiv, ftw) of desired under the layout
+// (size bytes of JSON) into *out, one register a line: its name, its word
+// as 0x and its hexadecimal digits, and its bytes in the order they are
+// sent, each a space before it ("pll_n 0x000e19 00 0e 19"). Returns 0, or
+// 2 with the reader's or the sweep's message in *out (a layout it
+// refuses, a value that does not fit).
+std::int32_t web_load_words(const char* layout, std::uint32_t size, std::int32_t r1,
+                            std::int32_t ndiv, std::int64_t ftw, std::int32_t desired,
+                            web_text* out) {
+  const synthplan::layout_reading read = synthplan::read_layout({layout, size});
+  if (!read.layout) {
+    *out = to_page(read.error);
+    return 2;
+  }
+  const synthplan::board_layout& l = *read.layout;
+  std::uint64_t words[synthplan::layout_registers_max];
+  const auto w = static_cast<std::uint32_t>(ftw);
+  if (ftw < 0 || ftw > 0xffffffff || !synthplan::pack_words(l, r1, ndiv, w, words)) {
+    const std::optional<synthplan::load_misfit> misfit = synthplan::misfit_of(l, r1, ndiv, w);
+    *out = to_page(misfit ? synthplan::misfit_text(l, *misfit, desired) : "ftw is not a 32-bit word");
+    return 2;
+  }
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < l.registers.size(); ++i) {
+    const synthplan::layout_register& reg = l.registers[i];
+    text.append(reg.name).append(" 0x");
+    for (int d = (reg.bits + 3) / 4 - 1; d >= 0; --d) {
+      text += hex[(words[i] >> (4 * d)) & 15];
+    }
+    std::uint8_t bytes[synthplan::load_bytes_max];
+    const std::size_t count = synthplan::load_bytes(reg.record(), words[i], bytes, sizeof bytes);
+    for (std::size_t k = 0; k < count; ++k) {
+      text.append(" ").append(1, hex[bytes[k] >> 4]).append(1, hex[bytes[k] & 15]);
+    }
+    text += "\n";
+  }
+  *out = to_page(text);
+  return 0;
 }
 
 // The plan for desired on board (null: the nominal board), by the nearest

@@ -79,7 +79,8 @@
   // Writes the fields into the address: each non-empty one by its name, the
   // query's other parameters kept as they were.
   function keepInAddress(values) {
-    const ours = new Set(["desired", "rule", "span", ...BOARD_FIELDS, ...SPUR_FIELDS.map(([name]) => name)]);
+    const ours = new Set(["desired", "rule", "span", "hop", "layout", ...BOARD_FIELDS,
+                          ...[...SPUR_FIELDS, ...SEARCH_FIELDS, ...SETTLE_FIELDS].map(([name]) => name)]);
     const query = window.location.search.replace(/^\?/, "");
     const kept = query === "" ? [] : query.split("&").filter((part) => {
       const name = part.split("=", 1)[0];
@@ -427,6 +428,15 @@
     const settleInputs = Object.fromEntries(SETTLE_FIELDS.map(([name, id]) => [name, $(id)]));
     fields.settleInputs = settleInputs;
     for (const [name] of SETTLE_FIELDS) fillFromAddress(settleInputs[name], name);
+    // layout=JSON, the board's registers, for the load words.
+    const layoutInput = $("layout");
+    fields.layoutInput = layoutInput;
+    fillFromAddress(layoutInput, "layout");
+    if (layoutInput.value !== "") $("load").open = true;
+    // The layout's text, or "" for none; and the sweep's option that reads
+    // it (the module gives it the file layout.json).
+    fields.layoutText = () => textOf(layoutInput).trim() === "" ? "" : textOf(layoutInput);
+    fields.layoutOptions = () => fields.layoutText() === "" ? [] : ["--layout", "layout.json"];
     if ([...BOARD_FIELDS.map((name) => boardInputs[name]), ...Object.values(spurInputs), ...Object.values(searchInputs)]
       .some((input) => input.value !== "")) {
       $("board").open = true;
@@ -494,6 +504,7 @@
       for (const [name] of SPUR_FIELDS) values[name] = textOf(spurInputs[name]);
       for (const [name] of SEARCH_FIELDS) values[name] = textOf(searchInputs[name]);
       for (const [name] of SETTLE_FIELDS) values[name] = textOf(settleInputs[name]);
+      values.layout = textOf(layoutInput);
       values.rule = $("nearest").checked ? "nearest" : "";
       values.hop = $("hop").checked ? "1" : "";
       values.span = fields.plotSpan() === PLOT_SPAN_DEFAULT ? "" : String(fields.plotSpan());
@@ -511,10 +522,21 @@
     let redraw = 0; // the frame the plot is drawn at
     let drawn = null; // the plot drawn last: its request, answer and state
 
+    // The load words of setting q at r1 under the layout's text, with the
+    // reader's or the sweep's words beside the box where it refuses them.
+    function showLoadWords(r1, q) {
+      const text = fields.layoutText();
+      const words = text === "" || !q ? null : p.loadWords(text, r1, q.ndiv, q.ftw, q.desired);
+      show("load-words", !words || words.error ? "—" : words.lines.join("\n"));
+      show("layout-message", words && words.error ? "Load words: " + words.error : "");
+    }
+    fields.showLoadWords = showLoadWords;
+
     function clearSettings() {
       for (const id of ["ndiv", "ftw", "ftw-hex", "error-hz", "error-ppm", "spur-dds", "spur-loop", "alias-nearest"]) {
         show(id, "—");
       }
+      showLoadWords(0, null);
       $("alias-section").hidden = true;
       const band = $("band");
       band.textContent = "—";
@@ -553,6 +575,7 @@
       show("ndiv", String(q.ndiv));
       show("ftw", q.ftw.toString());
       show("ftw-hex", hex);
+      showLoadWords(p.boardR1(b), q);
       show("error-hz", p.fixed6(state.error));
       show("error-ppm", p.fixed6(state.error / q.desired * 1e6));
       const [dds, loop] = goodSpurs ? p.spurs(b, q, goodSpurs) : [null, null];
@@ -611,6 +634,7 @@
       show("ndiv", String(q.ndiv));
       show("ftw", q.ftw.toString());
       show("ftw-hex", "0x" + q.ftw.toString(16).toUpperCase().padStart(8, "0"));
+      showLoadWords(r1, q);
       show("error-hz", p.fixed6(error));
       show("error-ppm", p.fixed6(error / q.desired * 1e6));
       show("spur-dds", spurTexts.dds);
@@ -808,7 +832,7 @@
       const hop = $("hop").checked;
       const nearest = $("nearest").checked && !hop;
       const options = [...boardOptions(), ...(hop ? ["--hop", ...fields.searchOptions()] : []),
-                       ...(nearest ? ["--nearest", ...fields.searchOptions()] : [])];
+                       ...(nearest ? ["--nearest", ...fields.searchOptions()] : []), ...fields.layoutOptions()];
       // The CSV and JSON Lines tables take the spur columns where the fields
       // are good, and with the nearest rule every table takes the limit,
       // which picks its settings; the C table has no columns for the spurs.
@@ -831,7 +855,8 @@
       // settings they may weigh, worked out with them off the page's thread.
       const work = (hop || nearest) && textOf(fields.searchInputs.r1_range) !== ""
         ? { b, r1Range: textOf(fields.searchInputs.r1_range), hop } : null;
-      tables({ kind: "sweeps", jobs, input: list, work, budget: SEARCH_BUDGET }, (results) => {
+      tables({ kind: "sweeps", jobs, input: list, layout: fields.layoutText(), work, budget: SEARCH_BUDGET },
+             (results) => {
         if (asked !== tablesAsked) return;
         if (!Array.isArray(results)) {
           $("tables").dataset.cut = "1";
@@ -1023,6 +1048,12 @@
       keepInAddress(addressValues());
     });
     $("list").addEventListener("input", tables.listChanged);
+    fields.layoutInput.addEventListener("input", () => {
+      unshown.delete(fields.layoutInput);
+      report.update();
+      tables.update();
+      keepInAddress(addressValues());
+    });
     $("hop").addEventListener("change", () => {
       tables.update();
       keepInAddress(addressValues());
@@ -1079,7 +1110,7 @@
         return { cut: true };
       }
       const bytes = new TextEncoder().encode(request.input);
-      const results = request.jobs.map((args) => p.sweep(args, bytes));
+      const results = request.jobs.map((args) => p.sweep(args, bytes, request.layout));
       results[0].summary = results[0].status === 0 ? tableSummary(p, results[0].out) : null;
       return results;
     }
