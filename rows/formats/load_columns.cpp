@@ -149,7 +149,22 @@ std::string load_columns::c_types(std::string_view name, std::uint32_t once, std
   if (!written_once.empty()) {
     text += "; " + written_once + " the same on every row, written once from " + n + "_load_once";
   }
-  text += ". */\n";
+  text += ". */";
+  // Wrapped at 80 columns, each line after the first under " * ".
+  std::string wrapped;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t space = text.find(' ', at + 1);
+    const std::size_t end = space == std::string::npos ? text.size() : space;
+    if (line + (end - at) > 80 && line > 3) {
+      wrapped += "\n *";
+      line = 2;
+    }
+    wrapped.append(text, at, end - at);
+    line += end - at;
+    at = end;
+  }
+  text = wrapped + "\n";
   const auto members = [&](bool of_once) {
     std::string body;
     for (std::size_t i = 0; i < layout_.registers.size(); ++i) {
