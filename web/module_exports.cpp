@@ -42,8 +42,8 @@
 #include "rows/kernels/band_plans.hpp"
 #include "rows/kernels/search_cost.hpp"
 #include "rows/options/board_options.hpp"
-#include "rows/options/layout_reader.hpp"
 #include "rows/options/calibration.hpp"
+#include "rows/options/layout_reader.hpp"
 #include "rows/options/list_parser.hpp"
 #include "rows/options/rule_options.hpp"
 #include "rows/options/search_options.hpp"
@@ -766,7 +766,8 @@ std::int32_t web_load_words(const char* layout, std::uint32_t size, std::int32_t
   const auto w = static_cast<std::uint32_t>(ftw);
   if (ftw < 0 || ftw > 0xffffffff || !synthplan::pack_words(l, r1, ndiv, w, words)) {
     const std::optional<synthplan::load_misfit> misfit = synthplan::misfit_of(l, r1, ndiv, w);
-    *out = to_page(misfit ? synthplan::misfit_text(l, *misfit, desired) : "ftw is not a 32-bit word");
+    *out =
+        to_page(misfit ? synthplan::misfit_text(l, *misfit, desired) : "ftw is not a 32-bit word");
     return 2;
   }
   static constexpr char hex[] = "0123456789abcdef";

@@ -378,11 +378,12 @@ TEST(SweepCTable, LoadWordsBesideOtherTablesHoldTheModelsBytes) {
       run_process(SYNTHPLAN_SWEEP_EXE, {"--format=c", "60000000", "60000000"});
   ASSERT_EQ(band.status + searched.status + hop.status + plain.status, 0)
       << band.err << searched.err << hop.err;
-  EXPECT_NE(band.out.find("/* band's load words: each register's bytes in the order they are sent. A "
-                          "step\n * writes each of pll_n, dds where their bytes differ from the row "
-                          "before's;\n * pll_ref the same on every row, written once from "
-                          "band_load_once. */\n"),
-            std::string::npos)
+  EXPECT_NE(
+      band.out.find("/* band's load words: each register's bytes in the order they are sent. A "
+                    "step\n * writes each of pll_n, dds where their bytes differ from the row "
+                    "before's;\n * pll_ref the same on every row, written once from "
+                    "band_load_once. */\n"),
+      std::string::npos)
       << band.out;
   dir.file("band.h", band.out);
   dir.file("searched.h", searched.out);
