@@ -47,12 +47,9 @@ namespace {
 // The words of (r1, ndiv, ftw), or ValueError in the sweep's words.
 void words_or_raise(const board_layout& layout, std::int32_t r1, std::int32_t ndiv,
                     std::int64_t ftw, std::int64_t desired, std::uint64_t* words) {
-  const bool in_word = ftw >= 0 && ftw <= 0xffffffff;
-  const auto w = static_cast<std::uint32_t>(ftw);
-  if (!in_word || !pack_words(layout, r1, ndiv, w, words)) {
-    const std::optional<load_misfit> misfit = misfit_of(layout, r1, ndiv, w);
-    throw py::value_error(misfit ? misfit_text(layout, *misfit, desired)
-                                 : "ftw " + std::to_string(ftw) + " is not a 32-bit word");
+  const std::string message = words_or_message(layout, r1, ndiv, ftw, desired, words);
+  if (!message.empty()) {
+    throw py::value_error(message);
   }
 }
 

@@ -96,6 +96,37 @@ inline std::vector<std::uint8_t> model_bytes(const model_register& reg,
   return bytes;
 }
 
+// Seeded fields for a register of bits bits, next(n) giving a number below
+// n: laid side by side from a random start, each of a random width, value,
+// shift (below shift_below), offset and wrap; a constant at its width's
+// edges (its most, one past it, 0, or between), with no offset or shift.
+template <class Next>
+std::vector<model_field> seeded_fields(std::int32_t bits, Next&& next, std::uint64_t shift_below) {
+  std::vector<model_field> fields;
+  std::int32_t at = static_cast<std::int32_t>(next(static_cast<std::uint64_t>(bits)));
+  const int count = 1 + static_cast<int>(next(4));
+  for (int k = 0; k < count && at < bits; ++k) {
+    model_field f{};
+    f.bits = static_cast<std::int32_t>(1 + next(static_cast<std::uint64_t>(bits - at)));
+    f.at = at;
+    at += f.bits + static_cast<std::int32_t>(next(3));
+    f.value = static_cast<load_value>(next(4));
+    f.shift = next(3) == 0 ? static_cast<std::int32_t>(next(shift_below)) : 0;
+    f.offset = next(3) == 0 ? static_cast<std::int32_t>(next(5)) - 2 : 0;
+    f.wrap = next(4) == 0;
+    if (f.value == load_value::constant) {
+      const std::uint64_t most =
+          f.bits >= 63 ? (std::uint64_t{1} << 62) : (std::uint64_t{1} << f.bits) - 1;
+      const std::uint64_t picks[] = {most, most + 1, 0, next(most + 1)};
+      f.constant = static_cast<std::int64_t>(picks[next(4)]);
+      f.offset = 0;
+      f.shift = 0;
+    }
+    fields.push_back(f);
+  }
+  return fields;
+}
+
 } // namespace synthplan::testing
 
 #endif

@@ -763,11 +763,9 @@ std::int32_t web_load_words(const char* layout, std::uint32_t size, std::int32_t
   }
   const synthplan::board_layout& l = *read.layout;
   std::uint64_t words[synthplan::layout_registers_max];
-  const auto w = static_cast<std::uint32_t>(ftw);
-  if (ftw < 0 || ftw > 0xffffffff || !synthplan::pack_words(l, r1, ndiv, w, words)) {
-    const std::optional<synthplan::load_misfit> misfit = synthplan::misfit_of(l, r1, ndiv, w);
-    *out =
-        to_page(misfit ? synthplan::misfit_text(l, *misfit, desired) : "ftw is not a 32-bit word");
+  const std::string message = synthplan::words_or_message(l, r1, ndiv, ftw, desired, words);
+  if (!message.empty()) {
+    *out = to_page(message);
     return 2;
   }
   static constexpr char hex[] = "0123456789abcdef";

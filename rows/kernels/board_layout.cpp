@@ -127,4 +127,18 @@ bool pack_words(const board_layout& layout, std::int32_t r1, std::int32_t ndiv, 
   return true;
 }
 
+std::string words_or_message(const board_layout& layout, std::int32_t r1, std::int32_t ndiv,
+                             std::int64_t ftw, std::int64_t desired_hz, std::uint64_t* words) {
+  if (ftw < 0 || ftw > 0xffffffff) {
+    return "ftw " + std::to_string(ftw) + " of the plan for " + std::to_string(desired_hz) +
+           " Hz is not a 32-bit word";
+  }
+  const auto w = static_cast<std::uint32_t>(ftw);
+  if (pack_words(layout, r1, ndiv, w, words)) {
+    return {};
+  }
+  const std::optional<load_misfit> misfit = misfit_of(layout, r1, ndiv, w);
+  return misfit ? misfit_text(layout, *misfit, desired_hz) : std::string("the words do not pack");
+}
+
 } // namespace synthplan

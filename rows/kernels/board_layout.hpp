@@ -78,6 +78,12 @@ const char* load_value_name(load_value value);
 bool pack_words(const board_layout& layout, std::int32_t r1, std::int32_t ndiv, std::uint32_t ftw,
                 std::uint64_t* words);
 
+// Every register's word for the plan of desired_hz at (r1, ndiv, ftw)
+// into words, or the message of why not (misfit_text's, or a word outside
+// 32 bits): "" where they pack.
+std::string words_or_message(const board_layout& layout, std::int32_t r1, std::int32_t ndiv,
+                             std::int64_t ftw, std::int64_t desired_hz, std::uint64_t* words);
+
 } // namespace synthplan
 
 #endif

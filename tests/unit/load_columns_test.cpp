@@ -173,28 +173,13 @@ seeded_layout seed_layout(std::uint64_t& state) {
     reg.bits = pick == 0 ? 1 : pick == 1 ? 64 : static_cast<std::int32_t>(1 + next(64));
     reg.lsb_first = next(2) == 1;
     const bool latch = next(5) == 0;
-    std::int32_t at = static_cast<std::int32_t>(next(static_cast<std::uint64_t>(reg.bits)));
     json << (r == 0 ? "" : ",") << "{\"name\": \"reg" << r << "\", \"bits\": " << reg.bits
          << ", \"first\": \"" << (reg.lsb_first ? "lsb" : "msb") << "\""
          << (latch ? ", \"latch\": true" : "") << ", \"fields\": [";
-    const int fields = 1 + static_cast<int>(next(4));
-    for (int k = 0; k < fields && at < reg.bits; ++k) {
-      model_field f{};
-      f.bits = static_cast<std::int32_t>(1 + next(static_cast<std::uint64_t>(reg.bits - at)));
-      f.at = at;
-      at += f.bits + static_cast<std::int32_t>(next(3));
-      f.value = static_cast<load_value>(next(4));
-      f.shift = next(3) == 0 ? static_cast<std::int32_t>(next(40)) : 0;
-      f.offset = next(3) == 0 ? static_cast<std::int32_t>(next(5)) - 2 : 0;
-      f.wrap = next(4) == 0;
+    reg.fields = testing::seeded_fields(reg.bits, next, 40);
+    for (std::size_t k = 0; k < reg.fields.size(); ++k) {
+      const model_field& f = reg.fields[k];
       if (f.value == load_value::constant) {
-        // At the width's edges: its most, one past it, 0, or between.
-        const std::uint64_t most =
-            f.bits >= 63 ? (std::uint64_t{1} << 62) : (std::uint64_t{1} << f.bits) - 1;
-        const std::uint64_t picks[] = {most, most + 1, 0, next(most + 1)};
-        f.constant = static_cast<std::int64_t>(picks[next(4)]);
-        f.offset = 0;
-        f.shift = 0;
         made.constants_fit = made.constants_fit && testing::model_bits(f, 0, 0, 0).has_value();
       }
       const char* const names[] = {"", "\"r1\"", "\"ndiv\"", "\"ftw\""};
@@ -206,7 +191,6 @@ seeded_layout seed_layout(std::uint64_t& state) {
       }
       json << ", \"at\": " << f.at << ", \"bits\": " << f.bits << ", \"shift\": " << f.shift
            << ", \"offset\": " << f.offset << (f.wrap ? ", \"wrap\": true" : "") << "}";
-      reg.fields.push_back(f);
     }
     json << "]}";
     made.registers.push_back(reg);

@@ -37,29 +37,7 @@ TEST(Load, SeededRegistersAgainstTheModel) {
     model_register reg;
     reg.bits = i % 7 == 0 ? (i % 2 == 0 ? 1 : 64) : static_cast<std::int32_t>(1 + next(64));
     reg.lsb_first = next(2) == 1;
-    // Fields laid side by side from a random start, each of a random width.
-    std::int32_t at = static_cast<std::int32_t>(next(static_cast<std::uint64_t>(reg.bits)));
-    const int fields = 1 + static_cast<int>(next(4));
-    for (int k = 0; k < fields && at < reg.bits; ++k) {
-      model_field f{};
-      f.bits = static_cast<std::int32_t>(1 + next(static_cast<std::uint64_t>(reg.bits - at)));
-      f.at = at;
-      at += f.bits + static_cast<std::int32_t>(next(3));
-      f.value = static_cast<load_value>(next(4));
-      f.shift = next(3) == 0 ? static_cast<std::int32_t>(next(64)) : 0;
-      f.offset = next(3) == 0 ? static_cast<std::int32_t>(next(5)) - 2 : 0;
-      f.wrap = next(4) == 0;
-      if (f.value == load_value::constant) {
-        // At the width's edges: its most, one past it (wrapped), 0.
-        const std::uint64_t most =
-            f.bits >= 63 ? (std::uint64_t{1} << 62) : (std::uint64_t{1} << f.bits) - 1;
-        const std::uint64_t picks[] = {most, most + (f.wrap ? 1 : 0), 0, next(most + 1)};
-        f.constant = static_cast<std::int64_t>(picks[next(4)]);
-        f.offset = 0;
-        f.shift = 0;
-      }
-      reg.fields.push_back(f);
-    }
+    reg.fields = testing::seeded_fields(reg.bits, next, 64);
     std::vector<load_field> fields_made;
     std::vector<synthplan_load_field> c_fields;
     for (const model_field& f : reg.fields) {
