@@ -452,6 +452,12 @@ struct loaded_csv_row {
   }
 };
 
+// Whether a band's rows may be refused (nullptr: a value that does not
+// fit the layout's fields), which only those that write load words are.
+template <class Row> constexpr bool row_may_fail = false;
+template <> constexpr bool row_may_fail<format_row> = true;
+template <> constexpr bool row_may_fail<loaded_csv_row> = true;
+
 // Rows that start after a band's first: the row before them, for those
 // that keep it.
 template <class Row> void begin_after(Row&, const row_format&, const plan&) {}
@@ -539,18 +545,26 @@ void write_band(const sweep_args& args, const sweep_system& system, block_output
   bool cut = false; // at a row that cannot be written
   for (std::uint64_t rows = 0; rows < total;) {
     const std::uint64_t count = std::min<std::uint64_t>(rows_per_tick, total - rows);
-    plan_band(format.board_planner, format.chosen_rule,
-              {band.from + static_cast<std::int64_t>(rows) * band.step, band.step,
-               static_cast<std::int64_t>(count)},
-              [into, &row, &cut](const plan& p) {
-                char* const end = row(into->cursor(), p);
-                if (end == nullptr) {
-                  cut = true;
-                  return false;
-                }
-                into->advance(end);
-                return true;
-              });
+    const band_block block{band.from + static_cast<std::int64_t>(rows) * band.step, band.step,
+                           static_cast<std::int64_t>(count)};
+    if constexpr (row_may_fail<Row>) {
+      plan_band(format.board_planner, format.chosen_rule, block, [into, &row, &cut](const plan& p) {
+        char* const end = row(into->cursor(), p);
+        if (end == nullptr) {
+          cut = true;
+          return false;
+        }
+        into->advance(end);
+        return true;
+      });
+    } else {
+      // Rows that are always written, with no look at each: a band's
+      // plain rows take a few nanoseconds, and a test a row shows.
+      plan_band(format.board_planner, format.chosen_rule, block, [into, &row](const plan& p) {
+        into->advance(row(into->cursor(), p));
+        return true;
+      });
+    }
     rows += count;
     if (count < rows_per_tick || cut) {
       return; // the last rows: no look, as every tick's rows are whole

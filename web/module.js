@@ -55,6 +55,14 @@ function synthplanLoad(moduleBase64) {
       }
       return texts;
     }
+    // An export that writes one web_text at its last argument: call(at)
+    // is the call, its status and the text, as latin1, freed.
+    function oneText(call) {
+      return withRoom(8, (at) => {
+        const status = call(at);
+        return { status, text: latin1.decode(takeTexts(at, 1)[0]) };
+      });
+    }
     // Arguments as the module takes them: each its size in 4 bytes, lowest
     // first, then its bytes, so that a field is one argument whatever it
     // holds (a NUL, another option's text).
@@ -76,10 +84,7 @@ function synthplanLoad(moduleBase64) {
     // board, spurOptions, spurs, aliases }, each { size, fields: { name:
     // { offset, size, kind } } }, kind 1 for a double and 2 for a text.
     const layout = (() => {
-      const text = withRoom(8, (at) => {
-        exports.web_layout(at);
-        return latin1.decode(takeTexts(at, 1)[0]);
-      });
+      const { text } = oneText((at) => exports.web_layout(at));
       const records = JSON.parse(text);
       for (const record of Object.values(records)) {
         record.fields = Object.fromEntries(Object.entries(record.fields || {}).map(
@@ -89,10 +94,7 @@ function synthplanLoad(moduleBase64) {
     })();
     // The nominal board's values as its fields would hold them, by the
     // fields' names: what an empty board field stands for.
-    const nominal = JSON.parse(withRoom(8, (at) => {
-      exports.web_nominal(at);
-      return latin1.decode(takeTexts(at, 1)[0]);
-    }));
+    const nominal = JSON.parse(oneText((at) => exports.web_nominal(at)).text);
     // The record at at, each field read as the layout says: 4-byte integers
     // as numbers, 8-byte ones as BigInts, doubles as numbers.
     function readRecord(view, at, fields) {
@@ -213,11 +215,11 @@ function synthplanLoad(moduleBase64) {
     // { error }, the reader's or the sweep's sentence.
     function loadWords(layoutText, r1, ndiv, ftw, desired) {
       const bytes = new TextEncoder().encode(layoutText);
-      return withBytes(bytes, (layoutAt) => withRoom(8, (at) => {
-        const status = exports.web_load_words(layoutAt, bytes.length, r1, ndiv, BigInt(ftw), desired, at);
-        const text = latin1.decode(takeTexts(at, 1)[0]);
+      return withBytes(bytes, (layoutAt) => {
+        const { status, text } = oneText((at) =>
+          exports.web_load_words(layoutAt, bytes.length, r1, ndiv, BigInt(ftw), desired, at));
         return status === 0 ? { lines: text.trimEnd().split("\n") } : { error: text };
-      }));
+      });
     }
 
     // The clock counter readings give board b: { fitted (mHz, a BigInt),
@@ -253,10 +255,7 @@ function synthplanLoad(moduleBase64) {
     // text; "" where every row kept a setting.
     function fallbackReason(err) {
       const bytes = new TextEncoder().encode(err);
-      return withBytes(bytes, (textAt) => withRoom(8, (at) => {
-        exports.web_fallback_reason(textAt, bytes.length, at);
-        return latin1.decode(takeTexts(at, 1)[0]);
-      }));
+      return withBytes(bytes, (textAt) => oneText((at) => exports.web_fallback_reason(textAt, bytes.length, at)).text);
     }
 
     // A message of the module's (a sweep's standard error, a field's
@@ -264,10 +263,7 @@ function synthplanLoad(moduleBase64) {
     // "Line N".
     function message(text) {
       const bytes = new TextEncoder().encode(text);
-      return withBytes(bytes, (textAt) => withRoom(8, (at) => {
-        exports.web_message(textAt, bytes.length, at);
-        return latin1.decode(takeTexts(at, 1)[0]);
-      }));
+      return withBytes(bytes, (textAt) => oneText((at) => exports.web_message(textAt, bytes.length, at)).text);
     }
 
     // The text fields of the record of the kind the layout names at at,
@@ -291,10 +287,7 @@ function synthplanLoad(moduleBase64) {
     // value with up to six decimals, its trailing zeros left out, as a
     // limit's value is written: a plot's tick, 0 never signed.
     function shortDecimal(value) {
-      return withRoom(8, (at) => {
-        exports.web_short_decimal(value, at);
-        return latin1.decode(takeTexts(at, 1)[0]);
-      });
+      return oneText((at) => exports.web_short_decimal(value, at)).text;
     }
 
     // The spur fields of plan q (from plan()) at the spur options, as the
@@ -365,10 +358,10 @@ function synthplanLoad(moduleBase64) {
     // The command's report of a search's setting: its plan q (from
     // choicePlan) at r1, the header naming that r1; "" where refused.
     function choiceReport(b, r1, q) {
-      return withBoard(b, (boardAt) => withBytes(q.bytes, (planAt) => withRoom(8, (at) => {
-        if (exports.web_choice_report(boardAt, r1, planAt, at) !== 0) return "";
-        return latin1.decode(takeTexts(at, 1)[0]);
-      })));
+      return withBoard(b, (boardAt) => withBytes(q.bytes, (planAt) => {
+        const { status, text } = oneText((at) => exports.web_choice_report(boardAt, r1, planAt, at));
+        return status === 0 ? text : "";
+      }));
     }
 
     // The board's own r1, read as the module lays the board out; the
@@ -381,10 +374,7 @@ function synthplanLoad(moduleBase64) {
     // The phase detector's frequency of a setting, exactly, with six
     // decimals; "" where the board with that r1 is refused.
     function pfd(b, r1, ftw) {
-      return withBoard(b, (boardAt) => withRoom(8, (at) => {
-        exports.web_pfd(boardAt, r1, BigInt(ftw), at);
-        return latin1.decode(takeTexts(at, 1)[0]);
-      }));
+      return withBoard(b, (boardAt) => oneText((at) => exports.web_pfd(boardAt, r1, BigInt(ftw), at)).text);
     }
 
     // About how many settings the tables of list (its text) weigh at most
