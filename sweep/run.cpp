@@ -606,35 +606,43 @@ void write_search_band(const sweep_args& args, const sweep_system& system, block
   slow_pfd_note note;
   row_memo memo;
   memo.steps.note = &note;
-  // Rows that each weigh more than a part (0.1 s or more a row): on one
-  // thread each row its own search in parts, the progress line drawn
-  // between them; on threads a row a chunk, so that few rows are still
-  // shared among the threads.
-  const bool slow_rows =
-      args.alternatives == 0 && search_settings_of(args.plan_board, s, static_cast<double>(top)) >
-                                    system.search_part_settings;
+  // Rows that each weigh more than a part (0.1 s or more a row, or a
+  // desired value's alternatives): on one thread each desired value's
+  // search in parts, the progress line drawn between them; on threads a
+  // desired value a chunk, so that few rows are still shared among the
+  // threads.
+  const bool slow_rows = search_settings_of(args.plan_board, s, static_cast<double>(top)) >
+                         system.search_part_settings;
   const auto per_desired =
       slow_rows ? chunk_rows
                 : static_cast<std::int64_t>(std::max<std::size_t>(1, args.alternatives));
   bool written = true;
   if (slow_rows && args.jobs == 1) {
     std::uint64_t rows = 0;
-    for (std::int64_t desired = band.from; rows < total; desired += band.step) {
-      const choice c = *search_plan_in_parts(args.plan_board, static_cast<std::int32_t>(desired), s,
-                                             system.search_part_settings, [&](double) {
-                                               progress.tick(rows, 0);
-                                               return true;
-                                             });
-      fallbacks.add(c);
-      char* const end = format.write_choice(output.cursor(), 1, c, &memo);
-      if (end == nullptr) {
-        written = false;
-        break;
+    for (std::int64_t desired = band.from; rows < total && written; desired += band.step) {
+      const auto between = [&](double) {
+        progress.tick(rows, 0);
+        return true;
+      };
+      const auto d = static_cast<std::int32_t>(desired);
+      // The best alone, or the alternatives ranked, each in parts.
+      choice ranked[search_plans_max];
+      std::size_t count = 1;
+      if (args.alternatives == 0) {
+        ranked[0] =
+            *search_plan_in_parts(args.plan_board, d, s, system.search_part_settings, between);
+      } else {
+        count = search_plans_in_parts(args.plan_board, d, s, ranked, args.alternatives,
+                                      system.search_part_settings, between);
       }
-      output.advance(end);
-      if (!output.all_written()) {
-        written = false;
-        break;
+      fallbacks.add(ranked[0]);
+      for (std::size_t i = 0; i < count && written; ++i) {
+        char* const end = format.write_choice(output.cursor(), i + 1, ranked[i], &memo);
+        written = end != nullptr;
+        if (written) {
+          output.advance(end);
+          written = output.all_written();
+        }
       }
       progress.tick(++rows, 0);
     }
@@ -745,7 +753,8 @@ bool advance_row(block_output& output, char* end) {
 // The rows of one desired value under the search, best first: the best
 // alone by the list's kernel, or where it weighs more than a part (of
 // part_settings) in parts, tick() called between them; alternatives by
-// search_plans. False where a row could not be written.
+// search_plans, in parts too where they weigh more. False where a row
+// could not be written.
 template <class Tick>
 bool write_search_rows(const row_format& format, search_rows& searches, block_output& output,
                        std::int32_t desired, fallback_tally& fallbacks, row_memo& memo,
@@ -764,7 +773,14 @@ bool write_search_rows(const row_format& format, search_rows& searches, block_ou
     return advance_row(output, format.write_choice(output.cursor(), 1, best, &memo));
   }
   choice ranked[search_plans_max];
-  const std::size_t count = search_plans(b, desired, s, ranked, format.args.alternatives);
+  const std::size_t count =
+      search_settings_of(b, s, desired) > part_settings
+          ? search_plans_in_parts(b, desired, s, ranked, format.args.alternatives, part_settings,
+                                  [&tick](double) {
+                                    tick();
+                                    return true;
+                                  })
+          : search_plans(b, desired, s, ranked, format.args.alternatives);
   if (count > 0) { // none only for a search refused, which the options never make
     fallbacks.add(ranked[0]);
   }

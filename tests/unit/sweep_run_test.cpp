@@ -96,8 +96,18 @@ TEST(SweepRun, ProgressCounts) {
        "\r0 of 2 rows, 0.0%, 0 rows/s"},
       {{"-j", "1", "--nearest", "--r1-range", "1:64", "--list", "l.txt"},
        "\r0 rows, 100.0% of the list, 0 rows/s, 0:00 left"},
+      // And so are a desired value's alternatives, in a band and a list.
+      {{"-j", "1", "--nearest", "--r1-range", "1:64", "--alternatives", "2", "2147483000",
+        "2147483001"},
+       "\r0 of 2 rows, 0.0%, 0 rows/s"},
+      {{"-j", "1", "--nearest", "--r1-range", "1:64", "--alternatives", "2", "--list", "l.txt"},
+       "\r0 rows, 100.0% of the list, 0 rows/s, 0:00 left"},
       // On threads such rows are a chunk each, shared among them.
       {{"-j", "3", "--nearest", "--r1-range", "1:64", "2147483000", "2147483003"},
+       SYNTHPLAN_SWEEP_THREADS ? "\r1 of 4 rows, 25.0%, 1 rows/s, 0:03 left"
+                               : "\r0 of 4 rows, 0.0%, 0 rows/s"},
+      {{"-j", "3", "--nearest", "--r1-range", "1:64", "--alternatives", "2", "2147483000",
+        "2147483003"},
        SYNTHPLAN_SWEEP_THREADS ? "\r1 of 4 rows, 25.0%, 1 rows/s, 0:03 left"
                                : "\r0 of 4 rows, 0.0%, 0 rows/s"},
       // A hop table's search, in parts of 1,000 settings, by the settings
