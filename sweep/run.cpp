@@ -110,9 +110,8 @@ public:
   // The message of the first, in the layout's words.
   std::string text(const board_layout& layout) const {
     const held_note hold(lock_);
-    const std::optional<load_misfit> misfit =
-        misfit_of(layout, first_->r1, first_->ndiv, static_cast<std::uint32_t>(first_->ftw));
-    return misfit ? misfit_text(layout, *misfit, first_->desired) : std::string();
+    std::uint64_t words[layout_registers_max];
+    return words_or_message(layout, first_->r1, first_->ndiv, first_->ftw, first_->desired, words);
   }
 
 private:
