@@ -203,7 +203,7 @@ struct row_format {
       return with_c_bytes(write_c_row(out, p), p, r1);
     }
     if (args.format == sweep_format::hex) {
-      const std::int32_t divider = r1 != 0 ? r1 : args.plan_board.r1;
+      const std::int32_t divider = r1_of(r1);
       char* const end = load->write_hex(out, args.hex_register, divider, p.ndiv, p.ftw);
       if (end == nullptr) {
         misfits->saw(p.desired, divider, p);
@@ -248,7 +248,7 @@ struct row_format {
     if (!load) {
       return end;
     }
-    const std::int32_t divider = r1 != 0 ? r1 : args.plan_board.r1;
+    const std::int32_t divider = r1_of(r1);
     if (!load->fits(divider, p.ndiv, p.ftw)) {
       misfits->saw(p.desired, divider, p);
       return nullptr;
@@ -267,7 +267,7 @@ struct row_format {
   // The registers' columns over the row's end (its newline, or the JSON
   // object's closing brace), or nullptr with the misfit told.
   char* write_words(char* at, const plan& p, std::int32_t r1, row_memo& memo) const {
-    const std::int32_t divider = r1 != 0 ? r1 : args.plan_board.r1;
+    const std::int32_t divider = r1_of(r1);
     char* const end = load->write(at, divider, p.ndiv, p.ftw, memo.words);
     if (end == nullptr) {
       misfits->saw(p.desired, divider, p);
@@ -278,9 +278,12 @@ struct row_format {
   // The most a row takes.
   std::size_t row_bytes() const { return load ? loaded_row_max : row_max; }
 
+  // A row's r1: a search's, or (0) the board's own.
+  std::int32_t r1_of(std::int32_t r1) const { return r1 != 0 ? r1 : args.plan_board.r1; }
+
   // What the loop is loaded with for plan p at r1 (0: the board's own).
   loop_setting setting_of(const plan& p, std::int32_t r1) const {
-    return {r1 != 0 ? r1 : args.plan_board.r1, p.ndiv, p.ftw, p.ddsout};
+    return {r1_of(r1), p.ndiv, p.ftw, p.ddsout};
   }
 
   static std::optional<load_columns> load_of(const sweep_args& args) {
@@ -465,8 +468,7 @@ void begin_after(row_memo& memo, const row_format& format, const plan& before, s
     memo.steps.before = format.setting_of(before, r1);
   }
   if (format.load) {
-    format.load->begin_after(r1 != 0 ? r1 : format.args.plan_board.r1, before.ndiv, before.ftw,
-                             memo.words);
+    format.load->begin_after(format.r1_of(r1), before.ndiv, before.ftw, memo.words);
   }
 }
 void begin_after(format_row& row, const row_format& format, const plan& before) {
@@ -1080,10 +1082,12 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   // With a layout, every row's words before the first row is written: the
   // set is whole, and one divider holds for all of it.
   if (format.load) {
+    std::uint64_t packed[layout_registers_max];
     for (std::size_t i = 0; i < values.size(); ++i) {
-      if (const std::optional<load_misfit> misfit =
-              misfit_of(format.load->layout(), head.r1, head.ndiv, words[i])) {
-        report(system, misfit_text(format.load->layout(), *misfit, values[i] / 1'000'000));
+      const std::string message = words_or_message(format.load->layout(), head.r1, head.ndiv,
+                                                   words[i], values[i] / 1'000'000, packed);
+      if (!message.empty()) {
+        report(system, message);
         return 2;
       }
     }
@@ -1141,37 +1145,49 @@ int write_hop(const sweep_args& args, const sweep_system& system, const row_form
   return 0;
 }
 
+// The file at path (name: as messages call it) whole into text, the
+// reading stopped once it passes most bytes; or false with the message.
+bool read_whole(const sweep_system& system, const std::string& path, const std::string& name,
+                std::size_t most, std::string& text, std::string& failure) {
+  list_file file;
+  std::string reason;
+  if (!system.open_list(system.context, path, file, reason)) {
+    failure = "cannot open " + name + ": " + reason;
+    return false;
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
+    if (n < 0) {
+      failure = "cannot read " + name + ": " + reason;
+      break;
+    }
+    if (n == 0) {
+      break;
+    }
+    text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > most) {
+      break;
+    }
+  }
+  system.close_list(system.context, file);
+  return failure.empty();
+}
+
 // Fits the board's clock to the readings in args.list and writes it and
 // the residuals; returns the exit status. Nothing goes to standard output
 // unless every reading is good and the fit is taken.
 int write_calibration(const sweep_args& args, const sweep_system& system, block_output& output) {
   const std::string name = list_name(args);
-  list_file file;
-  std::string reason;
-  if (!open_list_file(args, system, name, file)) {
-    return 2;
-  }
   // Readings are few: the file whole, up to 16 MiB.
   constexpr std::size_t text_max = std::size_t{1} << 24;
-  std::string text;
-  char chunk[1 << 16];
-  bool read = true;
-  for (;;) {
-    const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
-    if (n <= 0) {
-      read = n == 0;
-      break;
-    }
-    text.append(chunk, static_cast<std::size_t>(n));
-    if (text.size() > text_max) {
-      reason = "more than 16 MiB of readings";
-      read = false;
-      break;
-    }
+  std::string text, failure;
+  if (!read_whole(system, args.list, name, text_max, text, failure)) {
+    report(system, failure);
+    return 2;
   }
-  system.close_list(system.context, file);
-  if (!read) {
-    report(system, "cannot read " + name + ": " + reason);
+  if (text.size() > text_max) {
+    report(system, "cannot read " + name + ": more than 16 MiB of readings");
     return 2;
   }
   const calibration_readings readings = read_calibration(text, name, args.plan_board);
@@ -1216,29 +1232,7 @@ int write_calibration(const sweep_args& args, const sweep_system& system, block_
 bool read_layout_file(const sweep_args& args, const sweep_system& system, std::string& text,
                       std::string& failure) {
   const std::string name = args.layout == "-" ? "standard input" : quoted(args.layout);
-  list_file file;
-  std::string reason;
-  if (!system.open_list(system.context, args.layout, file, reason)) {
-    failure = "cannot open " + name + ": " + reason;
-    return false;
-  }
-  char chunk[1 << 16];
-  for (;;) {
-    const std::ptrdiff_t n = system.read_list(system.context, file, chunk, sizeof chunk, reason);
-    if (n < 0) {
-      failure = "cannot read " + name + ": " + reason;
-      break;
-    }
-    if (n == 0) {
-      break;
-    }
-    text.append(chunk, static_cast<std::size_t>(n));
-    if (text.size() > layout_bytes_max) {
-      break;
-    }
-  }
-  system.close_list(system.context, file);
-  return failure.empty();
+  return read_whole(system, args.layout, name, layout_bytes_max, text, failure);
 }
 
 // The rule bounded by the layout: args.searched narrowed, or made.
@@ -1269,9 +1263,11 @@ std::string ordinary_band_misfit(const sweep_args& args) {
   const std::int64_t top = args.from + (std::int64_t{args.to} - args.from) / args.step * args.step;
   for (const std::int64_t desired : {std::int64_t{args.from}, top}) {
     const plan p = *board_planner.plan_of(static_cast<std::int32_t>(desired));
-    if (const std::optional<load_misfit> misfit = misfit_of(
-            *args.registers, args.plan_board.r1, p.ndiv, static_cast<std::uint32_t>(p.ftw))) {
-      return misfit_text(*args.registers, *misfit, desired);
+    std::uint64_t words[layout_registers_max];
+    std::string message =
+        words_or_message(*args.registers, args.plan_board.r1, p.ndiv, p.ftw, desired, words);
+    if (!message.empty()) {
+      return message;
     }
   }
   return {};

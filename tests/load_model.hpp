@@ -96,6 +96,24 @@ inline std::vector<std::uint8_t> model_bytes(const model_register& reg,
   return bytes;
 }
 
+// The example board's three registers (docs/board-layout.json): a PLL's
+// reference latch, its divider latch with a prescaler's two counters, and
+// a DDS word sent LSB first.
+inline std::vector<model_register> example_registers() {
+  using F = model_field;
+  return {
+      {{F{load_value::r1, 0, 0, 0, 2, 14, false}, F{load_value::constant, 0, 0, 0, 0, 2, false}},
+       24,
+       false},
+      {{F{load_value::ndiv, 0, 0, 3, 8, 13, false}, F{load_value::ndiv, 0, 0, 0, 2, 3, true},
+        F{load_value::constant, 1, 0, 0, 0, 2, false}},
+       24,
+       false},
+      {{F{load_value::ftw, 0, 0, 0, 0, 32, false}, F{load_value::constant, 0, 0, 0, 32, 8, false}},
+       40,
+       true}};
+}
+
 // Seeded fields for a register of bits bits, next(n) giving a number below
 // n: laid side by side from a random start, each of a random width, value,
 // shift (below shift_below), offset and wrap; a constant at its width's

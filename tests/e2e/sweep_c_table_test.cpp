@@ -324,22 +324,6 @@ TEST(SweepCTable, AnyTwoAcceptedNamesCompileSideBySide) {
   }
 }
 
-// The example board's three registers, as the tests' own packer has them.
-std::vector<testing::model_register> example_registers() {
-  using F = testing::model_field;
-  return {
-      {{F{load_value::r1, 0, 0, 0, 2, 14, false}, F{load_value::constant, 0, 0, 0, 0, 2, false}},
-       24,
-       false},
-      {{F{load_value::ndiv, 0, 0, 3, 8, 13, false}, F{load_value::ndiv, 0, 0, 0, 2, 3, true},
-        F{load_value::constant, 1, 0, 0, 0, 2, false}},
-       24,
-       false},
-      {{F{load_value::ftw, 0, 0, 0, 0, 32, false}, F{load_value::constant, 0, 0, 0, 32, 8, false}},
-       40,
-       true}};
-}
-
 // A register's bytes as the model sends them, "0x.." each after a space.
 std::string model_bytes_text(const testing::model_register& reg, std::int32_t r1, std::int32_t ndiv,
                              std::uint32_t ftw) {
@@ -431,7 +415,7 @@ int main(void) {
   const process_result compiled = compile_c99(dir, source, program);
   ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
   // The same rows as CSV, their values packed by the model.
-  const std::vector<testing::model_register> model = example_registers();
+  const std::vector<testing::model_register> model = testing::example_registers();
   const auto rows_of = [](const std::vector<std::string>& args) {
     std::vector<std::vector<long long>> rows;
     std::istringstream lines(run_process(SYNTHPLAN_SWEEP_EXE, args).out);

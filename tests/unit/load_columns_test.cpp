@@ -320,22 +320,6 @@ std::vector<std::vector<std::string>> fields_of(const std::string& text) {
   return rows;
 }
 
-// The example's registers as the model has them.
-std::vector<model_register> example_model() {
-  return {
-      {{{load_value::r1, 0, 0, 0, 2, 14, false}, {load_value::constant, 0, 0, 0, 0, 2, false}},
-       24,
-       false},
-      {{{load_value::ndiv, 0, 0, 3, 8, 13, false},
-        {load_value::ndiv, 0, 0, 0, 2, 3, true},
-        {load_value::constant, 1, 0, 0, 0, 2, false}},
-       24,
-       false},
-      {{{load_value::ftw, 0, 0, 0, 0, 32, false}, {load_value::constant, 0, 0, 0, 32, 8, false}},
-       40,
-       true}};
-}
-
 TEST(SweepLayout, ABandWhoseDividerChangesWritesItsLatch) {
   // The ordinary rule's ndiv steps from 122 to 123 inside this band.
   const layout_run run({"--layout", "layout.json", "56900000", "57200000", "1000"});
@@ -343,7 +327,7 @@ TEST(SweepLayout, ABandWhoseDividerChangesWritesItsLatch) {
   const auto rows = fields_of(run.fake.out.text);
   ASSERT_EQ(rows[0].back(), "writes");
   ASSERT_EQ(rows[0][6], "pll_ref");
-  const std::vector<model_register> model = example_model();
+  const std::vector<model_register> model = testing::example_registers();
   int divider_steps = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto& row = rows[i];
@@ -486,7 +470,7 @@ TEST(SweepLayout, AHopTablesStepWritesOnlyTheDdsWord) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].back(), "writes");
   EXPECT_EQ(rows[1].back(), "pll_ref;pll_n;dds");
-  const std::vector<model_register> model = example_model();
+  const std::vector<model_register> model = testing::example_registers();
   for (std::size_t i = 2; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].back(), "dds") << i;
     const auto ftw = static_cast<std::uint32_t>(std::stoul(rows[i][3]));
